@@ -1,0 +1,36 @@
+#include "currentchannel.h"
+
+#include "answers.h"
+#include "log.h"
+#include "requests.h"
+
+namespace CurrentChannel {
+
+Result query(const QString &base, bool isEnigma2, int timeoutMs)
+{
+    Result result;
+    const QString url = Requests::currentChannel(base, isEnigma2);
+    if (isEnigma2) {
+        const std::optional<QString> answer = Http::readC(url, timeoutMs);
+        if (!answer)
+            return result;
+        Log::line(*answer);
+        QString rest;
+        const std::optional<QString> name = Answers::enigma2ChannelName(*answer, &rest);
+        if (answer->contains(QLatin1String("<e2servicename>")))
+            Log::line(rest);
+        if (name) {
+            result.connected = true;
+            result.name = name;
+        }
+        return result;
+    }
+    const std::optional<QByteArray> body = Http::sendA(url, timeoutMs);
+    if (body) {
+        result.connected = true;
+        result.name = Answers::enigma1ChannelName(*body);
+    }
+    return result;
+}
+
+} // namespace CurrentChannel

@@ -1,0 +1,10 @@
+#include "log.h"
+
+#include <QDebug>
+
+namespace Log {
+void line(const QString &text)
+{
+    qDebug().noquote() << text;
+}
+} // namespace Log

@@ -1,0 +1,154 @@
+#include "requests.h"
+
+#include "url.h"
+
+#include <cmath>
+
+namespace {
+
+QString wholeEscaped(const QString &base, const QString &rest)
+{
+    return base + Url::escapeUrl(rest);
+}
+
+QString seconds(double instant)
+{
+    return QString::number(static_cast<qint64>(std::trunc(instant)));
+}
+
+QString flag(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+} // namespace
+
+namespace Requests {
+
+QString remoteControl(const QString &base, bool isEnigma2, const QString &keyCode)
+{
+    return isEnigma2 ? base + QLatin1String("/web/remotecontrol?command=") + keyCode
+                     : base + QLatin1String("/cgi-bin/rc?") + keyCode;
+}
+
+QString videoControl(const QString &base, const QString &command)
+{
+    return base + QLatin1String("/cgi-bin/videocontrol?command=") + command;
+}
+
+QString currentChannel(const QString &base, bool isEnigma2)
+{
+    return isEnigma2 ? base + QLatin1String("/web/subservices")
+                     : base + QLatin1String("/channels/") + QLatin1String("getcurrent");
+}
+
+QString standby(const QString &base, bool isEnigma2)
+{
+    return isEnigma2 ? base + QLatin1String("/web/powerstate?newstate=") + QLatin1String("0")
+                     : base + QLatin1String("/cgi-bin/admin?command=") + QLatin1String("standby");
+}
+
+QString reboot(const QString &base, bool isEnigma2)
+{
+    return isEnigma2 ? base + QLatin1String("/web/powerstate?newstate=") + QLatin1String("2")
+                     : base + QLatin1String("/cgi-bin/admin?command=") + QLatin1String("reboot");
+}
+
+QString wakeup(const QString &base, bool isEnigma2)
+{
+    return isEnigma2 ? remoteControl(base, true, QStringLiteral("116"))
+                     : base + QLatin1String("/cgi-bin/admin?command=") + QLatin1String("wakeup");
+}
+
+QString screenshotPage(const QString &base, bool isEnigma2)
+{
+    return isEnigma2 ? base + QLatin1String("/grab?") : base + QLatin1String("/body?mode=controlScreenShot");
+}
+
+QString satFinderPage(const QString &base)
+{
+    return base + QLatin1String("/satFinder");
+}
+
+QString bouquetList(const QString &base, bool isEnigma2)
+{
+    return isEnigma2 ? base + QLatin1String("/web/getservices")
+                     : base + QLatin1String("/xml/services?mode=0&submode=4");
+}
+
+QString channelList(const QString &base, const QString &bouquetReference)
+{
+    return wholeEscaped(base, Url::fill(QStringLiteral("/web/getservices?sRef=%@"), {bouquetReference}));
+}
+
+QString zap(const QString &base, bool isEnigma2, const QString &serviceReference)
+{
+    if (isEnigma2)
+        return wholeEscaped(base, Url::fill(QStringLiteral("/web/zap?sRef=%@"), {serviceReference}));
+    return Url::fill(QStringLiteral("%@/cgi-bin/zapTo?mode=zap&path=%@"), {base, serviceReference});
+}
+
+QString zapRecording(const QString &base, bool isEnigma2, const QString &movieReference)
+{
+    const QString format = isEnigma2 ? QStringLiteral("%@/web/zap?sRef=%@")
+                                     : QStringLiteral("%@/cgi-bin/zapTo?mode=zap&path=%@");
+    return Url::fill(format, {base, Url::escapeUrl(movieReference)});
+}
+
+QString serviceEPG(const QString &base, bool isEnigma2, const QString &serviceReference)
+{
+    const QString format = isEnigma2 ? QStringLiteral("%@/web/epgservice?sRef=%@")
+                                     : QStringLiteral("%@/xml/serviceepg?ref=%@");
+    return Url::fill(format, {base, serviceReference});
+}
+
+std::optional<QString> nowNext(const QString &base, bool isEnigma2, const QString &which,
+                               const QString &bouquetReference)
+{
+    if (!isEnigma2)
+        return std::nullopt;
+    return Url::fill(QStringLiteral("%@/web/epg%@?bRef=%@"), {base, which, Url::escapeUrl(bouquetReference)});
+}
+
+std::optional<QString> epgSearch(const QString &base, bool isEnigma2, const QString &searchText)
+{
+    if (!isEnigma2)
+        return std::nullopt;
+    return Url::fill(QStringLiteral("%@/web/epgsearch?search=%@"), {base, Url::escapeQueryValue(searchText)});
+}
+
+QString timer(const QString &base, bool isEnigma2, const TimerRequest &t)
+{
+    if (isEnigma2) {
+        return Url::fill(QStringLiteral("%@/web/timeradd?sRef=%@&begin=%d&end=%d&name=%@&description=%@"
+                                        "&eit=%@&disabled=%d&justplay=%d&afterevent=%d"),
+                         {base, t.serviceReference, seconds(t.begin), seconds(t.end),
+                          Url::escapeQueryValue(t.name), Url::escapeQueryValue(t.description), t.eventId,
+                          flag(t.disabled), flag(t.justplay), QString::number(t.afterEvent)});
+    }
+    return Url::fill(QStringLiteral("%@/addTimerEvent?timer=regular&ref=%@&start=%d&duration=%d&descr=%@"
+                                    "&after_event=%d&action=%@"),
+                     {base, t.serviceReference, seconds(t.begin), seconds(t.end - t.begin),
+                      Url::escapeQueryValue(t.name), QString::number(t.enigma1AfterEvent),
+                      t.justplay ? QStringLiteral("zap") : QStringLiteral("record")});
+}
+
+QString movieList(const QString &base, bool isEnigma2)
+{
+    return Url::fill(isEnigma2 ? QStringLiteral("%@/web/movielist") : QStringLiteral("%@/xml/services?mode=3&submode=4"),
+                     {base});
+}
+
+QString movieDelete(const QString &base, bool isEnigma2, const QString &movieReference)
+{
+    const QString format = isEnigma2 ? QStringLiteral("%@/web/moviedelete?sRef=%@")
+                                     : QStringLiteral("%@/cgi-bin/deleteMovie?ref=%@");
+    return Url::fill(format, {base, Url::escapeUrl(movieReference)});
+}
+
+QString keypad(const QString &endpoint, const QString &keyCode)
+{
+    return endpoint + QLatin1String("/cgi-bin/rc?") + keyCode;
+}
+
+} // namespace Requests

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// The catalogue of every request the app sends, one function per request, each in its Enigma2
+// and Enigma1 form. They return the URL text; whether it forms a URL is decided when it is sent.
+// `base` is the active receiver's base URL (Url::baseUrl). Where a request escapes "the whole
+// URL", the escape covers everything after the base: the base's user information is already
+// percent-encoded and must not be encoded twice.
+namespace Requests {
+
+QString remoteControl(const QString &base, bool isEnigma2, const QString &keyCode);
+// Enigma1 only; the media keys are not offered for Enigma2.
+QString videoControl(const QString &base, const QString &command);
+QString currentChannel(const QString &base, bool isEnigma2);
+
+QString standby(const QString &base, bool isEnigma2);
+QString reboot(const QString &base, bool isEnigma2);
+QString wakeup(const QString &base, bool isEnigma2);
+
+QString screenshotPage(const QString &base, bool isEnigma2);
+QString satFinderPage(const QString &base);
+
+// Enigma2: the bouquet list; Enigma1: the whole service list, every bouquet with its channels.
+QString bouquetList(const QString &base, bool isEnigma2);
+// Enigma2 only: Enigma1 channels are cut from the service list already fetched.
+QString channelList(const QString &base, const QString &bouquetReference);
+
+QString zap(const QString &base, bool isEnigma2, const QString &serviceReference);
+QString zapRecording(const QString &base, bool isEnigma2, const QString &movieReference);
+
+QString serviceEPG(const QString &base, bool isEnigma2, const QString &serviceReference);
+// Enigma2 only; none for Enigma1, whose list stays empty. `which` is "now" or "next".
+std::optional<QString> nowNext(const QString &base, bool isEnigma2, const QString &which,
+                               const QString &bouquetReference);
+std::optional<QString> epgSearch(const QString &base, bool isEnigma2, const QString &searchText);
+
+struct TimerRequest
+{
+    QString serviceReference;
+    double begin = 0;   // seconds since 1970
+    double end = 0;
+    QString name;        // the title
+    QString description; // the short description
+    QString eventId;
+    bool disabled = false;
+    bool justplay = false;
+    int afterEvent = 0;        // Enigma2 after-event number
+    int enigma1AfterEvent = 0; // Enigma1 after-event number
+};
+QString timer(const QString &base, bool isEnigma2, const TimerRequest &timer);
+
+QString movieList(const QString &base, bool isEnigma2);
+QString movieDelete(const QString &base, bool isEnigma2, const QString &movieReference);
+
+// The full keypad always speaks the Enigma1 form, to its own endpoint.
+QString keypad(const QString &endpoint, const QString &keyCode);
+
+} // namespace Requests

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <optional>
+
+// Forming request URLs: the base URL, the two escapes, and the test of whether a text forms a URL.
+namespace Url {
+
+// "http://" + user + ":" + password + "@" + host. The user name and password are percent-encoded
+// in the user-information part, so that "@", "/", "?", "#" or a blank in a password cannot move
+// the request (and the credentials) to another host; the host stays exactly as entered.
+QString baseUrl(const QString &user, const QString &password, const QString &host);
+
+// The whole-URL escape: every character outside RFC 2396's URL characters (letters, digits, the
+// nine marks -_.!~*'() and the ten reserved ;/?:@&=+$,) becomes %XX per UTF-8 byte. "%" itself is
+// escaped too, so an already escaped text is escaped again.
+QString escapeUrl(const QString &text);
+
+// The query-value escape: every UTF-8 byte other than letters, digits, "-", ".", "_" and "~"
+// becomes %XX, so the text comes back unchanged when the receiver decodes the parameter.
+QString escapeQueryValue(const QString &text);
+
+// Fills "%@" and "%d" placeholders in order with the given texts (a "%d" argument is given as its
+// decimal text by the caller). Missing arguments are inserted as empty texts.
+QString fill(const QString &format, const QStringList &arguments);
+
+// The URL a text forms, or none when it is not a valid URL (an unescaped blank or double quote).
+std::optional<QUrl> toUrl(const QString &text);
+
+// The URL text without its user-information part, for log lines.
+QString withoutUserInfo(const QString &text);
+
+} // namespace Url
