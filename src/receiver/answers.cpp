@@ -81,7 +81,8 @@ std::optional<QString> enigma2ChannelName(const QString &answer, QString *rest)
 
 std::optional<QString> enigma1ChannelName(const QByteArray &body)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Stateless: a cut-off sequence at the end is an error, not a start to wait on.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
     const QString text = decoder.decode(body);
     if (decoder.hasError())
         return std::nullopt;

@@ -1,0 +1,330 @@
+// The receiver profile store: what each run finds, what a killed run keeps, and where passwords go.
+#include "connectionstatus.h"
+#include "profilestore.h"
+
+#include <QtTest>
+#include <csignal>
+
+namespace {
+
+QStringList logLines;
+void collect(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    logLines.append(message);
+}
+
+QVariantList list()
+{
+    return ConnectionStatus::connectionStatus()->myDreamBoxList().value_or(QVariantList());
+}
+
+QString readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool haveSecretService()
+{
+    return qEnvironmentVariableIsSet("KELVARO_SECRET_SERVICE");
+}
+
+} // namespace
+
+class TestProfiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void firstRunSeedsOneProfileAndNoActiveReceiver();
+    void seedFollowsFirmwareFlag_data();
+    void seedFollowsFirmwareFlag();
+    void seedOnlyWhenEmpty();
+    void secondRunFindsTheFirstRunsProfiles_data();
+    void secondRunFindsTheFirstRunsProfiles();
+    void killedProcessKeepsItsChanges();
+    void replaceAndRemoveAddressByPosition();
+    void removingTheActiveProfileKeepsTheActiveReceiver();
+    void passwordsStayOutOfThePlainFile();
+    void plainPasswordsOfAnOlderVersionAreMoved();
+    void unreachableCredentialStoreKeepsSecretsForThisRunOnly();
+    void settingsHaveShippedDefaults();
+
+private:
+    std::unique_ptr<ProfileStore> makeStore(const QString &app, bool realKeychain);
+    QTemporaryDir m_dir;
+    std::shared_ptr<MemoryCredentialStore> m_memory;
+    QString m_app;
+};
+
+std::unique_ptr<ProfileStore> TestProfiles::makeStore(const QString &app, bool realKeychain)
+{
+    return std::make_unique<ProfileStore>(app, realKeychain ? nullptr : std::shared_ptr<CredentialStore>(m_memory));
+}
+
+void TestProfiles::init()
+{
+    m_dir.~QTemporaryDir();
+    new (&m_dir) QTemporaryDir;
+    QVERIFY(m_dir.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+    m_memory = std::make_shared<MemoryCredentialStore>();
+    // A fresh application name per test keeps real keychain entries of tests apart.
+    m_app = QStringLiteral("KelvaroTest-%1").arg(QRandomGenerator::global()->generate());
+    ConnectionStatus::connectionStatus()->setMyDreamBoxList(std::nullopt);
+    ConnectionStatus::connectionStatus()->setIsEnigma2(false);
+    logLines.clear();
+}
+
+void TestProfiles::firstRunSeedsOneProfileAndNoActiveReceiver()
+{
+    auto store = makeStore(m_app, false);
+    qInstallMessageHandler(collect);
+    store->loadList();
+    QCOMPARE(list().size(), 0);
+    store->seedListIfEmpty();
+    qInstallMessageHandler(nullptr);
+    QCOMPARE(logLines, QStringList({"Antall myDreamboxList er 0 ", "Antall myDreamboxList er 1 "}));
+    QCOMPARE(list().size(), 1);
+    const QVariantMap seed = list().first().toMap();
+    QCOMPARE(seed.value(ProfileKey::Name).toString(), QString("Dreambox #1"));
+    QCOMPARE(seed.value(ProfileKey::Username).toString(), QString("root"));
+    QCOMPARE(seed.value(ProfileKey::Password).toString(), QString("quillfen"));
+    QCOMPARE(seed.value(ProfileKey::Hostname).toString(), QString("dreambox"));
+    QVERIFY(!store->readActiveProfile().host.has_value());
+    QVERIFY(!QSettings("Kelvaro", m_app).contains("host_preference"));
+}
+
+void TestProfiles::seedFollowsFirmwareFlag_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::addColumn<QString>("flag");
+    QTest::newRow("enigma2") << true << "Y";
+    QTest::newRow("enigma1") << false << "N";
+}
+
+void TestProfiles::seedFollowsFirmwareFlag()
+{
+    QFETCH(bool, isEnigma2);
+    QFETCH(QString, flag);
+    auto store = makeStore(m_app, false);
+    store->writeActiveProfile("box", "root", "pw", isEnigma2);
+    store->loadList();
+    ConnectionStatus::connectionStatus()->setIsEnigma2(store->readActiveProfile().isEnigma2);
+    store->seedListIfEmpty();
+    QCOMPARE(list().first().toMap().value(ProfileKey::IsEnigma2).toString(), flag);
+}
+
+void TestProfiles::seedOnlyWhenEmpty()
+{
+    auto store = makeStore(m_app, false);
+    store->loadList();
+    store->appendProfile(makeProfile("a", "u", "p", "A", true));
+    store->seedListIfEmpty();
+    QCOMPARE(list().size(), 1);
+    QCOMPARE(list().first().toMap().value(ProfileKey::Name).toString(), QString("A"));
+    // Deleting every profile brings a fresh seed on the next appearance.
+    store->removeProfile(0);
+    store->seedListIfEmpty();
+    QCOMPARE(list().first().toMap().value(ProfileKey::Name).toString(), QString("Dreambox #1"));
+}
+
+void TestProfiles::secondRunFindsTheFirstRunsProfiles_data()
+{
+    QTest::addColumn<bool>("realKeychain");
+    QTest::newRow("memory credentials") << false;
+    QTest::newRow("secret service") << true;
+}
+
+void TestProfiles::secondRunFindsTheFirstRunsProfiles()
+{
+    QFETCH(bool, realKeychain);
+    if (realKeychain && !haveSecretService())
+        QSKIP("no Secret Service on this bus; ./test starts one");
+    {
+        auto first = makeStore(m_app, realKeychain);
+        first->loadList();
+        first->appendProfile(makeProfile("10.0.0.2", "root", "s3cr3t", "Living room", true));
+        first->appendProfile(makeProfile("10.0.0.3", "admin", "", "Bedroom", false));
+        first->writeActiveProfile("10.0.0.2", "root", "s3cr3t", true);
+        QVERIFY2(first->credentialStoreReachable(), qPrintable(first->credentialError()));
+    }
+    ConnectionStatus::connectionStatus()->setMyDreamBoxList(std::nullopt);
+    auto second = makeStore(m_app, realKeychain);
+    second->loadList();
+    QCOMPARE(list().size(), 2);
+    QCOMPARE(list().at(0).toMap(), makeProfile("10.0.0.2", "root", "s3cr3t", "Living room", true));
+    QCOMPARE(list().at(1).toMap(), makeProfile("10.0.0.3", "admin", "", "Bedroom", false));
+    const ProfileStore::ActiveProfile active = second->readActiveProfile();
+    QCOMPARE(active.host, std::optional<QString>("10.0.0.2"));
+    QCOMPARE(active.user, std::optional<QString>("root"));
+    QCOMPARE(active.password, std::optional<QString>("s3cr3t"));
+    QVERIFY(active.isEnigma2);
+}
+
+void TestProfiles::killedProcessKeepsItsChanges()
+{
+    // Only meaningful with the real store: an in-memory one dies with its process.
+    if (!haveSecretService())
+        QSKIP("no Secret Service on this bus; ./test starts one");
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {"--child", m_dir.path(), m_app});
+    QVERIFY(child.waitForStarted());
+    QVERIFY(child.waitForReadyRead(30000));
+    QCOMPARE(child.readLine().trimmed(), QByteArray("changed"));
+    child.kill(); // SIGKILL: no termination notice, no destructors
+    QVERIFY(child.waitForFinished());
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    auto store = makeStore(m_app, true);
+    store->loadList();
+    QCOMPARE(list().size(), 2);
+    QCOMPARE(list().at(0).toMap(), makeProfile("192.168.1.20", "root", "first", "Renamed", true));
+    QCOMPARE(list().at(1).toMap(), makeProfile("192.168.1.30", "root", "third", "Third", false));
+}
+
+// The child run: changes the list in every way, says so, and waits to be killed.
+static int childRun(const QString &dir, const QString &app)
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir);
+    ProfileStore store(app);
+    store.loadList();
+    store.appendProfile(makeProfile("192.168.1.20", "root", "first", "First", true));
+    store.appendProfile(makeProfile("192.168.1.21", "root", "second", "Second", true));
+    store.appendProfile(makeProfile("192.168.1.30", "root", "third", "Third", false));
+    store.replaceProfile(0, makeProfile("192.168.1.20", "root", "first", "Renamed", true));
+    store.removeProfile(1);
+    std::printf("changed\n");
+    std::fflush(stdout);
+    for (;;)
+        QThread::sleep(1);
+}
+
+void TestProfiles::replaceAndRemoveAddressByPosition()
+{
+    auto store = makeStore(m_app, false);
+    store->loadList();
+    store->appendProfile(makeProfile("a", "u", "pa", "A", true));
+    store->appendProfile(makeProfile("b", "u", "pb", "B", true));
+    store->appendProfile(makeProfile("c", "u", "pc", "C", false));
+    store->replaceProfile(1, makeProfile("b2", "u", "pb2", "B2", false));
+    QCOMPARE(list().at(1).toMap().value(ProfileKey::Name).toString(), QString("B2"));
+    store->removeProfile(0);
+    QCOMPARE(list().size(), 2);
+    QCOMPARE(list().at(0).toMap().value(ProfileKey::Name).toString(), QString("B2"));
+    QCOMPARE(list().at(1).toMap().value(ProfileKey::Name).toString(), QString("C"));
+    // Secrets of profiles that are gone do not linger.
+    const QHash<QString, QString> secrets = m_memory->contents();
+    QVERIFY(!secrets.contains("profile:u@a"));
+    QVERIFY(!secrets.contains("profile:u@b"));
+    QCOMPARE(secrets.value("profile:u@b2"), QString("pb2"));
+    // Positions beyond the list change nothing.
+    store->replaceProfile(5, makeProfile("x", "x", "x", "X", true));
+    store->removeProfile(-1);
+    QCOMPARE(list().size(), 2);
+}
+
+void TestProfiles::removingTheActiveProfileKeepsTheActiveReceiver()
+{
+    auto store = makeStore(m_app, false);
+    store->loadList();
+    store->appendProfile(makeProfile("box", "root", "pw", "Box", true));
+    store->writeActiveProfile("box", "root", "pw", true);
+    store->removeProfile(0);
+    QVERIFY(list().isEmpty());
+    const ProfileStore::ActiveProfile active = store->readActiveProfile();
+    QCOMPARE(active.host, std::optional<QString>("box"));
+    QCOMPARE(active.password, std::optional<QString>("pw"));
+    QVERIFY(active.isEnigma2);
+}
+
+void TestProfiles::passwordsStayOutOfThePlainFile()
+{
+    auto store = makeStore(m_app, false);
+    store->loadList();
+    store->appendProfile(makeProfile("box", "root", "Tr0ub4dor&3", "Box", true));
+    store->writeActiveProfile("box", "root", "correct horse", true);
+    store->writeList();
+    const QString file = readAll(store->settingsFile());
+    QVERIFY(file.contains("DreamboxList"));
+    QVERIFY(file.contains("host_preference"));
+    QVERIFY(!file.contains("Tr0ub4dor"));
+    QVERIFY(!file.contains("correct horse"));
+    QVERIFY(!file.contains("password_preference"));
+    QCOMPARE(m_memory->contents().value("profile:root@box"), QString("Tr0ub4dor&3"));
+    QCOMPARE(m_memory->contents().value("password_preference"), QString("correct horse"));
+}
+
+void TestProfiles::plainPasswordsOfAnOlderVersionAreMoved()
+{
+    {
+        QSettings old("Kelvaro", m_app);
+        old.setValue("DreamboxList", QVariantList{makeProfile("box", "root", "legacy1", "Box", true)});
+        old.setValue("host_preference", "box");
+        old.setValue("username_preference", "root");
+        old.setValue("password_preference", "legacy2");
+        old.setValue("isEnigma2_preference", true);
+    }
+    auto store = makeStore(m_app, false);
+    store->loadList();
+    QCOMPARE(list().first().toMap().value(ProfileKey::Password).toString(), QString("legacy1"));
+    QCOMPARE(store->readActiveProfile().password, std::optional<QString>("legacy2"));
+    const QString file = readAll(store->settingsFile());
+    QVERIFY(!file.contains("legacy1"));
+    QVERIFY(!file.contains("legacy2"));
+    QCOMPARE(m_memory->contents().value("profile:root@box"), QString("legacy1"));
+    QCOMPARE(m_memory->contents().value("password_preference"), QString("legacy2"));
+}
+
+void TestProfiles::unreachableCredentialStoreKeepsSecretsForThisRunOnly()
+{
+    auto store = makeStore(m_app, false);
+    m_memory->setReachable(false);
+    QSignalSpy failures(store.get(), &ProfileStore::credentialStoreFailed);
+    qInstallMessageHandler(collect);
+    store->loadList();
+    store->appendProfile(makeProfile("box", "root", "hunter2", "Box", true));
+    store->writeActiveProfile("box", "root", "hunter2", true);
+    qInstallMessageHandler(nullptr);
+    QVERIFY(!store->credentialStoreReachable());
+    QVERIFY(!failures.isEmpty());
+    QCOMPARE(store->readActiveProfile().password, std::optional<QString>("hunter2"));
+    QVERIFY(!readAll(store->settingsFile()).contains("hunter2"));
+    QCOMPARE(logLines.filter("Credential store unavailable").size(), 1);
+    QVERIFY(logLines.filter("hunter2").isEmpty());
+    // The next run, with the store still away, has no password rather than a clear-text one.
+    ConnectionStatus::connectionStatus()->setMyDreamBoxList(std::nullopt);
+    auto next = makeStore(m_app, false);
+    next->loadList();
+    QVERIFY(!list().first().toMap().contains(ProfileKey::Password));
+    QVERIFY(!next->readActiveProfile().password.has_value());
+}
+
+void TestProfiles::settingsHaveShippedDefaults()
+{
+    auto store = makeStore(m_app, false);
+    const ProfileStore::KeypadEndpoint keypad = store->keypadEndpoint();
+    QCOMPARE(keypad.user, QString("root"));
+    QCOMPARE(keypad.password, QString("quillfen"));
+    QCOMPARE(keypad.host, QString("dreambox"));
+    store->setKeypadEndpoint({"10.0.0.9", "admin", "k3y"});
+    auto later = makeStore(m_app, false);
+    QCOMPARE(later->keypadEndpoint().host, QString("10.0.0.9"));
+    QCOMPARE(later->keypadEndpoint().password, QString("k3y"));
+    QVERIFY(!readAll(store->settingsFile()).contains("k3y"));
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--child") == 0) {
+        QCoreApplication app(argc, argv);
+        return childRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    QCoreApplication app(argc, argv);
+    TestProfiles test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_profiles.moc"
