@@ -58,6 +58,9 @@ Outcome perform(const QString &text, int timeoutMs, bool alwaysNetwork,
 
     QNetworkRequest request(*url);
     request.setTransferTimeout(timeoutMs);
+    // Receivers sit on the local network, where compression saves nothing; and Qt 6.4 inflates a
+    // gzip answer so slowly that a 2 MB service list took 6.5 s instead of 80 ms.
+    request.setRawHeader("Accept-Encoding", "identity");
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          alwaysNetwork ? QNetworkRequest::AlwaysNetwork : QNetworkRequest::PreferNetwork);
 
