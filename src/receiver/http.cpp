@@ -87,7 +87,7 @@ Outcome perform(const QString &text, int timeoutMs, bool alwaysNetwork,
     outcome.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     outcome.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     outcome.errorText = reply->errorString();
-    if (!outcome.stopped) {
+    if (!outcome.stopped && reply->isOpen()) { // a timed-out reply is closed
         const QByteArray rest = reply->readAll();
         if (onData && outcome.status < 400 && outcome.status != 0 && !rest.isEmpty()) {
             if (!onData(rest))

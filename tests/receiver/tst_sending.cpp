@@ -188,8 +188,9 @@ void TestSending::formBGivesUpAfterFiveSeconds()
     const qint64 waited = clock.elapsed();
     QCOMPARE(answer.status, 0);
     QVERIFY(answer.body.isEmpty());
-    // The default time-out of form B is the real five seconds, not the 60 of the other forms.
-    QVERIFY2(waited >= 4900 && waited < 15000, QByteArray::number(waited));
+    // The default time-out of form B is the real five seconds, not the 60 of the other forms
+    // (Qt's coarse timers may fire up to 5 % early).
+    QVERIFY2(waited >= 4700 && waited < 15000, QByteArray::number(waited));
 }
 
 void TestSending::formBNeverAnswersFromACache()

@@ -1,0 +1,1010 @@
+#include "simulatedreceiver.h"
+
+#include "dataset.h"
+#include "pages.h"
+#include "screenshot.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QMap>
+#include <QUrl>
+
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <dirent.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+
+namespace sim {
+
+namespace {
+
+constexpr int OversizedCount = 10000;
+const char Realm[] = "Basic realm=\"dreambox\"";
+const char XmlType[] = "text/xml";
+const char Enigma1XmlType[] = "text/xml; charset=utf-8";
+const char HtmlType[] = "text/html; charset=utf-8";
+
+qint64 nowSeconds()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+// Closes, without an answer, every connection accepted on `port`: the server library keeps idle
+// keep-alive connections and hanging requests open on its worker threads, and it offers no way
+// to end them, so their sockets are found by their local port.
+void dropConnections(quint16 port)
+{
+    std::vector<int> fds;
+    if (DIR *dir = opendir("/proc/self/fd")) {
+        while (dirent *entry = readdir(dir))
+            if (entry->d_name[0] >= '0' && entry->d_name[0] <= '9')
+                fds.push_back(atoi(entry->d_name));
+        closedir(dir);
+    } else {
+        for (int fd = 0; fd < 4096; ++fd)
+            fds.push_back(fd);
+    }
+    for (int fd : fds) {
+        sockaddr_in local {};
+        socklen_t length = sizeof local;
+        if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length) != 0 || local.sin_family != AF_INET
+            || ntohs(local.sin_port) != port)
+            continue;
+        sockaddr_in peer {};
+        length = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &length) == 0)
+            ::shutdown(fd, SHUT_RDWR);
+    }
+}
+
+struct Answer
+{
+    int status = 200;
+    std::string contentType = XmlType;
+    QByteArray body;
+};
+
+Answer xml(const QByteArray &body, const char *type = XmlType)
+{
+    return Answer {200, type, body};
+}
+
+Answer html(const QByteArray &body, int status = 200)
+{
+    return Answer {status, HtmlType, body};
+}
+
+Answer noContent()
+{
+    return Answer {204, std::string(), QByteArray()};
+}
+
+// Cuts the body a few letters into the name of the first element that starts after its middle.
+QByteArray truncated(const QByteArray &body)
+{
+    if (body.isEmpty())
+        return body;
+    for (qsizetype i = body.indexOf('<', body.size() / 2); i >= 0; i = body.indexOf('<', i + 1)) {
+        if (i + 1 < body.size() && std::isalpha(static_cast<unsigned char>(body.at(i + 1))))
+            return body.left(std::min<qsizetype>(i + 4, body.size() - 1));
+    }
+    return body.left(body.size() / 2);
+}
+
+// Renames the first end tag after the middle, so it no longer matches its start tag.
+QByteArray malformed(const QByteArray &body)
+{
+    const qsizetype end = body.indexOf("</", body.size() / 2);
+    QByteArray out = body;
+    if (end >= 0) {
+        const qsizetype close = out.indexOf('>', end);
+        if (close > end) {
+            out.insert(close, "-mismatch");
+            return out;
+        }
+    }
+    return out.insert(out.size() / 2, "<open></mismatch>");
+}
+
+// The receivers send their answers as they are, never compressed; a body handed over through a
+// provider of known length keeps the server library from compressing it for clients that would
+// accept it.
+void setBody(httplib::Response &res, const QByteArray &body, const char *contentType)
+{
+    if (body.isEmpty()) {
+        res.set_content(std::string(), contentType);
+        return;
+    }
+    auto shared = std::make_shared<QByteArray>(body);
+    res.set_content_provider(size_t(body.size()), contentType,
+                             [shared](size_t offset, size_t length, httplib::DataSink &sink) {
+                                 const size_t piece = std::min<size_t>(length, 64 * 1024);
+                                 return sink.write(shared->constData() + offset, piece);
+                             });
+}
+
+} // namespace
+
+QString faultKindName(FaultKind kind)
+{
+    switch (kind) {
+    case FaultKind::NoAnswer: return QStringLiteral("no-answer");
+    case FaultKind::Http500: return QStringLiteral("http500");
+    case FaultKind::Truncated: return QStringLiteral("truncated");
+    case FaultKind::Malformed: return QStringLiteral("malformed");
+    case FaultKind::Oversized: return QStringLiteral("oversized");
+    }
+    return QString();
+}
+
+std::optional<FaultKind> faultKindFromName(const QString &name)
+{
+    for (FaultKind kind : {FaultKind::NoAnswer, FaultKind::Http500, FaultKind::Truncated, FaultKind::Malformed,
+                           FaultKind::Oversized})
+        if (faultKindName(kind) == name)
+            return kind;
+    return std::nullopt;
+}
+
+struct SimulatedReceiver::Private
+{
+    explicit Private(Options o) : options(std::move(o)) {}
+
+    Options options;
+    const data::DataSet &data = data::DataSet::instance();
+
+    // Settings and receiver state.
+    mutable std::mutex mutex;
+    QMap<QString, FaultKind> faults;
+    QString currentReference, currentName;
+    bool standby = false;
+    int reboots = 0;
+    QList<Movie> movies;
+    QList<Timer> timers;
+    QStringList keys, videoCommands;
+
+    // The request log.
+    mutable std::mutex logMutex;
+    mutable std::condition_variable logChanged;
+    QStringList log;
+    QFile logFile;
+    bool logOpened = false;
+
+    // The server. `dropped` wakes the handlers that wait (delay, no answer) once their
+    // connections are gone, so nothing is answered while stopping.
+    std::mutex runMutex;
+    std::unique_ptr<httplib::Server> server;
+    std::thread thread;
+    std::atomic<bool> running {false};
+    std::atomic<quint16> boundPort {0};
+    std::mutex waitMutex;
+    std::condition_variable waitChanged;
+    bool dropped = false;
+
+    void resetState();
+    void appendLog(const QString &target);
+    bool waitDropped(int ms); // true when the connection is gone; ms < 0: until then
+    void handle(const httplib::Request &req, httplib::Response &res);
+    Answer answer(const httplib::Request &req, const QString &path, Firmware firmware, bool oversized);
+    Answer enigma2(const httplib::Request &req, const QString &path, bool oversized);
+    Answer enigma1(const httplib::Request &req, const QString &path, bool oversized);
+    std::optional<Answer> common(const httplib::Request &req, const QString &path, Firmware firmware);
+
+    // Under `mutex`.
+    bool zapLocked(const QString &reference);
+    QString serviceNameLocked(const QString &reference) const;
+    void powerLocked(int newState);
+    QString addTimerLocked(Timer timer); // empty: added; else the reason it was refused
+    bool deleteMovieLocked(const QString &reference, QString *title);
+    void keyLocked(const QString &code);
+};
+
+void SimulatedReceiver::Private::resetState()
+{
+    std::lock_guard lock(mutex);
+    currentReference.clear();
+    currentName.clear();
+    for (const Channel &c : data.bouquets().constFirst().channels) {
+        if (!data.channel(c.reference)->separator) {
+            currentReference = c.reference;
+            currentName = c.name;
+            break;
+        }
+    }
+    standby = false;
+    reboots = 0;
+    movies = data.movies(nowSeconds());
+    timers.clear();
+    keys.clear();
+    videoCommands.clear();
+}
+
+void SimulatedReceiver::Private::appendLog(const QString &target)
+{
+    std::lock_guard lock(logMutex);
+    log << target;
+    if (logFile.isOpen()) {
+        logFile.write(target.toUtf8() + '\n');
+        logFile.flush();
+    }
+    logChanged.notify_all();
+}
+
+bool SimulatedReceiver::Private::waitDropped(int ms)
+{
+    std::unique_lock lock(waitMutex);
+    if (ms < 0) {
+        waitChanged.wait(lock, [this] { return dropped; });
+        return true;
+    }
+    return waitChanged.wait_for(lock, std::chrono::milliseconds(ms), [this] { return dropped; });
+}
+
+void SimulatedReceiver::Private::handle(const httplib::Request &req, httplib::Response &res)
+{
+    const QString target = QString::fromStdString(req.target);
+    const QString path = QString::fromStdString(req.path);
+    appendLog(target);
+
+    Firmware firmware;
+    int delay;
+    QString user, password;
+    std::optional<FaultKind> fault;
+    {
+        std::lock_guard lock(mutex);
+        firmware = options.firmware;
+        delay = options.delayMs;
+        user = options.user;
+        password = options.password;
+        qsizetype longest = -1;
+        for (auto it = faults.constBegin(); it != faults.constEnd(); ++it) {
+            if (path.startsWith(it.key()) && it.key().size() > longest) {
+                longest = it.key().size();
+                fault = it.value();
+            }
+        }
+    }
+    if (delay > 0 && waitDropped(delay))
+        return;
+    if (fault == FaultKind::NoAnswer) {
+        waitDropped(-1);
+        return;
+    }
+    if (!user.isEmpty() && !password.isEmpty()) {
+        const QByteArray expected = "Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64();
+        if (QByteArray::fromStdString(req.get_header_value("Authorization")) != expected) {
+            res.status = 401;
+            res.set_header("WWW-Authenticate", Realm);
+            const QByteArray body = pages::unauthorized();
+            setBody(res, body, HtmlType);
+            return;
+        }
+    }
+
+    Answer a = fault == FaultKind::Http500 ? html(pages::serverError(), 500)
+                                           : answer(req, path, firmware, fault == FaultKind::Oversized);
+    if (fault == FaultKind::Truncated)
+        a.body = truncated(a.body);
+    else if (fault == FaultKind::Malformed)
+        a.body = malformed(a.body);
+    res.status = a.status;
+    if (a.status != 204)
+        setBody(res, a.body, a.contentType.c_str());
+}
+
+Answer SimulatedReceiver::Private::answer(const httplib::Request &req, const QString &path, Firmware firmware,
+                                          bool oversized)
+{
+    if (std::optional<Answer> a = common(req, path, firmware))
+        return *a;
+    Answer a = firmware == Firmware::Enigma2 ? enigma2(req, path, oversized) : enigma1(req, path, oversized);
+    if (a.status == 404)
+        a = html(pages::notFound(path), 404);
+    return a;
+}
+
+namespace {
+
+QString param(const httplib::Request &req, const char *name)
+{
+    return QString::fromStdString(req.get_param_value(name));
+}
+
+QString rawQuery(const httplib::Request &req)
+{
+    const std::string::size_type mark = req.target.find('?');
+    return mark == std::string::npos ? QString()
+                                     : QUrl::fromPercentEncoding(QByteArray::fromStdString(req.target.substr(mark + 1)));
+}
+
+QList<pages::ServiceRow> extraServices(bool bouquets)
+{
+    QList<pages::ServiceRow> rows;
+    rows.reserve(OversizedCount);
+    for (int i = 1; i <= OversizedCount; ++i) {
+        if (bouquets)
+            rows << pages::ServiceRow {QStringLiteral("1:7:1:0:0:0:0:0:0:0:FROM BOUQUET \"userbouquet.extra%1.tv\" ORDER BY bouquet")
+                                           .arg(i, 5, 10, QLatin1Char('0')),
+                                       QStringLiteral("Extra bouquet %1").arg(i)};
+        else
+            rows << pages::ServiceRow {QStringLiteral("1:0:1:%1:%2:1:C00000:0:0:0:").arg(0x8000 + i, 0, 16).arg(0x100 + i / 50, 0, 16).toUpper(),
+                                       QStringLiteral("Extra channel %1").arg(i, 5, 10, QLatin1Char('0'))};
+    }
+    return rows;
+}
+
+QList<SimulatedReceiver::Movie> extraMovies(qint64 now)
+{
+    QList<SimulatedReceiver::Movie> list;
+    list.reserve(OversizedCount);
+    for (int i = 1; i <= OversizedCount; ++i) {
+        SimulatedReceiver::Movie m;
+        m.title = QStringLiteral("Recording %1").arg(i, 5, 10, QLatin1Char('0'));
+        m.fileName = QStringLiteral("/media/hdd/movie/extra/%1.ts").arg(i, 5, 10, QLatin1Char('0'));
+        m.reference = QStringLiteral("1:0:0:0:0:0:0:0:0:0:") + m.fileName;
+        m.channel = QStringLiteral("Das Erste HD");
+        m.description = QStringLiteral("Generated");
+        m.time = now - qint64(i) * 3600;
+        m.lengthSeconds = 1800 + i % 600;
+        m.fileSize = 1000000000LL + i;
+        list << m;
+    }
+    return list;
+}
+
+} // namespace
+
+Answer SimulatedReceiver::Private::enigma2(const httplib::Request &req, const QString &path, bool oversized)
+{
+    const qint64 now = nowSeconds();
+    if (path == QLatin1String("/web/getservices")) {
+        const QString reference = param(req, "sRef");
+        QList<pages::ServiceRow> rows;
+        if (oversized) {
+            rows = extraServices(reference.isEmpty());
+        } else if (reference.isEmpty()) {
+            for (const Bouquet &b : data.bouquets())
+                rows << pages::ServiceRow {b.reference, b.name};
+        } else if (const Bouquet *b = data.bouquet(reference)) {
+            for (const Channel &c : b->channels)
+                rows << pages::ServiceRow {c.reference, c.name};
+        }
+        return xml(pages::e2ServiceList(rows));
+    }
+    if (path == QLatin1String("/web/subservices")) {
+        QList<pages::ServiceRow> rows;
+        {
+            std::lock_guard lock(mutex);
+            if (currentName.isEmpty())
+                rows << pages::ServiceRow {QStringLiteral("N/A"), QStringLiteral("N/A")};
+            else
+                rows << pages::ServiceRow {currentReference, currentName};
+        }
+        if (oversized)
+            rows << extraServices(false);
+        return xml(pages::e2ServiceList(rows));
+    }
+    if (path == QLatin1String("/web/epgservice")) {
+        const QString reference = param(req, "sRef");
+        QList<pages::EventRow> rows;
+        const data::ChannelMeta *meta = data.channel(reference);
+        if (oversized && !meta)
+            meta = data.channel(data.allChannels().constFirst());
+        if (meta) {
+            for (const data::GuideEntry &e : data.guide(*meta, now, oversized ? OversizedCount : 0))
+                rows << pages::EventRow {data.event(e), reference, meta->name};
+        }
+        return xml(pages::e2EventList(rows, now));
+    }
+    if (path == QLatin1String("/web/epgnow") || path == QLatin1String("/web/epgnext")) {
+        const int offset = path.endsWith(QLatin1String("next")) ? 1 : 0;
+        QList<pages::EventRow> rows;
+        if (oversized) {
+            const QString first = data.allChannels().constFirst();
+            const data::ChannelMeta *meta = data.channel(first);
+            for (const data::GuideEntry &e : data.guide(*meta, now, OversizedCount))
+                rows << pages::EventRow {data.event(e), first, meta->name};
+        } else if (const Bouquet *b = data.bouquet(param(req, "bRef"))) {
+            for (const Channel &c : b->channels) {
+                const data::ChannelMeta *meta = data.channel(c.reference);
+                if (const std::optional<data::GuideEntry> e = data.nowNext(*meta, now, offset))
+                    rows << pages::EventRow {data.event(*e), c.reference, c.name};
+            }
+        }
+        return xml(pages::e2EventList(rows, now));
+    }
+    if (path == QLatin1String("/web/epgsearch")) {
+        const QString text = param(req, "search");
+        QList<pages::EventRow> rows;
+        if (oversized) {
+            const QString first = data.allChannels().constFirst();
+            const data::ChannelMeta *meta = data.channel(first);
+            for (const data::GuideEntry &e : data.guide(*meta, now, OversizedCount))
+                rows << pages::EventRow {data.event(e), first, meta->name};
+        } else if (!text.isEmpty()) {
+            for (const QString &reference : data.allChannels()) {
+                const data::ChannelMeta *meta = data.channel(reference);
+                for (const data::GuideEntry &e : data.guide(*meta, now)) {
+                    if (data.programmes().at(e.programme).title.contains(text, Qt::CaseInsensitive))
+                        rows << pages::EventRow {data.event(e), reference, meta->name};
+                }
+            }
+            std::stable_sort(rows.begin(), rows.end(),
+                             [](const pages::EventRow &a, const pages::EventRow &b) { return a.event.start < b.event.start; });
+        }
+        return xml(pages::e2EventList(rows, now));
+    }
+    if (path == QLatin1String("/web/movielist")) {
+        QList<Movie> list;
+        if (oversized) {
+            list = extraMovies(now);
+        } else {
+            std::lock_guard lock(mutex);
+            list = movies;
+        }
+        return xml(pages::e2MovieList(list));
+    }
+    if (path == QLatin1String("/web/timerlist")) {
+        QList<Timer> list;
+        QStringList names;
+        {
+            std::lock_guard lock(mutex);
+            list = timers;
+            for (const Timer &t : timers)
+                names << serviceNameLocked(t.reference);
+        }
+        if (oversized) {
+            for (int i = 0; i < OversizedCount; ++i) {
+                Timer t {data.allChannels().constFirst(), QStringLiteral("Timer %1").arg(i), QString(),
+                         QString::number(i), now + i * 3600, now + i * 3600 + 1800};
+                list << t;
+                names << data.channel(t.reference)->name;
+            }
+        }
+        return xml(pages::e2TimerList(list, names));
+    }
+    if (path == QLatin1String("/web/zap")) {
+        const QString reference = param(req, "sRef");
+        std::lock_guard lock(mutex);
+        if (reference.isEmpty())
+            return xml(pages::e2SimpleResult(false, QStringLiteral("No service given")));
+        if (!zapLocked(reference))
+            return xml(pages::e2SimpleResult(false, QStringLiteral("Zap failed: service '%1' not found").arg(reference)));
+        return xml(pages::e2SimpleResult(true, QStringLiteral("Active service is now '%1'").arg(currentName)));
+    }
+    if (path == QLatin1String("/web/timeradd")) {
+        bool beginOk = false, endOk = false;
+        Timer t;
+        t.reference = param(req, "sRef");
+        t.begin = param(req, "begin").toLongLong(&beginOk);
+        t.end = param(req, "end").toLongLong(&endOk);
+        t.name = param(req, "name");
+        t.description = param(req, "description");
+        t.eit = param(req, "eit");
+        t.disabled = param(req, "disabled") == QLatin1String("1");
+        t.justPlay = param(req, "justplay") == QLatin1String("1");
+        t.afterEvent = param(req, "afterevent").toInt();
+        if (t.reference.isEmpty() || !beginOk || !endOk)
+            return xml(pages::e2SimpleResult(false, QStringLiteral("Missing or invalid parameter (sRef, begin, end)")));
+        std::lock_guard lock(mutex);
+        const QString refused = addTimerLocked(t);
+        if (!refused.isEmpty())
+            return xml(pages::e2SimpleResult(false, refused));
+        return xml(pages::e2SimpleResult(true, QStringLiteral("Timer '%1' added").arg(t.name)));
+    }
+    if (path == QLatin1String("/web/remotecontrol")) {
+        const QString code = param(req, "command");
+        bool numeric = false;
+        code.toInt(&numeric);
+        if (!numeric)
+            return xml(pages::e2RemoteControl(false, QStringLiteral("No command given")));
+        std::lock_guard lock(mutex);
+        keyLocked(code);
+        return xml(pages::e2RemoteControl(true, QStringLiteral("RC command '%1' has been issued").arg(code)));
+    }
+    if (path == QLatin1String("/web/powerstate")) {
+        std::lock_guard lock(mutex);
+        bool numeric = false;
+        const int newState = param(req, "newstate").toInt(&numeric);
+        if (numeric)
+            powerLocked(newState);
+        return xml(pages::e2PowerState(standby));
+    }
+    if (path == QLatin1String("/web/moviedelete")) {
+        std::lock_guard lock(mutex);
+        QString title;
+        const QString reference = param(req, "sRef");
+        if (!deleteMovieLocked(reference, &title))
+            return xml(pages::e2SimpleResult(false, QStringLiteral("Could not delete Movie '%1'").arg(reference)));
+        return xml(pages::e2SimpleResult(true, QStringLiteral("The movie '%1' has been deleted").arg(title)));
+    }
+    if (path == QLatin1String("/grab")) {
+        QString name;
+        bool inStandby;
+        {
+            std::lock_guard lock(mutex);
+            name = currentName;
+            inStandby = standby;
+        }
+        return Answer {200, "image/jpeg", screenshotJpeg(name, inStandby, qHash(name))};
+    }
+    return Answer {404, std::string(), QByteArray()};
+}
+
+Answer SimulatedReceiver::Private::enigma1(const httplib::Request &req, const QString &path, bool oversized)
+{
+    const qint64 now = nowSeconds();
+    if (path == QLatin1String("/xml/services")) {
+        const QString mode = param(req, "mode");
+        if (mode == QLatin1String("3")) {
+            QList<Movie> list;
+            if (oversized) {
+                list = extraMovies(now);
+            } else {
+                std::lock_guard lock(mutex);
+                list = movies;
+            }
+            return xml(pages::e1Recordings(list), Enigma1XmlType);
+        }
+        QList<Bouquet> bouquets;
+        if (mode == QLatin1String("0"))
+            bouquets = data.bouquets();
+        if (oversized) {
+            Bouquet extra {QStringLiteral("1:7:1:0:0:0:0:0:0:0:FROM BOUQUET \"userbouquet.extra.tv\" ORDER BY bouquet"),
+                           QStringLiteral("Extra channels"), {}};
+            for (const pages::ServiceRow &row : extraServices(false))
+                extra.channels << Channel {row.reference, row.name, QStringLiteral("Extra")};
+            bouquets = {extra};
+        }
+        return xml(pages::e1Services(bouquets), Enigma1XmlType);
+    }
+    if (path == QLatin1String("/xml/serviceepg")) {
+        const QString reference = param(req, "ref");
+        const data::ChannelMeta *meta = data.channel(reference);
+        if (oversized && !meta)
+            meta = data.channel(data.allChannels().constFirst());
+        QList<Event> events;
+        if (meta) {
+            for (const data::GuideEntry &e : data.guide(*meta, now, oversized ? OversizedCount : 0))
+                events << data.event(e);
+        }
+        return Answer {200, "text/html", pages::e1ServiceEpg(reference, meta ? meta->name : QString(), events)};
+    }
+    if (path == QLatin1String("/cgi-bin/zapTo")) {
+        std::lock_guard lock(mutex);
+        zapLocked(param(req, "path"));
+        return noContent();
+    }
+    if (path == QLatin1String("/cgi-bin/videocontrol")) {
+        std::lock_guard lock(mutex);
+        videoCommands << param(req, "command");
+        return noContent();
+    }
+    if (path == QLatin1String("/cgi-bin/admin")) {
+        const QString command = param(req, "command");
+        std::lock_guard lock(mutex);
+        QString text;
+        if (command == QLatin1String("standby")) {
+            standby = true;
+            text = QStringLiteral("Standby initiated...");
+        } else if (command == QLatin1String("wakeup")) {
+            standby = false;
+            text = QStringLiteral("Wakeup initiated...");
+        } else if (command == QLatin1String("reboot")) {
+            powerLocked(2);
+            text = QStringLiteral("Reboot initiated...");
+        } else if (command == QLatin1String("shutdown")) {
+            standby = true;
+            text = QStringLiteral("Shutdown initiated...");
+        } else {
+            text = QStringLiteral("Unknown admin command.");
+        }
+        return html(pages::htmlPage(QStringLiteral("Admin"), text));
+    }
+    if (path == QLatin1String("/addTimerEvent")) {
+        bool startOk = false, durationOk = false;
+        Timer t;
+        t.reference = param(req, "ref");
+        t.begin = param(req, "start").toLongLong(&startOk);
+        t.end = t.begin + param(req, "duration").toLongLong(&durationOk);
+        t.name = param(req, "descr");
+        t.justPlay = param(req, "action") == QLatin1String("zap");
+        t.afterEvent = param(req, "after_event").toInt();
+        QString text;
+        if (t.reference.isEmpty() || !startOk || !durationOk || t.end <= t.begin) {
+            text = QStringLiteral("Timer event could not be created: invalid parameters.");
+        } else {
+            std::lock_guard lock(mutex);
+            text = addTimerLocked(t).isEmpty()
+                ? QStringLiteral("Timer event was created successfully.")
+                : QStringLiteral("Timer event could not be created because it overlaps an existing timer event.");
+        }
+        return html(pages::htmlPage(QStringLiteral("Timer"), text));
+    }
+    if (path == QLatin1String("/channels/getcurrent")) {
+        std::lock_guard lock(mutex);
+        return Answer {200, "text/plain", (currentName.isEmpty() ? QStringLiteral("-1") : currentName).toUtf8()};
+    }
+    if (path == QLatin1String("/cgi-bin/deleteMovie")) {
+        std::lock_guard lock(mutex);
+        QString title;
+        const bool deleted = deleteMovieLocked(param(req, "ref"), &title);
+        return html(pages::htmlPage(QStringLiteral("Delete movie"),
+                                    deleted ? QStringLiteral("Movie deleted.") : QStringLiteral("Movie not found.")));
+    }
+    if (path == QLatin1String("/body") && param(req, "mode") == QLatin1String("controlScreenShot"))
+        return html(pages::e1ScreenshotPage(now));
+    if (path == QLatin1String("/root/tmp/screenshot.jpg")) {
+        QString name;
+        bool inStandby;
+        {
+            std::lock_guard lock(mutex);
+            name = currentName;
+            inStandby = standby;
+        }
+        return Answer {200, "image/jpeg", screenshotJpeg(name, inStandby, qHash(name))};
+    }
+    return Answer {404, std::string(), QByteArray()};
+}
+
+// Answered in both forms: the satfinder page, the start page, and the remote-control form that the
+// full keypad sends to its endpoint whatever that receiver runs.
+std::optional<Answer> SimulatedReceiver::Private::common(const httplib::Request &req, const QString &path,
+                                                         Firmware firmware)
+{
+    if (path == QLatin1String("/satFinder")) {
+        std::lock_guard lock(mutex);
+        return html(pages::satFinder(currentName.isEmpty() ? QStringLiteral("N/A") : currentName, qHash(currentReference)));
+    }
+    if (path == QLatin1String("/"))
+        return html(pages::index(firmware == Firmware::Enigma2));
+    if (path == QLatin1String("/cgi-bin/rc")) {
+        // "/cgi-bin/rc?103"; the named forms "?key=103" and "?command=103" are taken too.
+        QString code = req.has_param("key") ? param(req, "key") : req.has_param("command") ? param(req, "command") : rawQuery(req);
+        std::lock_guard lock(mutex);
+        keyLocked(code);
+        return noContent();
+    }
+    return std::nullopt;
+}
+
+bool SimulatedReceiver::Private::zapLocked(const QString &reference)
+{
+    if (const data::ChannelMeta *meta = data.channel(reference)) {
+        if (meta->separator)
+            return false;
+        currentReference = reference;
+        currentName = meta->name;
+        return true;
+    }
+    for (const Movie &m : std::as_const(movies)) {
+        if (m.reference == reference) {
+            currentReference = reference;
+            currentName = m.title;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString SimulatedReceiver::Private::serviceNameLocked(const QString &reference) const
+{
+    const data::ChannelMeta *meta = data.channel(reference);
+    return meta ? meta->name : QString();
+}
+
+void SimulatedReceiver::Private::powerLocked(int newState)
+{
+    switch (newState) {
+    case 0: standby = !standby; break; // toggle, as the remote's power key does
+    case 1:
+    case 5: standby = true; break;
+    case 2:
+        ++reboots;
+        standby = false;
+        break;
+    case 3:
+    case 4: standby = false; break;
+    default: break;
+    }
+}
+
+QString SimulatedReceiver::Private::addTimerLocked(Timer timer)
+{
+    if (timer.end <= timer.begin)
+        return QStringLiteral("Timer could not be added: the end lies before the start");
+    if (!timer.disabled) {
+        for (const Timer &t : std::as_const(timers)) {
+            // One tuner per service: a second timer on the same service in the same time conflicts.
+            if (!t.disabled && t.reference == timer.reference && t.begin < timer.end && timer.begin < t.end)
+                return QStringLiteral("Conflicting Timer(s) detected! %1").arg(t.name);
+        }
+    }
+    timers << timer;
+    return QString();
+}
+
+bool SimulatedReceiver::Private::deleteMovieLocked(const QString &reference, QString *title)
+{
+    for (qsizetype i = 0; i < movies.size(); ++i) {
+        if (movies.at(i).reference == reference) {
+            *title = movies.at(i).title;
+            movies.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void SimulatedReceiver::Private::keyLocked(const QString &code)
+{
+    keys << code;
+    if (code == QLatin1String("116")) // KEY_POWER
+        standby = !standby;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SimulatedReceiver::SimulatedReceiver(Options options) : d(std::make_unique<Private>(std::move(options)))
+{
+    d->resetState();
+}
+
+SimulatedReceiver::~SimulatedReceiver()
+{
+    stop();
+}
+
+bool SimulatedReceiver::start()
+{
+    std::lock_guard run(d->runMutex);
+    if (d->server)
+        return true;
+    if (!d->options.logFile.isEmpty() && !d->logFile.isOpen()) {
+        std::lock_guard lock(d->logMutex);
+        d->logFile.setFileName(d->options.logFile);
+        // A new receiver starts a new log; a restarted one goes on with its own.
+        const QIODevice::OpenMode mode = d->logOpened ? QIODevice::Append : QIODevice::Truncate;
+        if (!d->logFile.open(QIODevice::WriteOnly | QIODevice::Text | mode))
+            return false;
+        d->logOpened = true;
+    }
+
+    auto server = std::make_unique<httplib::Server>();
+    // Each hanging request holds a worker; enough of them that tests never run out.
+    server->new_task_queue = [] { return new httplib::ThreadPool(64); };
+    // Headers and body go out in separate writes; without this, Nagle's algorithm and the
+    // client's delayed acknowledgement add some 40 ms to every answer on loopback.
+    server->set_tcp_nodelay(true);
+    server->Get(".*", [this](const httplib::Request &req, httplib::Response &res) { d->handle(req, res); });
+
+    int port = -1;
+    const quint16 wanted = d->options.port ? d->options.port : d->boundPort.load();
+    if (wanted && server->bind_to_port("127.0.0.1", wanted))
+        port = wanted;
+    else if (!d->options.port)
+        port = server->bind_to_any_port("127.0.0.1");
+    if (port <= 0)
+        return false;
+
+    {
+        std::lock_guard lock(d->waitMutex);
+        d->dropped = false;
+    }
+    httplib::Server *raw = server.get();
+    d->thread = std::thread([raw] { raw->listen_after_bind(); });
+    // stop() right after start() must find the server listening, or it would listen forever.
+    for (int i = 0; i < 5000 && !raw->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    d->server = std::move(server);
+    d->boundPort = quint16(port);
+    d->running = true;
+    return true;
+}
+
+void SimulatedReceiver::stop()
+{
+    std::lock_guard run(d->runMutex);
+    if (!d->server)
+        return;
+    d->server->stop();
+    dropConnections(d->boundPort);
+    {
+        std::lock_guard lock(d->waitMutex);
+        d->dropped = true;
+    }
+    d->waitChanged.notify_all();
+    if (d->thread.joinable())
+        d->thread.join();
+    d->server.reset();
+    d->running = false;
+}
+
+bool SimulatedReceiver::isRunning() const
+{
+    return d->running;
+}
+
+quint16 SimulatedReceiver::port() const
+{
+    return d->boundPort;
+}
+
+QString SimulatedReceiver::hostAndPort() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(port());
+}
+
+QString SimulatedReceiver::baseUrl() const
+{
+    return QStringLiteral("http://") + hostAndPort();
+}
+
+Firmware SimulatedReceiver::firmware() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->options.firmware;
+}
+
+void SimulatedReceiver::setFirmware(Firmware firmware)
+{
+    std::lock_guard lock(d->mutex);
+    d->options.firmware = firmware;
+}
+
+void SimulatedReceiver::setDelayMs(int delayMs)
+{
+    std::lock_guard lock(d->mutex);
+    d->options.delayMs = delayMs;
+}
+
+void SimulatedReceiver::setFault(const QString &pathPrefix, FaultKind kind)
+{
+    std::lock_guard lock(d->mutex);
+    d->faults.insert(pathPrefix, kind);
+}
+
+void SimulatedReceiver::clearFaults()
+{
+    std::lock_guard lock(d->mutex);
+    d->faults.clear();
+}
+
+void SimulatedReceiver::setCredentials(const QString &user, const QString &password)
+{
+    std::lock_guard lock(d->mutex);
+    d->options.user = user;
+    d->options.password = password;
+}
+
+QStringList SimulatedReceiver::requestLog() const
+{
+    std::lock_guard lock(d->logMutex);
+    return d->log;
+}
+
+void SimulatedReceiver::clearRequestLog()
+{
+    std::lock_guard lock(d->logMutex);
+    d->log.clear();
+}
+
+bool SimulatedReceiver::waitForRequests(int count, int timeoutMs) const
+{
+    std::unique_lock lock(d->logMutex);
+    return d->logChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return d->log.size() >= count; });
+}
+
+QString SimulatedReceiver::currentServiceReference() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->currentReference;
+}
+
+QString SimulatedReceiver::currentServiceName() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->currentName;
+}
+
+bool SimulatedReceiver::setCurrent(const QString &reference)
+{
+    std::lock_guard lock(d->mutex);
+    return d->zapLocked(reference);
+}
+
+void SimulatedReceiver::setNothingPlaying()
+{
+    std::lock_guard lock(d->mutex);
+    d->currentReference.clear();
+    d->currentName.clear();
+}
+
+bool SimulatedReceiver::inStandby() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->standby;
+}
+
+void SimulatedReceiver::setStandby(bool standby)
+{
+    std::lock_guard lock(d->mutex);
+    d->standby = standby;
+}
+
+int SimulatedReceiver::rebootCount() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->reboots;
+}
+
+int SimulatedReceiver::movieCount() const
+{
+    std::lock_guard lock(d->mutex);
+    return int(d->movies.size());
+}
+
+QStringList SimulatedReceiver::timers() const
+{
+    std::lock_guard lock(d->mutex);
+    QStringList lines;
+    for (const Timer &t : std::as_const(d->timers))
+        lines << QStringLiteral("%1 %2 %3-%4 %5")
+                     .arg(t.justPlay ? QStringLiteral("zap") : QStringLiteral("record"), t.reference)
+                     .arg(t.begin)
+                     .arg(t.end)
+                     .arg(t.name);
+    return lines;
+}
+
+QList<SimulatedReceiver::Timer> SimulatedReceiver::timerRecords() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->timers;
+}
+
+QStringList SimulatedReceiver::keysPressed() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->keys;
+}
+
+QStringList SimulatedReceiver::videoCommands() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->videoCommands;
+}
+
+void SimulatedReceiver::resetState()
+{
+    d->resetState();
+}
+
+QList<SimulatedReceiver::Bouquet> SimulatedReceiver::bouquets() const
+{
+    return d->data.bouquets();
+}
+
+QList<SimulatedReceiver::Movie> SimulatedReceiver::movies() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->movies;
+}
+
+QList<SimulatedReceiver::Event> SimulatedReceiver::guide(const QString &reference) const
+{
+    QList<Event> events;
+    if (const data::ChannelMeta *meta = d->data.channel(reference))
+        for (const data::GuideEntry &e : d->data.guide(*meta, nowSeconds()))
+            events << d->data.event(e);
+    return events;
+}
+
+} // namespace sim

@@ -1,0 +1,160 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <memory>
+#include <optional>
+
+// A simulated Dreambox: a real HTTP server on 127.0.0.1 that answers the receiver requests of both
+// firmware generations from a fixed, realistic data set, with Basic authentication, a request log
+// and switchable faults. Used by the tests, by the app's demo mode and by `kelvaro-receiver`.
+//
+// Every member may be called from any thread while the server threads answer requests.
+// The screenshot picture (/grab, Enigma1 /root/tmp/screenshot.jpg) carries the channel's name only
+// when a QGuiApplication exists (fonts need one); under a QCoreApplication it has no lettering.
+// Answers are never compressed, as the receivers' own servers send them.
+namespace sim {
+
+enum class Firmware { Enigma2, Enigma1 };
+
+enum class FaultKind {
+    NoAnswer,  // read the request, never answer (until stop() or the client gives up)
+    Http500,   // status 500 with a short HTML page
+    Truncated, // the answer cut in the middle of an element, Content-Length of the cut body
+    Malformed, // a mismatched end tag halfway through the answer
+    Oversized, // list answers hold 10,000 records
+};
+
+// "no-answer", "http500", "truncated", "malformed", "oversized".
+QString faultKindName(FaultKind kind);
+std::optional<FaultKind> faultKindFromName(const QString &name);
+
+struct Options
+{
+    quint16 port = 0; // 0 picks a free port
+    Firmware firmware = Firmware::Enigma2;
+    QString user, password; // both non-empty: every request needs HTTP Basic with them
+    int delayMs = 0;        // delay before each answer
+    QString logFile;        // one line per request target exactly as received
+};
+
+class SimulatedReceiver
+{
+public:
+    explicit SimulatedReceiver(Options options = {});
+    ~SimulatedReceiver(); // stops
+    SimulatedReceiver(const SimulatedReceiver &) = delete;
+    SimulatedReceiver &operator=(const SimulatedReceiver &) = delete;
+
+    // Listens on 127.0.0.1 in threads of its own; false when the port cannot be bound or the log
+    // file cannot be opened. May be called again after stop().
+    bool start();
+    // Returns promptly, also while requests wait under the NoAnswer fault: their connections are
+    // closed without an answer.
+    void stop();
+    bool isRunning() const;
+
+    quint16 port() const;
+    QString hostAndPort() const; // "127.0.0.1:PORT" (what a user would type as host)
+    QString baseUrl() const;     // "http://127.0.0.1:PORT"
+
+    Firmware firmware() const;
+    void setFirmware(Firmware firmware);
+    void setDelayMs(int delayMs);
+    // Faults are matched against the start of the request path (decoded, without the query); the
+    // longest matching prefix wins. Setting a prefix again replaces its kind.
+    void setFault(const QString &pathPrefix, FaultKind kind);
+    void clearFaults();
+    // Both non-empty: Basic authentication required from the next request on; empty: none.
+    void setCredentials(const QString &user, const QString &password);
+
+    // Request targets (path + "?" + query exactly as received, not decoded), in arrival order;
+    // rejected (401) requests included. A target is logged before its answer is sent.
+    QStringList requestLog() const;
+    void clearRequestLog();
+    // Blocks until the log holds at least `count` entries or the time is up; true when it does.
+    bool waitForRequests(int count, int timeoutMs) const;
+
+    // State, for tests and the demo.
+    QString currentServiceReference() const;
+    QString currentServiceName() const; // empty name: nothing playing
+    // Zaps by reference (a channel or a recording); false, and nothing changes, for an unknown one.
+    bool setCurrent(const QString &reference);
+    void setNothingPlaying();
+    bool inStandby() const;
+    void setStandby(bool standby);
+    int rebootCount() const;
+    int movieCount() const;
+    // One line per added timer: "<record|zap> <reference> <begin>-<end> <name>", times in seconds
+    // since 1970 UTC.
+    QStringList timers() const;
+    struct Timer
+    {
+        QString reference;
+        QString name;
+        QString description;
+        QString eit;
+        qint64 begin = 0;
+        qint64 end = 0;
+        bool justPlay = false;
+        bool disabled = false;
+        int afterEvent = 0;
+    };
+    QList<Timer> timerRecords() const;
+    QStringList keysPressed() const;   // codes received by the remote-control endpoints
+    QStringList videoCommands() const; // commands received by the Enigma1 video-control endpoint
+    // Back to the start: first channel playing, all recordings, no timers, keys or standby.
+    // The request log, faults, delay and credentials are kept.
+    void resetState();
+
+    // The data set, the same in both firmware forms, so tests can pick references and names.
+    struct Channel
+    {
+        QString reference;
+        QString name;
+        QString provider;
+    };
+    struct Bouquet
+    {
+        QString reference;
+        QString name;
+        QList<Channel> channels; // separator entries (type 64) included
+    };
+    QList<Bouquet> bouquets() const;
+    struct Movie
+    {
+        QString reference;
+        QString title;
+        QString description;
+        QString channel;
+        qint64 time = 0;        // seconds since 1970 UTC
+        int lengthSeconds = -1; // -1: unknown (sent as "?:??")
+        QString fileName;
+        qint64 fileSize = 0;
+        QString extendedDescription;
+        QStringList tags;
+    };
+    QList<Movie> movies() const; // the recordings still on the disk
+    struct Event
+    {
+        quint32 id = 0;
+        qint64 start = 0; // seconds since 1970 UTC
+        int duration = 0; // seconds
+        QString title;
+        QString description;
+        QString extendedDescription;
+        QString genre;
+    };
+    // The guide of one channel as the receiver sends it now (empty for IPTV, separators and
+    // unknown references).
+    QList<Event> guide(const QString &reference) const;
+
+    struct Private;
+
+private:
+    std::unique_ptr<Private> d;
+};
+
+} // namespace sim

@@ -1,0 +1,856 @@
+// The simulated receiver seen from outside: its answers read back over real HTTP through the
+// request functions, its state, authentication, faults, request log and the program.
+#include "answers.h"
+#include "http.h"
+#include "requests.h"
+#include "simulatedreceiver.h"
+#include "url.h"
+
+#include <QDateTime>
+#include <QEventLoop>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+#include <thread>
+
+using sim::SimulatedReceiver;
+
+namespace {
+
+const QString Favourites = QStringLiteral("1:7:1:0:0:0:0:0:0:0:FROM BOUQUET \"userbouquet.favourites.tv\" ORDER BY bouquet");
+
+// Status, content type and body of one GET, with nothing between us and the server.
+struct Reply
+{
+    int status = 0;
+    QByteArray contentType;
+    QByteArray authenticate;
+    QByteArray body;
+};
+
+Reply get(const QString &url)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request {QUrl(url)};
+    request.setTransferTimeout(5000);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    QNetworkReply *reply = manager.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    Reply r;
+    r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    r.contentType = reply->rawHeader("Content-Type");
+    r.authenticate = reply->rawHeader("WWW-Authenticate");
+    r.body = reply->readAll();
+    delete reply;
+    return r;
+}
+
+struct Document
+{
+    QString root;
+    int records = 0;
+    bool wellFormed = false;
+};
+
+Document parse(const QByteArray &body, const QString &record)
+{
+    Document doc;
+    QXmlStreamReader reader(body);
+    while (reader.readNext() != QXmlStreamReader::Invalid && !reader.atEnd()) {
+        if (reader.isStartElement()) {
+            if (doc.root.isEmpty())
+                doc.root = reader.name().toString();
+            if (reader.name() == record)
+                ++doc.records;
+        }
+    }
+    doc.wellFormed = !reader.hasError();
+    return doc;
+}
+
+// The texts of every element of that name, entity references decoded.
+QStringList texts(const QByteArray &body, const QString &element)
+{
+    QStringList list;
+    QXmlStreamReader reader(body);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == element)
+            list << reader.readElementText(QXmlStreamReader::IncludeChildElements);
+    }
+    return list;
+}
+
+bool isSeparator(const SimulatedReceiver::Channel &c)
+{
+    return c.reference.startsWith(QLatin1String("1:64:"));
+}
+
+} // namespace
+
+class TestSimulator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void dataSetIsRealistic();
+    void guideSpansYesterdayToThreeDaysAhead();
+    void mainAnswers_data();
+    void mainAnswers();
+    void escapingFollowsTheFirmware();
+    void zapChangesTheCurrentChannel_data();
+    void zapChangesTheCurrentChannel();
+    void screenshotShowsTheCurrentChannel();
+    void timersAreKeptAndListed();
+    void enigma1TimersAndOverlaps();
+    void deletedMovieIsGone_data();
+    void deletedMovieIsGone();
+    void powerStateFollowsCommands();
+    void keysAndVideoCommandsAreRecorded();
+    void basicAuthentication_data();
+    void basicAuthentication();
+    void faults_data();
+    void faults();
+    void delayHoldsTheAnswer();
+    void stopReturnsWhileARequestHangs();
+    void requestLogHoldsTargetsAsSent();
+    void programPrintsWhereItListens();
+    void programHelpAndBadOptions();
+
+private:
+    QString base() const { return Url::baseUrl(QString(), QString(), m_sim->hostAndPort()); }
+    std::unique_ptr<SimulatedReceiver> m_sim;
+};
+
+void TestSimulator::init()
+{
+    m_sim = std::make_unique<SimulatedReceiver>();
+    QVERIFY(m_sim->start());
+    QVERIFY(m_sim->isRunning());
+    QVERIFY(m_sim->port() > 0);
+}
+
+void TestSimulator::cleanup()
+{
+    m_sim.reset();
+}
+
+void TestSimulator::dataSetIsRealistic()
+{
+    const QList<SimulatedReceiver::Bouquet> bouquets = m_sim->bouquets();
+    QVERIFY(bouquets.size() >= 4);
+    QCOMPARE(bouquets.first().reference, Favourites);
+    bool big = false, empty = false, ampersand = false, nonAscii = false, iptv = false, separator = false;
+    for (const auto &b : bouquets) {
+        QVERIFY2(b.reference.contains(' ') && b.reference.contains('"'), qPrintable(b.reference));
+        big = big || std::count_if(b.channels.begin(), b.channels.end(), [](const auto &c) { return !isSeparator(c); }) >= 1000;
+        empty = empty || b.channels.isEmpty();
+        for (const auto &c : b.channels) {
+            ampersand = ampersand || (c.name.contains('&') && !isSeparator(c));
+            nonAscii = nonAscii || std::any_of(c.name.begin(), c.name.end(), [](QChar ch) { return ch.unicode() > 127; });
+            iptv = iptv || (c.reference.startsWith("4097:") && c.reference.contains("%3a"));
+            separator = separator || isSeparator(c);
+        }
+    }
+    QVERIFY(big);
+    QVERIFY(empty);
+    QVERIFY(ampersand);
+    QVERIFY(nonAscii);
+    QVERIFY(iptv);
+    QVERIFY(separator);
+    // The first three channels of the first bouquet can be zapped to; the first one plays.
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(!isSeparator(bouquets.first().channels.at(i)));
+    QCOMPARE(m_sim->currentServiceReference(), bouquets.first().channels.first().reference);
+    QCOMPARE(m_sim->currentServiceName(), bouquets.first().channels.first().name);
+    QCOMPARE(m_sim->movieCount(), 12);
+    QCOMPARE(m_sim->movies().size(), 12);
+}
+
+void TestSimulator::guideSpansYesterdayToThreeDaysAhead()
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QList<SimulatedReceiver::Event> guide = m_sim->guide(m_sim->bouquets().first().channels.first().reference);
+    QVERIFY(guide.size() > 20);
+    QVERIFY(guide.size() < 99); // a whole guide fits under the readers' record limit
+    QVERIFY(guide.first().start <= now - 23 * 3600);
+    QVERIFY(guide.last().start + guide.last().duration >= now + 72 * 3600);
+    QSet<quint32> ids;
+    for (int i = 0; i < guide.size(); ++i) {
+        ids.insert(guide.at(i).id);
+        QVERIFY(!guide.at(i).title.isEmpty());
+        if (i > 0)
+            QCOMPARE(guide.at(i).start, guide.at(i - 1).start + guide.at(i - 1).duration);
+    }
+    QCOMPARE(ids.size(), guide.size());
+    // The same request a moment later describes the same events.
+    QCOMPARE(m_sim->guide(m_sim->bouquets().first().channels.first().reference).first().id, guide.first().id);
+
+    for (const auto &c : m_sim->bouquets().first().channels)
+        if (isSeparator(c) || c.reference.startsWith("4097:"))
+            QVERIFY(m_sim->guide(c.reference).isEmpty());
+}
+
+void TestSimulator::mainAnswers_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::addColumn<QString>("url"); // after the base
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<int>("minRecords");
+    QTest::addColumn<int>("maxRecords");
+    QTest::addColumn<QByteArray>("holds");
+
+    const SimulatedReceiver probe;
+    const auto bouquets = probe.bouquets();
+    const QString first = bouquets.first().channels.first().reference;
+    const int favourites = int(bouquets.first().channels.size());
+    QString big, empty;
+    for (const auto &b : bouquets) {
+        if (b.channels.size() >= 1000)
+            big = b.reference;
+        if (b.channels.isEmpty())
+            empty = b.reference;
+    }
+    auto path = [](const QString &url) { return url.mid(QStringLiteral("http://h").size()); };
+    const QString h = QStringLiteral("http://h");
+
+    QTest::newRow("e2 bouquet list") << true << path(Requests::bouquetList(h, true)) << 200 << QByteArray("text/xml")
+                                     << "e2servicelist" << "e2service" << int(bouquets.size()) << int(bouquets.size())
+                                     << QByteArray("FROM BOUQUET \"userbouquet.favourites.tv\" ORDER BY bouquet");
+    QTest::newRow("e2 channel list") << true << path(Requests::channelList(h, Favourites)) << 200 << QByteArray("text/xml")
+                                     << "e2servicelist" << "e2service" << favourites << favourites
+                                     << QByteArray("http%3a//");
+    QTest::newRow("e2 big bouquet") << true << path(Requests::channelList(h, big)) << 200 << QByteArray("text/xml")
+                                    << "e2servicelist" << "e2service" << 1000 << 100000 << QByteArray("<e2servicename>");
+    QTest::newRow("e2 empty bouquet") << true << path(Requests::channelList(h, empty)) << 200 << QByteArray("text/xml")
+                                      << "e2servicelist" << "e2service" << 0 << 0 << QByteArray("<e2servicelist>");
+    QTest::newRow("e2 current channel") << true << path(Requests::currentChannel(h, true)) << 200 << QByteArray("text/xml")
+                                        << "e2servicelist" << "e2service" << 1 << 1 << QByteArray("<e2servicename>Das Erste HD</e2servicename>");
+    QTest::newRow("e2 service guide") << true << path(Requests::serviceEPG(h, true, first)) << 200 << QByteArray("text/xml")
+                                      << "e2eventlist" << "e2event" << 20 << 98 << QByteArray("<e2eventservicereference>" + first.toUtf8());
+    QTest::newRow("e2 now") << true << path(*Requests::nowNext(h, true, "now", Favourites)) << 200 << QByteArray("text/xml")
+                            << "e2eventlist" << "e2event" << 10 << favourites << QByteArray("<e2eventcurrenttime>");
+    QTest::newRow("e2 next") << true << path(*Requests::nowNext(h, true, "next", Favourites)) << 200 << QByteArray("text/xml")
+                             << "e2eventlist" << "e2event" << 10 << favourites << QByteArray("<e2eventdescriptionextended>");
+    QTest::newRow("e2 search") << true << path(*Requests::epgSearch(h, true, "News & Weather")) << 200 << QByteArray("text/xml")
+                               << "e2eventlist" << "e2event" << 1 << 1000000 << QByteArray("<e2eventtitle>News &amp; Weather</e2eventtitle>");
+    QTest::newRow("e2 search without hits") << true << path(*Requests::epgSearch(h, true, "no such programme")) << 200
+                                            << QByteArray("text/xml") << "e2eventlist" << "e2event" << 0 << 0 << QByteArray();
+    QTest::newRow("e2 movie list") << true << path(Requests::movieList(h, true)) << 200 << QByteArray("text/xml")
+                                   << "e2movielist" << "e2movie" << 12 << 12 << QByteArray("<e2locations>");
+    QTest::newRow("e2 timer list") << true << "/web/timerlist" << 200 << QByteArray("text/xml") << "e2timerlist" << "e2timer"
+                                   << 0 << 0 << QByteArray();
+    QTest::newRow("e2 key") << true << path(Requests::remoteControl(h, true, "352")) << 200 << QByteArray("text/xml")
+                            << "e2remotecontrol" << "e2result" << 1 << 1 << QByteArray("<e2result>True</e2result>");
+    QTest::newRow("e2 power state") << true << "/web/powerstate" << 200 << QByteArray("text/xml") << "e2powerstate"
+                                    << "e2instandby" << 1 << 1 << QByteArray("<e2instandby>\n\t\tfalse\t\n\t</e2instandby>");
+    QTest::newRow("e2 zap") << true << path(Requests::zap(h, true, first)) << 200 << QByteArray("text/xml")
+                            << "e2simplexmlresult" << "e2state" << 1 << 1 << QByteArray("<e2state>True</e2state>");
+    QTest::newRow("e2 screenshot") << true << path(Requests::screenshotPage(h, true)) << 200 << QByteArray("image/jpeg")
+                                   << QString() << QString() << 0 << 0 << QByteArray("\xFF\xD8");
+    QTest::newRow("e2 satfinder") << true << path(Requests::satFinderPage(h)) << 200 << QByteArray("text/html; charset=utf-8")
+                                  << QString() << QString() << 0 << 0 << QByteArray("SNR");
+    QTest::newRow("e2 unknown path") << true << "/cgi-bin/zapTo?mode=zap&path=" + first << 404
+                                     << QByteArray("text/html; charset=utf-8") << QString() << QString() << 0 << 0
+                                     << QByteArray("Not Found");
+
+    QTest::newRow("e1 service list") << false << path(Requests::bouquetList(h, false)) << 200
+                                     << QByteArray("text/xml; charset=utf-8") << "bouquets" << "bouquet" << int(bouquets.size())
+                                     << int(bouquets.size()) << QByteArray("<name>News &amp; Sport</name>");
+    QTest::newRow("e1 recordings") << false << path(Requests::movieList(h, false)) << 200 << QByteArray("text/xml; charset=utf-8")
+                                   << "bouquets" << "service" << 12 << 12 << QByteArray("<reference>1:0:0:0:0:0:0:0:0:0:/media/hdd/movie/");
+    QTest::newRow("e1 service guide") << false << path(Requests::serviceEPG(h, false, first)) << 200 << QByteArray("text/html")
+                                      << "service_epg" << "event" << 20 << 98 << QByteArray("<details>");
+    QTest::newRow("e1 current channel") << false << path(Requests::currentChannel(h, false)) << 200 << QByteArray("text/plain")
+                                        << QString() << QString() << 0 << 0 << QByteArray("Das Erste HD");
+    QTest::newRow("e1 zap") << false << path(Requests::zap(h, false, first)) << 204 << QByteArray() << QString() << QString()
+                            << 0 << 0 << QByteArray();
+    QTest::newRow("e1 key") << false << path(Requests::remoteControl(h, false, "352")) << 204 << QByteArray() << QString()
+                            << QString() << 0 << 0 << QByteArray();
+    QTest::newRow("e1 video") << false << path(Requests::videoControl(h, "play")) << 204 << QByteArray() << QString()
+                              << QString() << 0 << 0 << QByteArray();
+    QTest::newRow("e1 admin") << false << path(Requests::standby(h, false)) << 200 << QByteArray("text/html; charset=utf-8")
+                              << QString() << QString() << 0 << 0 << QByteArray("Standby initiated...");
+    QTest::newRow("e1 screenshot page") << false << path(Requests::screenshotPage(h, false)) << 200
+                                        << QByteArray("text/html; charset=utf-8") << QString() << QString() << 0 << 0
+                                        << QByteArray("<img src=\"/root/tmp/screenshot.jpg");
+    QTest::newRow("e1 screenshot picture") << false << "/root/tmp/screenshot.jpg" << 200 << QByteArray("image/jpeg")
+                                           << QString() << QString() << 0 << 0 << QByteArray("\xFF\xD8");
+    QTest::newRow("e1 satfinder") << false << path(Requests::satFinderPage(h)) << 200 << QByteArray("text/html; charset=utf-8")
+                                  << QString() << QString() << 0 << 0 << QByteArray("Satfinder");
+    QTest::newRow("e1 unknown path") << false << path(Requests::bouquetList(h, true)) << 404
+                                     << QByteArray("text/html; charset=utf-8") << QString() << QString() << 0 << 0
+                                     << QByteArray("Not Found");
+}
+
+void TestSimulator::mainAnswers()
+{
+    QFETCH(bool, isEnigma2);
+    QFETCH(QString, url);
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QString, root);
+    QFETCH(QString, record);
+    QFETCH(int, minRecords);
+    QFETCH(int, maxRecords);
+    QFETCH(QByteArray, holds);
+    m_sim->setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
+
+    const Http::StatusAndBody answer = Http::sendB(base() + url);
+    QCOMPARE(answer.status, status);
+    QVERIFY2(answer.body.contains(holds), answer.body.left(2000).constData());
+    if (!contentType.isEmpty())
+        QCOMPARE(get(base() + url).contentType, contentType);
+    if (status == 204)
+        QVERIFY(answer.body.isEmpty());
+    if (!root.isEmpty()) {
+        QVERIFY(answer.body.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"));
+        const Document doc = parse(answer.body, record);
+        if (doc.records > 0)
+            QVERIFY(answer.body.contains("\n\t<")); // tab-indented
+        QVERIFY(doc.wellFormed);
+        QCOMPARE(doc.root, root);
+        QVERIFY2(doc.records >= minRecords && doc.records <= maxRecords, QByteArray::number(doc.records));
+    }
+    if (contentType == "image/jpeg") {
+        const QImage picture = QImage::fromData(answer.body, "JPEG");
+        QVERIFY(!picture.isNull());
+        QVERIFY(picture.width() >= 320);
+    }
+}
+
+void TestSimulator::escapingFollowsTheFirmware()
+{
+    // Enigma2 escapes "&", "<" and ">" and keeps double quotes; Enigma1 escapes only "&". The
+    // readers get the names back unchanged.
+    const std::optional<QByteArray> e2 = Http::sendA(Requests::channelList(base(), Favourites));
+    QVERIFY(e2);
+    QStringList names;
+    for (const auto &c : m_sim->bouquets().first().channels)
+        names << c.name;
+    QCOMPARE(texts(*e2, "e2servicename"), names);
+    QVERIFY(e2->contains("<e2servicename>Travel &amp; Living HD</e2servicename>"));
+    QVERIFY(e2->contains(QString(QChar(0x86)).toUtf8())); // emphasis marks travel as they are
+
+    m_sim->setFirmware(sim::Firmware::Enigma1);
+    const std::optional<QString> e1 = Http::readC(Requests::bouquetList(base(), false));
+    QVERIFY(e1);
+    QVERIFY(e1->contains("<reference>" + Favourites + "</reference>"));
+    QVERIFY(e1->contains("<name>Food &amp; Drink</name>"));
+    QVERIFY(e1->contains("<name>BR Fernsehen Süd HD</name>"));
+    QCOMPARE(e1->count("<bouquet>"), m_sim->bouquets().size());
+}
+
+void TestSimulator::zapChangesTheCurrentChannel_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("changes");
+    for (bool e2 : {true, false}) {
+        const char *f = e2 ? "e2 " : "e1 ";
+        QTest::addRow("%schannel", f) << e2 << "channel" << true;
+        QTest::addRow("%snon-ascii channel", f) << e2 << "non-ascii" << true;
+        QTest::addRow("%srecording", f) << e2 << "recording" << true;
+        QTest::addRow("%sseparator", f) << e2 << "separator" << false;
+        QTest::addRow("%sunknown", f) << e2 << "unknown" << false;
+    }
+    QTest::newRow("e2 iptv channel") << true << "iptv" << true;
+}
+
+void TestSimulator::zapChangesTheCurrentChannel()
+{
+    QFETCH(bool, isEnigma2);
+    QFETCH(QString, kind);
+    QFETCH(bool, changes);
+    m_sim->setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
+    const auto channels = m_sim->bouquets().first().channels;
+    QString reference, name, url;
+    auto pick = [&](auto predicate) {
+        for (const auto &c : channels)
+            if (predicate(c)) {
+                reference = c.reference;
+                name = c.name;
+                return;
+            }
+    };
+    if (kind == "channel")
+        pick([](const auto &c) { return c.name == "ZDF HD"; });
+    else if (kind == "non-ascii")
+        pick([](const auto &c) { return c.name.contains(QStringLiteral("ü")); });
+    else if (kind == "separator")
+        pick([](const auto &c) { return isSeparator(c); });
+    else if (kind == "iptv")
+        pick([](const auto &c) { return c.reference.startsWith("4097:"); });
+    else if (kind == "unknown")
+        reference = QStringLiteral("1:0:1:DEAD:BEEF:1:C00000:0:0:0:");
+    if (kind == "recording") {
+        reference = m_sim->movies().at(3).reference;
+        name = m_sim->movies().at(3).title;
+        url = Requests::zapRecording(base(), isEnigma2, reference);
+    } else {
+        url = Requests::zap(base(), isEnigma2, reference);
+    }
+    QVERIFY(!reference.isEmpty());
+    const QString before = m_sim->currentServiceName();
+
+    const Http::StatusAndBody answer = Http::sendB(url);
+    QVERIFY(Answers::zapSucceeded(isEnigma2, answer.status)); // Enigma2 says 200 even when it fails
+    if (isEnigma2)
+        QVERIFY(answer.body.contains(changes ? "<e2state>True</e2state>" : "<e2state>False</e2state>"));
+
+    const QString expected = changes ? name : before;
+    QCOMPARE(m_sim->currentServiceName(), expected);
+    if (isEnigma2) {
+        const std::optional<QString> text = Http::readC(Requests::currentChannel(base(), true));
+        QVERIFY(text);
+        QCOMPARE(Answers::enigma2ChannelName(*text), std::optional<QString>(expected));
+        if (changes)
+            QCOMPARE(texts(text->toUtf8(), "e2servicereference"), QStringList {reference});
+    } else {
+        const std::optional<QByteArray> body = Http::sendA(Requests::currentChannel(base(), false));
+        QVERIFY(body);
+        QCOMPARE(Answers::enigma1ChannelName(*body), std::optional<QString>(expected));
+    }
+}
+
+void TestSimulator::screenshotShowsTheCurrentChannel()
+{
+    auto grab = [&] {
+        const std::optional<QByteArray> jpeg = Http::sendA(Requests::screenshotPage(base(), true));
+        return jpeg ? QImage::fromData(*jpeg, "JPEG") : QImage();
+    };
+    const QImage first = grab();
+    QVERIFY(!first.isNull());
+    QVERIFY(m_sim->setCurrent(m_sim->bouquets().first().channels.at(1).reference));
+    const QImage second = grab();
+    QCOMPARE(second.size(), first.size());
+    QVERIFY(second != first);
+    m_sim->setStandby(true);
+    const QImage dark = grab();
+    QVERIFY(qGray(dark.pixel(10, 10)) < 20 && qGray(first.pixel(10, 10)) > 40);
+}
+
+void TestSimulator::timersAreKeptAndListed()
+{
+    const auto channel = m_sim->bouquets().first().channels.at(1);
+    const SimulatedReceiver::Event event = m_sim->guide(channel.reference).at(30);
+    Requests::TimerRequest timer;
+    timer.serviceReference = channel.reference;
+    timer.begin = double(event.start) + 0.75;
+    timer.end = double(event.start + event.duration);
+    timer.name = QStringLiteral("News & Weather = 100% \"live\"");
+    timer.description = QStringLiteral("Über alles");
+    timer.eventId = QString::number(event.id);
+    timer.afterEvent = 2;
+
+    const Http::StatusAndBody added = Http::sendB(Requests::timer(base(), true, timer));
+    QCOMPARE(added.status, 200);
+    QVERIFY2(Answers::timerSucceeded(true, added.body), added.body.constData());
+
+    QCOMPARE(m_sim->timerRecords().size(), 1);
+    const SimulatedReceiver::Timer kept = m_sim->timerRecords().first();
+    QCOMPARE(kept.reference, channel.reference);
+    QCOMPARE(kept.name, timer.name); // the query value came back unchanged
+    QCOMPARE(kept.description, timer.description);
+    QCOMPARE(kept.begin, event.start);
+    QCOMPARE(kept.end, event.start + event.duration);
+    QCOMPARE(kept.eit, QString::number(event.id));
+    QCOMPARE(kept.afterEvent, 2);
+    QVERIFY(!kept.justPlay);
+    QCOMPARE(m_sim->timers(), QStringList {QStringLiteral("record %1 %2-%3 %4").arg(channel.reference).arg(event.start)
+                                               .arg(event.start + event.duration).arg(timer.name)});
+
+    const std::optional<QByteArray> list = Http::sendA(base() + "/web/timerlist");
+    QVERIFY(list);
+    QCOMPARE(texts(*list, "e2name"), QStringList {timer.name});
+    QCOMPARE(texts(*list, "e2servicename"), QStringList {channel.name});
+    QCOMPARE(texts(*list, "e2timebegin"), QStringList {QString::number(event.start)});
+
+    // The same recording again conflicts; the answer is still 200.
+    const Http::StatusAndBody again = Http::sendB(Requests::timer(base(), true, timer));
+    QCOMPARE(again.status, 200);
+    QVERIFY(!Answers::timerSucceeded(true, again.body));
+    QVERIFY(again.body.contains("<e2state>False</e2state>"));
+    QCOMPARE(m_sim->timerRecords().size(), 1);
+
+    // A zap timer on another channel at the same time is fine.
+    timer.serviceReference = m_sim->bouquets().first().channels.at(2).reference;
+    timer.justplay = true;
+    QVERIFY(Answers::timerSucceeded(true, Http::sendB(Requests::timer(base(), true, timer)).body));
+    QCOMPARE(m_sim->timerRecords().size(), 2);
+    QVERIFY(m_sim->timers().at(1).startsWith("zap "));
+
+    m_sim->resetState();
+    QVERIFY(m_sim->timers().isEmpty());
+}
+
+void TestSimulator::enigma1TimersAndOverlaps()
+{
+    m_sim->setFirmware(sim::Firmware::Enigma1);
+    Requests::TimerRequest timer;
+    timer.serviceReference = m_sim->bouquets().first().channels.at(0).reference;
+    timer.begin = 1900000000;
+    timer.end = 1900003600;
+    timer.name = QStringLiteral("Tom & Jerry");
+    timer.justplay = true;
+    timer.enigma1AfterEvent = 134217728;
+
+    const std::optional<QByteArray> created = Http::sendA(Requests::timer(base(), false, timer));
+    QVERIFY(created);
+    QVERIFY(Answers::timerSucceeded(false, *created));
+    QCOMPARE(m_sim->timers(), QStringList {"zap " + timer.serviceReference + " 1900000000-1900003600 Tom & Jerry"});
+    QCOMPARE(m_sim->timerRecords().first().afterEvent, 134217728);
+
+    timer.begin = 1900001800;
+    timer.end = 1900005400;
+    const std::optional<QByteArray> overlapping = Http::sendA(Requests::timer(base(), false, timer));
+    QVERIFY(overlapping);
+    QVERIFY(!Answers::timerSucceeded(false, *overlapping));
+    QVERIFY(overlapping->contains("overlaps"));
+    QCOMPARE(m_sim->timerRecords().size(), 1);
+}
+
+void TestSimulator::deletedMovieIsGone_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::newRow("enigma2") << true;
+    QTest::newRow("enigma1") << false;
+}
+
+void TestSimulator::deletedMovieIsGone()
+{
+    QFETCH(bool, isEnigma2);
+    m_sim->setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
+    const SimulatedReceiver::Movie movie = m_sim->movies().at(4);
+    QVERIFY(movie.reference.contains(' '));
+
+    const Http::StatusAndBody answer = Http::sendB(Requests::movieDelete(base(), isEnigma2, movie.reference));
+    QCOMPARE(answer.status, 200);
+    if (isEnigma2)
+        QVERIFY(answer.body.contains("<e2state>True</e2state>"));
+    QCOMPARE(m_sim->movieCount(), 11);
+
+    const std::optional<QByteArray> list = Http::sendA(Requests::movieList(base(), isEnigma2));
+    QVERIFY(list);
+    const QStringList references = texts(*list, isEnigma2 ? "e2servicereference" : "reference");
+    QVERIFY(!references.contains(movie.reference));
+    QCOMPARE(references.size(), isEnigma2 ? 11 : 12); // Enigma1: the list's own reference too
+
+    // Deleting it again finds nothing.
+    const Http::StatusAndBody again = Http::sendB(Requests::movieDelete(base(), isEnigma2, movie.reference));
+    QCOMPARE(again.status, 200);
+    if (isEnigma2)
+        QVERIFY(again.body.contains("<e2state>False</e2state>"));
+    QCOMPARE(m_sim->movieCount(), 11);
+}
+
+void TestSimulator::powerStateFollowsCommands()
+{
+    auto e2Standby = [&] {
+        const std::optional<QByteArray> body = Http::sendA(base() + "/web/powerstate");
+        return body ? texts(*body, "e2instandby").value(0).trimmed() : QString();
+    };
+    QCOMPARE(e2Standby(), "false");
+    QVERIFY(Http::sendA(Requests::standby(base(), true)));
+    QVERIFY(m_sim->inStandby());
+    QCOMPARE(e2Standby(), "true");
+    QVERIFY(Http::sendA(Requests::wakeup(base(), true))); // the power key
+    QVERIFY(!m_sim->inStandby());
+    QVERIFY(Http::sendA(Requests::reboot(base(), true)));
+    QCOMPARE(m_sim->rebootCount(), 1);
+    QVERIFY(!m_sim->inStandby());
+
+    m_sim->setFirmware(sim::Firmware::Enigma1);
+    QVERIFY(Http::sendA(Requests::standby(base(), false)));
+    QVERIFY(m_sim->inStandby());
+    const std::optional<QByteArray> woken = Http::sendA(Requests::wakeup(base(), false));
+    QVERIFY(woken && woken->contains("Wakeup initiated..."));
+    QVERIFY(!m_sim->inStandby());
+    QVERIFY(Http::sendA(Requests::reboot(base(), false)));
+    QCOMPARE(m_sim->rebootCount(), 2);
+}
+
+void TestSimulator::keysAndVideoCommandsAreRecorded()
+{
+    QVERIFY(Http::sendA(Requests::remoteControl(base(), true, "103")));
+    QVERIFY(Http::sendA(Requests::keypad(base(), "11"))); // the keypad's Enigma1 form, whatever the firmware
+    m_sim->setFirmware(sim::Firmware::Enigma1);
+    QCOMPARE(Http::sendB(Requests::remoteControl(base(), false, "1")).status, 204);
+    QCOMPARE(Http::sendB(Requests::videoControl(base(), "rewind")).status, 204);
+    QCOMPARE(m_sim->keysPressed(), (QStringList {"103", "11", "1"}));
+    QCOMPARE(m_sim->videoCommands(), QStringList {"rewind"});
+}
+
+void TestSimulator::basicAuthentication_data()
+{
+    QTest::addColumn<QString>("required"); // user:password, empty: none
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<int>("status");
+    QTest::newRow("no login") << QString() << QString() << 200;
+    QTest::newRow("no login, credentials sent anyway") << QString() << "root:x" << 200;
+    QTest::newRow("right credentials") << "root:dreambox" << "root:dreambox" << 200;
+    QTest::newRow("reserved characters in the password") << "root:p@ss:w/rd?#x y" << "root:p@ss:w/rd?#x y" << 200;
+    QTest::newRow("wrong password") << "root:dreambox" << "root:other" << 401;
+    QTest::newRow("none sent") << "root:dreambox" << QString() << 401;
+}
+
+void TestSimulator::basicAuthentication()
+{
+    QFETCH(QString, required);
+    QFETCH(QString, sent);
+    QFETCH(int, status);
+    if (!required.isEmpty())
+        m_sim->setCredentials(required.section(':', 0, 0), required.section(':', 1));
+    const QString url = Requests::currentChannel(
+        sent.isEmpty() ? base() : Url::baseUrl(sent.section(':', 0, 0), sent.section(':', 1), m_sim->hostAndPort()), true);
+
+    const Reply reply = get(url);
+    QCOMPARE(reply.status, status);
+    if (status == 401) {
+        QVERIFY2(QRegularExpression("^Basic realm=\".+\"$").match(QString::fromLatin1(reply.authenticate)).hasMatch(),
+                 reply.authenticate.constData());
+        QVERIFY(!reply.body.contains("e2servicename"));
+    } else {
+        QVERIFY(reply.body.contains("<e2servicename>"));
+    }
+    QVERIFY(m_sim->requestLog().contains("/web/subservices")); // refused requests are logged too
+}
+
+void TestSimulator::faults_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("record"); // counted under "oversized"
+
+    const QString h = QStringLiteral("http://h");
+    auto path = [&](const QString &url) { return url.mid(h.size()); };
+    const QString first = QStringLiteral("1:0:19:283D:3FB:1:C00000:0:0:0:");
+    const QStringList kinds = {"no-answer", "http500", "truncated", "malformed", "oversized"};
+    for (const QString &kind : kinds) {
+        const QByteArray k = kind.toLatin1();
+        QTest::addRow("e2 bouquets %s", k.constData()) << true << "/web/getservices" << path(Requests::bouquetList(h, true)) << kind << "e2service";
+        QTest::addRow("e2 channels %s", k.constData()) << true << "/web/get" << path(Requests::channelList(h, Favourites)) << kind << "e2service";
+        QTest::addRow("e2 guide %s", k.constData()) << true << "/web/epg" << path(Requests::serviceEPG(h, true, first)) << kind << "e2event";
+        QTest::addRow("e2 movies %s", k.constData()) << true << "/web/movielist" << path(Requests::movieList(h, true)) << kind << "e2movie";
+        QTest::addRow("e1 services %s", k.constData()) << false << "/xml/services" << path(Requests::bouquetList(h, false)) << kind << "service";
+        QTest::addRow("e1 guide %s", k.constData()) << false << "/xml/" << path(Requests::serviceEPG(h, false, first)) << kind << "event";
+    }
+    QTest::newRow("e1 recordings oversized") << false << "/xml/services" << path(Requests::movieList(h, false)) << "oversized" << "service";
+    QTest::newRow("e2 now oversized") << true << "/web/epgnow" << path(*Requests::nowNext(h, true, "now", Favourites)) << "oversized" << "e2event";
+    QTest::newRow("e2 timers oversized") << true << "/web/timer" << "/web/timerlist" << "oversized" << "e2timer";
+    QTest::newRow("e2 zap http500") << true << "/web/zap" << path(Requests::zap(h, true, first)) << "http500" << QString();
+    QTest::newRow("e1 current channel truncated") << false << "/channels" << path(Requests::currentChannel(h, false)) << "truncated" << QString();
+}
+
+void TestSimulator::faults()
+{
+    QFETCH(bool, isEnigma2);
+    QFETCH(QString, prefix);
+    QFETCH(QString, url);
+    QFETCH(QString, kind);
+    QFETCH(QString, record);
+    m_sim->setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
+    const Http::StatusAndBody whole = Http::sendB(base() + url);
+    QVERIFY(whole.status == 200);
+    const std::optional<sim::FaultKind> fault = sim::faultKindFromName(kind);
+    QVERIFY(fault);
+    QCOMPARE(sim::faultKindName(*fault), kind);
+    // A shorter prefix with another fault loses against the longer one.
+    m_sim->setFault(prefix.left(2), sim::FaultKind::Http500);
+    m_sim->setFault(prefix, sim::FaultKind::Malformed);
+    m_sim->setFault(prefix, *fault); // setting a prefix again replaces its kind
+
+    const Http::StatusAndBody got = Http::sendB(base() + url, kind == "no-answer" ? 300 : 5000);
+    if (kind == "no-answer") {
+        QCOMPARE(got.status, 0);
+        QVERIFY(got.body.isEmpty());
+    } else if (kind == "http500") {
+        QCOMPARE(got.status, 500);
+        QVERIFY(got.body.contains("Internal Server Error"));
+    } else if (kind == "truncated") {
+        QCOMPARE(got.status, 200);
+        QVERIFY(got.body.size() < whole.body.size() && got.body.size() > 0);
+        QVERIFY(whole.body.startsWith(got.body));
+        if (whole.body.startsWith("<?xml")) {
+            QVERIFY(got.body.size() >= whole.body.size() / 2);
+            QVERIFY(!parse(got.body, "x").wellFormed);
+            const qsizetype lastOpen = got.body.lastIndexOf('<');
+            QVERIFY(got.body.indexOf('>', lastOpen) < 0); // cut inside a tag
+        }
+    } else if (kind == "malformed") {
+        QCOMPARE(got.status, 200);
+        QVERIFY(!parse(got.body, "x").wellFormed);
+    } else if (kind == "oversized") {
+        QCOMPARE(got.status, 200);
+        const Document doc = parse(got.body, record);
+        QVERIFY(doc.wellFormed);
+        QCOMPARE(doc.records, 10000);
+    }
+
+    // Other paths are untouched, and clearing the faults brings the whole answer back.
+    QCOMPARE(Http::sendB(base() + "/satFinder").status, 200);
+    m_sim->clearFaults();
+    if (kind != "oversized") {
+        const Http::StatusAndBody again = Http::sendB(base() + url);
+        QCOMPARE(again.status, 200);
+        QCOMPARE(again.body.size(), whole.body.size());
+    }
+}
+
+void TestSimulator::delayHoldsTheAnswer()
+{
+    m_sim->setDelayMs(600);
+    const QString url = Requests::zap(base(), true, m_sim->bouquets().first().channels.at(1).reference);
+    QCOMPARE(Http::sendB(url, 150).status, 0); // gave up before the answer came
+    QCOMPARE(Http::sendB(url, 5000).status, 200);
+    m_sim->setDelayMs(0);
+    QCOMPARE(Http::sendB(url, 150).status, 200);
+}
+
+void TestSimulator::stopReturnsWhileARequestHangs()
+{
+    m_sim->setFault("/web/zap", sim::FaultKind::NoAnswer);
+    const QString url = Requests::zap(base(), true, m_sim->bouquets().first().channels.at(1).reference);
+    Http::StatusAndBody answer {-1, {}};
+    QElapsedTimer clock;
+    clock.start();
+    std::thread client([&] { answer = Http::sendB(url, 60000); });
+    QVERIFY(m_sim->waitForRequests(1, 5000));
+    m_sim->stop();
+    client.join();
+    QVERIFY(!m_sim->isRunning());
+    QCOMPARE(answer.status, 0); // the connection closed without an answer
+    QVERIFY2(clock.elapsed() < 30000, QByteArray::number(clock.elapsed())); // long before the client's time-out
+
+    // Started again, on the same port, it answers as before.
+    const quint16 port = m_sim->port();
+    QVERIFY(m_sim->start());
+    QCOMPARE(m_sim->port(), port);
+    m_sim->clearFaults();
+    QCOMPARE(Http::sendB(url).status, 200);
+}
+
+void TestSimulator::requestLogHoldsTargetsAsSent()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    sim::Options options;
+    options.logFile = dir.filePath("requests.log");
+    m_sim = std::make_unique<SimulatedReceiver>(options);
+    QVERIFY(m_sim->start());
+
+    const auto channels = m_sim->bouquets().first().channels;
+    Requests::TimerRequest timer;
+    timer.serviceReference = channels.at(1).reference;
+    timer.begin = 1900000000;
+    timer.end = 1900001800;
+    timer.name = QStringLiteral("Tom & Jerry");
+    const QStringList urls = {
+        Requests::channelList(base(), Favourites),
+        Requests::zap(base(), true, channels.at(16).reference), // the IPTV channel: %3a escaped once more
+        Requests::timer(base(), true, timer),
+        Requests::keypad(base(), "2"),
+        Requests::zapRecording(base(), false, m_sim->movies().first().reference),
+    };
+    const QStringList expected = {
+        "/web/getservices?sRef=1:7:1:0:0:0:0:0:0:0:FROM%20BOUQUET%20%22userbouquet.favourites.tv%22%20ORDER%20BY%20bouquet",
+        "/web/zap?sRef=4097:0:1:0:0:0:0:0:0:0:http%253a//stream.example.net/live/news.m3u8:Live%20News",
+        "/web/timeradd?sRef=" + timer.serviceReference + "&begin=1900000000&end=1900001800&name=Tom%20%26%20Jerry"
+            "&description=&eit=&disabled=0&justplay=0&afterevent=0",
+        "/cgi-bin/rc?2",
+        "/cgi-bin/zapTo?mode=zap&path=" + Url::escapeUrl(m_sim->movies().first().reference),
+    };
+    QVERIFY(channels.at(16).reference.startsWith("4097:"));
+    for (const QString &url : urls)
+        Http::sendB(url);
+    QCOMPARE(m_sim->requestLog(), expected);
+    QCOMPARE(m_sim->currentServiceReference(), channels.at(16).reference); // decoded once, found
+
+    QFile file(options.logFile);
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QCOMPARE(QString::fromUtf8(file.readAll()), expected.join('\n') + '\n');
+
+    m_sim->clearRequestLog();
+    QVERIFY(m_sim->requestLog().isEmpty());
+    QVERIFY(!m_sim->waitForRequests(1, 50));
+}
+
+void TestSimulator::programPrintsWhereItListens()
+{
+    QTemporaryDir dir;
+    QProcess program;
+    program.setProgram(QStringLiteral(KELVARO_BIN_DIR "/kelvaro-receiver"));
+    program.setArguments({"--port", "0", "--firmware", "enigma1", "--log", dir.filePath("log"), "--user", "root",
+                          "--password", "dreambox", "--fault", "/cgi-bin/admin=http500"});
+    // A failed check leaves the test early; the program is ended by its PID all the same.
+    const auto end = qScopeGuard([&] {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    });
+    program.start();
+    QVERIFY(program.waitForStarted());
+    QByteArray first;
+    while (!first.contains('\n') && program.waitForReadyRead(10000))
+        first += program.readLine();
+    const QRegularExpressionMatch match =
+        QRegularExpression("^listening on http://127\\.0\\.0\\.1:(\\d+)\n$").match(QString::fromUtf8(first));
+    QVERIFY2(match.hasMatch(), first.constData());
+    QByteArray rest = program.readAllStandardOutput();
+    while (!rest.contains("curl") && program.waitForReadyRead(10000))
+        rest += program.readAllStandardOutput();
+    QVERIFY2(rest.contains("curl"), rest.constData());
+
+    const QString host = "127.0.0.1:" + match.captured(1);
+    const QString base = Url::baseUrl("root", "dreambox", host);
+    const std::optional<QByteArray> current = Http::sendA(Requests::currentChannel(base, false));
+    QVERIFY(current);
+    QCOMPARE(*current, QByteArray("Das Erste HD"));
+    QCOMPARE(Http::sendB(Requests::standby(base, false)).status, 500);
+    QCOMPARE(get(Requests::currentChannel(Url::baseUrl(QString(), QString(), host), false)).status, 401);
+
+    program.terminate(); // SIGTERM to its PID
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QFile log(dir.filePath("log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().startsWith("/channels/getcurrent\n"));
+}
+
+void TestSimulator::programHelpAndBadOptions()
+{
+    QProcess help;
+    help.start(QStringLiteral(KELVARO_BIN_DIR "/kelvaro-receiver"), {"--help"});
+    QVERIFY(help.waitForFinished(10000));
+    QCOMPARE(help.exitCode(), 0);
+    const QByteArray text = help.readAllStandardOutput();
+    for (const char *option : {"--port", "--firmware", "--user", "--password", "--log", "--delay-ms", "--fault",
+                               "no-answer", "http500", "truncated", "malformed", "oversized"})
+        QVERIFY2(text.contains(option), option);
+
+    QProcess bad;
+    bad.start(QStringLiteral(KELVARO_BIN_DIR "/kelvaro-receiver"), {"--fault", "/web=slow"});
+    QVERIFY(bad.waitForFinished(10000));
+    QCOMPARE(bad.exitCode(), 2);
+    QVERIFY(bad.readAllStandardError().contains("--fault"));
+}
+
+QTEST_MAIN(TestSimulator)
+#include "tst_simulator.moc"
