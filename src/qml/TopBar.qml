@@ -1,0 +1,152 @@
+import QtQuick
+import QtQuick.Controls
+import KelvaroToolkit
+
+// The top bar: back button, the top screen's title (or its search field), its right bar button
+// and the network activity spinner.
+Rectangle {
+    id: bar
+    property var navigation: null   // the selected tab's NavigationController, if it is one
+    property var screen: null       // the screen on top
+    property bool networkActive: false
+    readonly property var item: screen ? screen.navigationItem : null
+    readonly property var rightItem: item ? item.rightBarButtonItem : null
+    readonly property var search: item ? item.titleView : null
+    readonly property var previous: navigation && navigation.depth > 1
+                                    ? navigation.viewControllers[navigation.depth - 2] : null
+    color: Theme.bar
+    implicitHeight: Theme.barHeight
+
+    AbstractButton {
+        id: back
+        objectName: "goBack"
+        visible: bar.previous !== null && !(bar.item && bar.item.hidesBackButton)
+        anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+        width: Math.max(Theme.minTouch, backRow.implicitWidth + Theme.spacingS * 2)
+        text: bar.previous && bar.previous.title !== "" ? bar.previous.title : qsTr("Back")
+        Accessible.role: Accessible.Button
+        Accessible.name: qsTr("Back to %1").arg(text)
+        onClicked: bar.navigation.goBack()
+        background: Rectangle { color: back.down ? "#2c3a48" : "transparent" }
+        contentItem: Item {
+            Row {
+                id: backRow
+                anchors.verticalCenter: parent.verticalCenter
+                x: Theme.spacingXS
+                spacing: 2
+                Glyph { name: "back"; width: 22; height: 22; color: Theme.barText; anchors.verticalCenter: parent.verticalCenter }
+                Text {
+                    text: back.text
+                    color: Theme.barText
+                    font.pixelSize: Theme.fontBody
+                    elide: Text.ElideRight
+                    width: Math.min(implicitWidth, 96)
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+        }
+    }
+
+    Text {
+        id: title
+        objectName: "title"
+        visible: bar.search === null
+        anchors.centerIn: parent
+        width: Math.min(implicitWidth, parent.width - 2 * Math.max(back.visible ? back.width : 0, rightButton.width + spinner.width + Theme.spacingL))
+        horizontalAlignment: Text.AlignHCenter
+        elide: Text.ElideRight
+        text: bar.screen ? bar.screen.title : ""
+        color: Theme.barText
+        font.pixelSize: Theme.fontTitle
+        font.bold: true
+        Accessible.role: Accessible.TitleBar
+        Accessible.name: text
+    }
+
+    TextField {
+        id: searchField
+        objectName: "searchField"
+        visible: bar.search !== null
+        anchors { left: back.visible ? back.right : parent.left; leftMargin: Theme.spacingS
+                  right: cancelSearch.left; rightMargin: Theme.spacingXS; verticalCenter: parent.verticalCenter }
+        height: 36
+        placeholderText: bar.search ? bar.search.placeholder : ""
+        inputMethodHints: bar.search && !bar.search.autocorrection ? Qt.ImhNoPredictiveText : Qt.ImhNone
+        Accessible.name: qsTr("Search")
+        onTextEdited: if (bar.search) bar.search.text = text
+        onAccepted: if (bar.search) bar.search.searchButtonClicked()
+        onActiveFocusChanged: if (!activeFocus && bar.search) bar.search.resignFirstResponder()
+        Connections {
+            target: bar.search
+            function onTextChanged() { if (searchField.text !== bar.search.text) searchField.text = bar.search.text }
+            function onFirstResponderChanged() {
+                if (bar.search.firstResponder) searchField.forceActiveFocus(); else searchField.focus = false
+            }
+        }
+        onVisibleChanged: if (visible && bar.search) {
+            text = bar.search.text
+            if (bar.search.firstResponder) forceActiveFocus()
+        }
+    }
+    AbstractButton {
+        id: cancelSearch
+        objectName: "searchBarCancelButtonClicked"
+        visible: bar.search !== null && bar.search.showsCancelButton
+        anchors { right: rightButton.left; top: parent.top; bottom: parent.bottom }
+        width: visible ? Math.max(Theme.minTouch, cancelText.implicitWidth + Theme.spacing) : 0
+        Accessible.role: Accessible.Button
+        Accessible.name: qsTr("Cancel")
+        onClicked: bar.search.cancelButtonClicked()
+        contentItem: Text { id: cancelText; text: qsTr("Cancel"); color: Theme.barText; font.pixelSize: Theme.fontBody
+                            horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+        background: null
+    }
+
+    Spinner {
+        id: spinner
+        objectName: "networkActivity"
+        running: bar.networkActive
+        visible: running
+        anchors { right: rightButton.left; rightMargin: Theme.spacingS; verticalCenter: parent.verticalCenter }
+        width: 18; height: 18
+    }
+
+    AbstractButton {
+        id: rightButton
+        objectName: bar.rightItem ? (bar.rightItem.objectName !== "" ? bar.rightItem.objectName : "rightBarButton") : "rightBarButton"
+        visible: bar.rightItem !== null
+        enabled: bar.rightItem ? bar.rightItem.enabled : false
+        anchors { right: parent.right; rightMargin: Theme.spacingS; verticalCenter: parent.verticalCenter }
+        readonly property int kind: bar.rightItem ? bar.rightItem.systemItem : 0
+        readonly property string glyphName: kind === BarButtonItem.Search ? "search" : kind === BarButtonItem.Refresh ? "refresh" : ""
+        width: visible ? (glyphName !== "" ? Theme.minTouch : Math.max(Theme.minTouch, label.implicitWidth + 2 * Theme.spacing)) : 0
+        height: Theme.minTouch
+        text: bar.rightItem ? (bar.rightItem.title !== "" ? bar.rightItem.title
+                           : kind === BarButtonItem.Search ? qsTr("Search")
+                           : kind === BarButtonItem.Refresh ? qsTr("Refresh") : "") : ""
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        onClicked: bar.rightItem.trigger()
+        background: Rectangle {
+            radius: 8
+            readonly property bool done: bar.rightItem && bar.rightItem.style === BarButtonItem.Done
+            color: done ? (rightButton.down ? Qt.darker(Theme.accent, 1.2) : Theme.accent)
+                        : (rightButton.down ? "#2c3a48" : "transparent")
+            border.color: done ? "transparent" : "#4b5b6b"
+            border.width: rightButton.glyphName === "" ? 1 : 0
+        }
+        contentItem: Item {
+            Glyph { anchors.centerIn: parent; visible: rightButton.glyphName !== ""; name: rightButton.glyphName
+                    width: 22; height: 22; color: Theme.barText }
+            Text {
+                id: label
+                anchors.centerIn: parent
+                visible: rightButton.glyphName === ""
+                text: rightButton.text
+                color: Theme.barText
+                font.pixelSize: Theme.fontBody
+                font.bold: bar.rightItem !== null && bar.rightItem.style === BarButtonItem.Done
+            }
+        }
+    }
+}

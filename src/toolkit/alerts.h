@@ -1,0 +1,172 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+#include "delegateref.h"
+#include <functional>
+#include <optional>
+
+class AlertView;
+class ActionSheet;
+class ViewController;
+class QQmlEngine;
+class QJSEngine;
+
+// UIAlertViewDelegate; the sender is kept as the first argument so one screen can be the delegate
+// of an alert and an action sheet at once.
+class AlertViewDelegate
+{
+public:
+    virtual ~AlertViewDelegate() = default;
+    // alertView:clickedButtonAtIndex:
+    virtual void clickedButtonAtIndex(AlertView *alertView, int buttonIndex) { Q_UNUSED(alertView); Q_UNUSED(buttonIndex); }
+    // alertView:didDismissWithButtonIndex:
+    virtual void didDismissWithButtonIndex(AlertView *alertView, int buttonIndex) { Q_UNUSED(alertView); Q_UNUSED(buttonIndex); }
+};
+
+// UIActionSheetDelegate
+class ActionSheetDelegate
+{
+public:
+    virtual ~ActionSheetDelegate() = default;
+    // actionSheet:clickedButtonAtIndex:
+    virtual void clickedButtonAtIndex(ActionSheet *actionSheet, int buttonIndex) { Q_UNUSED(actionSheet); Q_UNUSED(buttonIndex); }
+    // actionSheet:didDismissWithButtonIndex:
+    virtual void didDismissWithButtonIndex(ActionSheet *actionSheet, int buttonIndex) { Q_UNUSED(actionSheet); Q_UNUSED(buttonIndex); }
+};
+
+// What alerts and action sheets share: a title, an optional message and buttons by index. Shown
+// popups are kept in one list in the order shown (Popup::visible()); the window draws them all,
+// the newest on top, and several shown at once stay several. A popup owns itself while shown and
+// deletes itself (deleteLater) after its answer.
+class Popup : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("use AlertView or ActionSheet")
+    Q_PROPERTY(QString kind READ kind CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString message READ message CONSTANT)
+    Q_PROPERTY(QStringList buttonTitles READ buttonTitles CONSTANT)
+    Q_PROPERTY(int cancelButtonIndex READ cancelButtonIndex CONSTANT)
+    Q_PROPERTY(int destructiveButtonIndex READ destructiveButtonIndex CONSTANT)
+    Q_PROPERTY(bool visible READ isVisible NOTIFY visibleChanged)
+public:
+    virtual QString kind() const = 0; // "alert" or "sheet"
+    QString title() const { return m_title; }
+    QString message() const { return m_message; }
+    QStringList buttonTitles() const { return m_buttons; }
+    int numberOfButtons() const { return int(m_buttons.size()); }
+    QString buttonTitleAtIndex(int index) const { return m_buttons.value(index); }
+    int cancelButtonIndex() const { return m_cancelIndex; }
+    int destructiveButtonIndex() const { return m_destructiveIndex; }
+    bool isVisible() const { return m_visible; }
+
+    // What a tap on button `index` does: the delegate's clickedButtonAtIndex, the popup closes,
+    // then didDismissWithButtonIndex. Tests answer popups with this. An index out of range does
+    // nothing.
+    Q_INVOKABLE void clickButtonAtIndex(int index);
+    // dismissWithClickedButtonIndex:animated: — closes as if that button had been chosen, but (as
+    // on the platform) only didDismissWithButtonIndex is told, not clickedButtonAtIndex.
+    Q_INVOKABLE void dismissWithClickedButtonIndex(int index, bool animated = true);
+
+    // Every popup now shown, oldest first.
+    static QList<Popup *> visible();
+    // Alternative to a delegate: called with the chosen index after the delegate calls.
+    void setOnDismiss(std::function<void(int)> fn) { m_onDismiss = std::move(fn); }
+
+signals:
+    void visibleChanged();
+
+protected:
+    Popup(const QString &title, const QString &message, QObject *parent);
+    void present();
+    virtual void notifyClicked(int index) = 0;
+    virtual void notifyDismissed(int index) = 0;
+    void close(int index, bool clicked);
+
+    QString m_title;
+    QString m_message;
+    QStringList m_buttons;
+    int m_cancelIndex = -1;
+    int m_destructiveIndex = -1;
+    bool m_visible = false;
+    std::function<void(int)> m_onDismiss;
+};
+
+// UIAlertView: cancel button first (index 0) when there is one, then the other buttons in order.
+class AlertView : public Popup
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made in C++")
+public:
+    // initWithTitle:message:delegate:cancelButtonTitle:otherButtonTitles:
+    AlertView(const QString &title, const QString &message, AlertViewDelegate *delegate,
+              const std::optional<QString> &cancelButtonTitle, const QStringList &otherButtonTitles,
+              QObject *parent = nullptr);
+    QString kind() const override { return QStringLiteral("alert"); }
+    void show() { present(); }
+    AlertViewDelegate *delegate() const { return m_delegate.get(); }
+
+    // Alerts now shown, oldest first.
+    static QList<AlertView *> visibleAlerts();
+
+protected:
+    void notifyClicked(int index) override;
+    void notifyDismissed(int index) override;
+
+private:
+    DelegateRef<AlertViewDelegate> m_delegate;
+};
+
+// UIActionSheet: the destructive button first (index 0) when there is one, then the other
+// buttons, then the cancel button last.
+class ActionSheet : public Popup
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made in C++")
+public:
+    // initWithTitle:delegate:cancelButtonTitle:destructiveButtonTitle:otherButtonTitles:
+    ActionSheet(const QString &title, ActionSheetDelegate *delegate,
+                const std::optional<QString> &cancelButtonTitle,
+                const std::optional<QString> &destructiveButtonTitle,
+                const QStringList &otherButtonTitles, QObject *parent = nullptr);
+    QString kind() const override { return QStringLiteral("sheet"); }
+    // showInView: — the sheet covers the window whatever view it is shown in.
+    void showInView(ViewController *view) { Q_UNUSED(view); present(); }
+    void show() { present(); }
+    ActionSheetDelegate *delegate() const { return m_delegate.get(); }
+
+    static QList<ActionSheet *> visibleSheets();
+
+protected:
+    void notifyClicked(int index) override;
+    void notifyDismissed(int index) override;
+
+private:
+    DelegateRef<ActionSheetDelegate> m_delegate;
+};
+
+// The list of shown popups the window binds to.
+class PopupList : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QList<QObject *> items READ items NOTIFY itemsChanged)
+public:
+    static PopupList *instance();
+    static PopupList *create(QQmlEngine *, QJSEngine *);
+    QList<QObject *> items() const;
+signals:
+    void itemsChanged();
+private:
+    friend class Popup;
+    explicit PopupList(QObject *parent = nullptr) : QObject(parent) {}
+    QList<QPointer<Popup>> m_items;
+};

@@ -1,0 +1,64 @@
+#include "application.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QJSEngine>
+#include <QQmlEngine>
+
+Application::Application(QObject *parent) : QObject(parent)
+{
+    m_opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    hookApplicationState();
+}
+
+Application *Application::instance()
+{
+    static Application *const app = new Application; // lives until the process ends
+    app->hookApplicationState();
+    return app;
+}
+
+Application *Application::create(QQmlEngine *, QJSEngine *)
+{
+    Application *app = instance();
+    QJSEngine::setObjectOwnership(app, QJSEngine::CppOwnership);
+    return app;
+}
+
+// Connects to the running application once there is one (the instance may be made earlier).
+void Application::hookApplicationState()
+{
+    if (m_hooked)
+        return;
+    QCoreApplication *core = QCoreApplication::instance();
+    if (!core)
+        return;
+    m_hooked = true;
+    connect(core, &QCoreApplication::aboutToQuit, this, &Application::willTerminate);
+    if (auto *gui = qobject_cast<QGuiApplication *>(core)) {
+        connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+            // Sent to the background: the platform may end the process without another word.
+            if (s == Qt::ApplicationSuspended || s == Qt::ApplicationHidden)
+                emit willTerminate();
+        });
+    }
+}
+
+bool Application::openURL(const QUrl &url)
+{
+    if (!url.isValid())
+        return false;
+    m_opened.append(url);
+    return m_opener ? m_opener(url) : false;
+}
+
+void Application::simulateMemoryWarning()
+{
+    emit didReceiveMemoryWarning();
+}
+
+void Application::notifyWillTerminate()
+{
+    emit willTerminate();
+}

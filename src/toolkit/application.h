@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+#include <functional>
+
+// The shared application object's notices and services.
+class Application : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    static Application *instance();
+    static Application *create(QQmlEngine *, QJSEngine *);
+
+    // openURL: — hands a URL to the system (the desktop's browser). Tests replace the opener
+    // (setUrlOpener) and read openedUrls().
+    Q_INVOKABLE bool openURL(const QUrl &url);
+    void setUrlOpener(std::function<bool(const QUrl &)> opener) { m_opener = std::move(opener); }
+    QList<QUrl> openedUrls() const { return m_opened; }
+    void clearOpenedUrls() { m_opened.clear(); }
+
+    // The platform's low-memory notice: every live ViewController gets didReceiveMemoryWarning.
+    Q_INVOKABLE void simulateMemoryWarning();
+    // Sends the will-terminate notice now (the app does it on quit and when it goes to background).
+    Q_INVOKABLE void notifyWillTerminate();
+
+signals:
+    // UIApplicationWillTerminateNotification: emitted on QCoreApplication::aboutToQuit and when
+    // the application is suspended or hidden (sent to the background).
+    void willTerminate();
+    void didReceiveMemoryWarning();
+
+private:
+    explicit Application(QObject *parent = nullptr);
+    void hookApplicationState();
+    std::function<bool(const QUrl &)> m_opener;
+    QList<QUrl> m_opened;
+    bool m_hooked = false;
+};

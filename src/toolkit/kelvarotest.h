@@ -1,0 +1,108 @@
+#pragma once
+
+// Helpers for tests that drive screens through the toolkit: appear a screen, wait for queued work,
+// answer alerts and sheets by index, look at navigation stacks and table rows, click the window.
+
+#include "alerts.h"
+#include "appwindow.h"
+#include "navigationcontroller.h"
+#include "tabbarcontroller.h"
+#include "tableview.h"
+#include "threads.h"
+#include "viewcontroller.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace KelvaroTest {
+
+// Puts a lone screen (or a container) on screen / off screen with the full life-cycle, as a
+// window would.
+inline void appear(ViewController *vc, bool animated = false)
+{
+    vc->beginAppearanceTransition(true, animated);
+    vc->endAppearanceTransition();
+}
+inline void disappear(ViewController *vc, bool animated = false)
+{
+    vc->beginAppearanceTransition(false, animated);
+    vc->endAppearanceTransition();
+}
+
+// Runs queued main-thread work until no background thread runs and nothing is queued.
+inline void waitForIdle() { Background::waitForAll(); }
+
+inline QList<AlertView *> alerts() { return AlertView::visibleAlerts(); }
+inline QList<ActionSheet *> sheets() { return ActionSheet::visibleSheets(); }
+// The newest alert, or nullptr.
+inline AlertView *lastAlert() { auto a = alerts(); return a.isEmpty() ? nullptr : a.last(); }
+inline ActionSheet *lastSheet() { auto s = sheets(); return s.isEmpty() ? nullptr : s.last(); }
+// Answers the newest alert with button `index` as a tap would; false when none is shown.
+inline bool answerAlert(int index)
+{
+    AlertView *a = lastAlert();
+    if (!a)
+        return false;
+    a->clickButtonAtIndex(index);
+    return true;
+}
+inline bool answerSheet(int index)
+{
+    ActionSheet *s = lastSheet();
+    if (!s)
+        return false;
+    s->clickButtonAtIndex(index);
+    return true;
+}
+// Closes every popup without answering (between test cases).
+inline void dismissAllPopups()
+{
+    for (Popup *p : Popup::visible())
+        p->dismissWithClickedButtonIndex(p->cancelButtonIndex());
+}
+
+// The top screen of a stack as a given screen class (nullptr when it is another class).
+template <class T = ViewController>
+inline T *top(NavigationController *nav)
+{
+    return nav ? qobject_cast<T *>(nav->topViewController()) : nullptr;
+}
+
+inline QStringList rowTexts(TableView *table) { return table->rowTexts(); }
+
+// --- the window -----------------------------------------------------------------------------
+
+// Lets the window catch up: queued work runs, the pages follow their stacks, and (if page
+// transitions are on) the transitions finish. Tests switch transitions off (setAnimated(false)).
+inline bool settle(AppWindow &w)
+{
+    QQuickWindow *win = w.window();
+    if (!win)
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        waitForIdle();
+        QCoreApplication::processEvents();
+    }
+    QQuickItem *busy = w.findItem(QStringLiteral("transitionsRunning"));
+    if (busy && busy->property("running").toBool() &&
+        !QTest::qWaitFor([busy] { return !busy->property("running").toBool(); }, 5000))
+        return false;
+    return QTest::qWaitForWindowExposed(win);
+}
+
+// The visible item of that objectName (the newest page's first), or nullptr.
+inline QQuickItem *item(AppWindow &w, const QString &objectName) { return w.findItem(objectName); }
+
+// Clicks the centre of the item named objectName; false when there is none or it is not visible.
+inline bool click(AppWindow &w, const QString &objectName)
+{
+    QQuickItem *it = w.findItem(objectName);
+    if (!it || !it->isVisible() || !w.window())
+        return false;
+    const QPointF c = it->mapToScene(QPointF(it->width() / 2, it->height() / 2));
+    QTest::mouseClick(w.window(), Qt::LeftButton, {}, c.toPoint());
+    return true;
+}
+
+} // namespace KelvaroTest

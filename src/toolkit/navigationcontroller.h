@@ -1,0 +1,66 @@
+#pragma once
+
+#include "viewcontroller.h"
+
+#include <QList>
+
+// A navigation stack (UINavigationController). The stack owns the screens pushed onto it in this
+// sense: a screen without a QObject parent is adopted on push and deleted once it has been popped
+// and the window has let go of it. A screen with a parent stays its parent's, so a screen that is
+// reused (made once, pushed again and again) is created with its opener as parent.
+// Life-cycle calls happen only while the stack is on screen; push/pop on a stack in a tab that is
+// not selected just changes the list, and its top appears when the tab is selected.
+class NavigationController : public ViewController
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made in C++")
+    Q_PROPERTY(QList<QObject *> viewControllers READ viewControllerObjects NOTIFY viewControllersChanged)
+    Q_PROPERTY(ViewController *topViewController READ topViewController NOTIFY viewControllersChanged)
+    Q_PROPERTY(int depth READ depth NOTIFY viewControllersChanged)
+    Q_PROPERTY(bool lastChangeAnimated READ lastChangeAnimated NOTIFY viewControllersChanged)
+public:
+    // initWithRootViewController:
+    explicit NavigationController(ViewController *root = nullptr, QObject *parent = nullptr);
+    ~NavigationController() override;
+
+    QList<ViewController *> viewControllers() const { return m_stack; }
+    QList<QObject *> viewControllerObjects() const;
+    ViewController *topViewController() const { return m_stack.isEmpty() ? nullptr : m_stack.last(); }
+    int depth() const { return int(m_stack.size()); }
+    bool lastChangeAnimated() const { return m_lastAnimated; }
+
+    // pushViewController:animated: — a screen already on the stack is not pushed again.
+    void pushViewController(ViewController *vc, bool animated);
+    // popViewControllerAnimated: — keeps the root; returns the popped screen or nullptr.
+    ViewController *popViewControllerAnimated(bool animated);
+    // popToRootViewControllerAnimated: — returns the popped screens, bottom first.
+    QList<ViewController *> popToRootViewControllerAnimated(bool animated);
+    // popToViewController:animated:
+    QList<ViewController *> popToViewController(ViewController *vc, bool animated);
+
+    // The back button of the top bar.
+    Q_INVOKABLE void goBack() { popViewControllerAnimated(true); }
+
+    ViewController *visibleViewController() override;
+    void beginAppearanceTransition(bool appearing, bool animated) override;
+    void endAppearanceTransition() override;
+
+    // The window tells the stack it shows it: popped adopted screens then wait for
+    // releaseController() (the window's page of that screen is gone) before they are deleted.
+    void setPresented(bool presented) { m_presented = presented; }
+    Q_INVOKABLE void releaseController(QObject *vc);
+
+signals:
+    void viewControllersChanged();
+
+private:
+    void transition(ViewController *from, ViewController *to, bool animated);
+    void discard(const QList<ViewController *> &popped);
+
+    QList<ViewController *> m_stack;
+    QList<QPointer<ViewController>> m_adopted;
+    QList<QPointer<ViewController>> m_waiting; // popped, adopted, still shown by the window
+    bool m_lastAnimated = false;
+    bool m_presented = false;
+};

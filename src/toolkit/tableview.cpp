@@ -1,0 +1,358 @@
+#include "tableview.h"
+
+QVariantMap Label::toVariant() const
+{
+    return {
+        {QStringLiteral("text"), text},
+        {QStringLiteral("bold"), font.bold},
+        {QStringLiteral("size"), font.size},
+        {QStringLiteral("color"), textColor.isValid() ? QVariant(textColor) : QVariant()},
+        {QStringLiteral("highlightedColor"),
+         highlightedTextColor.isValid() ? QVariant(highlightedTextColor) : QVariant()},
+        {QStringLiteral("hidden"), hidden},
+    };
+}
+
+TableViewCell::TableViewCell(const QString &reuseIdentifier, Style style)
+    : m_reuseIdentifier(reuseIdentifier), m_style(style)
+{
+    m_detail.font = Font::systemFontOfSize(style == Subtitle ? 14 : 17);
+}
+
+TableViewCell *TableViewCell::fromInterfaceFile(const QString &interfaceFile, const QString &reuseIdentifier)
+{
+    auto *cell = new TableViewCell(reuseIdentifier);
+    cell->m_interfaceFile = interfaceFile;
+    return cell;
+}
+
+QVariantMap TableViewCell::toVariant() const
+{
+    QVariantMap labels;
+    for (auto it = m_labels.cbegin(); it != m_labels.cend(); ++it)
+        labels.insert(it.key(), it.value().toVariant());
+    static const char *const styles[] = {"default", "subtitle", "value1", "value2"};
+    return {
+        {QStringLiteral("reuseIdentifier"), m_reuseIdentifier},
+        {QStringLiteral("interfaceFile"), m_interfaceFile},
+        {QStringLiteral("style"), QString::fromLatin1(styles[m_style])},
+        {QStringLiteral("textLabel"), m_text.toVariant()},
+        {QStringLiteral("detailTextLabel"), m_detail.toVariant()},
+        {QStringLiteral("labels"), labels},
+        {QStringLiteral("values"), m_values},
+        {QStringLiteral("accessory"), int(m_accessory)},
+        {QStringLiteral("selectionStyle"), int(m_selectionStyle)},
+    };
+}
+
+TableView::TableView(TableViewDataSource *dataSource, TableViewDelegate *delegate, QObject *parent)
+    : QAbstractListModel(parent), m_dataSource(dataSource), m_delegate(delegate)
+{
+}
+
+TableView::~TableView() = default;
+
+TableViewCell *TableView::dequeueReusableCellWithIdentifier(const QString &identifier)
+{
+    auto it = m_pool.find(identifier);
+    if (it == m_pool.end() || it->second.empty())
+        return nullptr;
+    TableViewCell *cell = it->second.back().release();
+    it->second.pop_back();
+    return cell;
+}
+
+void TableView::ensureLoaded() const
+{
+    if (!m_loaded)
+        load();
+}
+
+void TableView::load() const
+{
+    m_loaded = true;
+    m_entries.clear();
+    m_sectionStart.clear();
+    m_headers.clear();
+    m_cache.clear();
+    if (!m_dataSource)
+        return;
+    const int sections = std::max(0, m_dataSource->numberOfSectionsInTableView());
+    m_sectionStart.reserve(sections);
+    m_headers.reserve(sections);
+    for (int s = 0; s < sections; ++s) {
+        m_sectionStart.push_back(int(m_entries.size()));
+        std::optional<QString> header = m_dataSource->titleForHeaderInSection(s);
+        if (header && header->isEmpty())
+            header.reset();
+        m_headers.push_back(header);
+        if (header)
+            m_entries.push_back({s, -1});
+        const int rows = std::max(0, m_dataSource->numberOfRowsInSection(s));
+        for (int r = 0; r < rows; ++r)
+            m_entries.push_back({s, r});
+    }
+    m_cache.resize(m_entries.size());
+}
+
+const TableView::RowCache &TableView::rowAt(int flatIndex) const
+{
+    ensureLoaded();
+    std::optional<RowCache> &slot = m_cache[flatIndex];
+    if (slot)
+        return *slot;
+    const Entry &e = m_entries[flatIndex];
+    RowCache row;
+    const IndexPath ip{e.section, e.row};
+    TableViewCell *cell = m_dataSource ? m_dataSource->cellForRowAtIndexPath(ip) : nullptr;
+    if (cell) {
+        row.cell = cell->toVariant();
+        row.accessory = cell->accessoryType();
+        row.text = cell->textLabel().text;
+        // Back into the pool: the next row asking for this identifier gets the same object.
+        m_pool[cell->reuseIdentifier()].emplace_back(cell);
+    } else {
+        row.accessory = TableViewCell::None;
+    }
+    double h = m_delegate ? m_delegate->heightForRowAtIndexPath(ip) : -1;
+    row.height = h >= 0 ? h : m_rowHeight;
+    slot = std::move(row);
+    return *slot;
+}
+
+std::optional<IndexPath> TableView::pathAt(int flatIndex) const
+{
+    ensureLoaded();
+    if (flatIndex < 0 || flatIndex >= int(m_entries.size()) || m_entries[flatIndex].row < 0)
+        return std::nullopt;
+    return IndexPath{m_entries[flatIndex].section, m_entries[flatIndex].row};
+}
+
+void TableView::reloadData()
+{
+    const int before = m_loaded ? int(m_entries.size()) : -1;
+    beginResetModel();
+    load();
+    // A reload clears the selection, as on the platform.
+    m_selected.reset();
+    endResetModel();
+    if (before != int(m_entries.size()))
+        emit countChanged();
+    emit selectionChanged();
+}
+
+void TableView::setRowHeight(double height)
+{
+    if (height == m_rowHeight)
+        return;
+    m_rowHeight = height;
+    emit rowHeightChanged();
+    if (m_loaded)
+        reloadData();
+}
+
+void TableView::setEditing(bool editing, bool animated)
+{
+    Q_UNUSED(animated);
+    if (editing == m_editing)
+        return;
+    m_editing = editing;
+    emit editingChanged();
+    if (m_loaded && !m_entries.empty())
+        emit dataChanged(index(0), index(int(m_entries.size()) - 1), {DeletableRole});
+}
+
+void TableView::selectRowAtIndexPath(const IndexPath &indexPath, bool animated)
+{
+    Q_UNUSED(animated);
+    const int flat = flatIndexOf(indexPath.section, indexPath.row);
+    if (flat < 0)
+        return;
+    const int old = selectedFlatIndex();
+    m_selected = indexPath;
+    if (old >= 0)
+        emit dataChanged(index(old), index(old), {SelectedRole});
+    emit dataChanged(index(flat), index(flat), {SelectedRole});
+    emit selectionChanged();
+}
+
+void TableView::deselectRowAtIndexPath(const IndexPath &indexPath, bool animated)
+{
+    Q_UNUSED(animated);
+    if (!m_selected || !(*m_selected == indexPath))
+        return;
+    const int flat = selectedFlatIndex();
+    m_selected.reset();
+    if (flat >= 0)
+        emit dataChanged(index(flat), index(flat), {SelectedRole});
+    emit selectionChanged();
+}
+
+int TableView::numberOfSections()
+{
+    ensureLoaded();
+    return int(m_sectionStart.size());
+}
+
+int TableView::numberOfRowsInSection(int section)
+{
+    ensureLoaded();
+    if (section < 0 || section >= int(m_sectionStart.size()))
+        return 0;
+    const int start = m_sectionStart[section] + (m_headers[section] ? 1 : 0);
+    const int end = section + 1 < int(m_sectionStart.size()) ? m_sectionStart[section + 1] : int(m_entries.size());
+    return end - start;
+}
+
+std::optional<QString> TableView::headerTitle(int section)
+{
+    ensureLoaded();
+    if (section < 0 || section >= int(m_headers.size()))
+        return std::nullopt;
+    return m_headers[section];
+}
+
+int TableView::flatIndexOf(int section, int row)
+{
+    ensureLoaded();
+    if (section < 0 || section >= int(m_sectionStart.size()) || row < 0 || row >= numberOfRowsInSection(section))
+        return -1;
+    return m_sectionStart[section] + (m_headers[section] ? 1 : 0) + row;
+}
+
+QVariantMap TableView::cellAt(const IndexPath &indexPath)
+{
+    const int flat = flatIndexOf(indexPath.section, indexPath.row);
+    if (flat < 0)
+        return {};
+    QVariantMap cell = rowAt(flat).cell;
+    cell.insert(QStringLiteral("text"), rowAt(flat).text);
+    cell.insert(QStringLiteral("detailText"), cell.value(QStringLiteral("detailTextLabel")).toMap().value(QStringLiteral("text")));
+    cell.insert(QStringLiteral("height"), rowAt(flat).height);
+    return cell;
+}
+
+QString TableView::textAt(const IndexPath &indexPath)
+{
+    const int flat = flatIndexOf(indexPath.section, indexPath.row);
+    return flat < 0 ? QString() : rowAt(flat).text;
+}
+
+TableViewCell::AccessoryType TableView::accessoryAt(const IndexPath &indexPath)
+{
+    const int flat = flatIndexOf(indexPath.section, indexPath.row);
+    return flat < 0 ? TableViewCell::None : rowAt(flat).accessory;
+}
+
+QStringList TableView::rowTexts()
+{
+    ensureLoaded();
+    QStringList out;
+    for (int i = 0; i < int(m_entries.size()); ++i) {
+        if (m_entries[i].row >= 0)
+            out.append(rowAt(i).text);
+    }
+    return out;
+}
+
+void TableView::tapRow(int flatIndex)
+{
+    const std::optional<IndexPath> ip = pathAt(flatIndex);
+    if (!ip)
+        return;
+    selectRowAtIndexPath(*ip, false);
+    if (m_delegate)
+        m_delegate->didSelectRowAtIndexPath(*ip);
+}
+
+void TableView::tapAccessory(int flatIndex)
+{
+    const std::optional<IndexPath> ip = pathAt(flatIndex);
+    if (!ip)
+        return;
+    if (rowAt(flatIndex).accessory != TableViewCell::DetailDisclosureButton) {
+        tapRow(flatIndex); // only the detail-disclosure accessory is a button of its own
+        return;
+    }
+    if (m_delegate)
+        m_delegate->accessoryButtonTappedForRowWithIndexPath(*ip);
+}
+
+void TableView::commitDelete(int flatIndex)
+{
+    const std::optional<IndexPath> ip = pathAt(flatIndex);
+    if (!ip || !m_editing || !m_dataSource || !m_dataSource->canEditRowAtIndexPath(*ip))
+        return;
+    m_dataSource->commitEditingStyle(TableViewDataSource::EditingStyleDelete, *ip);
+}
+
+int TableView::count()
+{
+    ensureLoaded();
+    return int(m_entries.size());
+}
+
+int TableView::selectedFlatIndex()
+{
+    return m_selected ? flatIndexOf(m_selected->section, m_selected->row) : -1;
+}
+
+int TableView::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    ensureLoaded();
+    return int(m_entries.size());
+}
+
+QVariant TableView::data(const QModelIndex &index, int role) const
+{
+    ensureLoaded();
+    const int i = index.row();
+    if (!index.isValid() || i < 0 || i >= int(m_entries.size()))
+        return {};
+    const Entry &e = m_entries[i];
+    if (e.row < 0) {
+        switch (role) {
+        case KindRole: return QStringLiteral("header");
+        case SectionRole: return e.section;
+        case RowRole: return -1;
+        case TextRole:
+        case Qt::DisplayRole: return m_headers[e.section].value_or(QString());
+        case HeightRole: return 28.0;
+        default: return {};
+        }
+    }
+    switch (role) {
+    case KindRole: return QStringLiteral("row");
+    case SectionRole: return e.section;
+    case RowRole: return e.row;
+    case SelectedRole: return m_selected && m_selected->section == e.section && m_selected->row == e.row;
+    case DeletableRole:
+        return m_editing && m_dataSource && m_dataSource->canEditRowAtIndexPath({e.section, e.row});
+    default: break;
+    }
+    const RowCache &row = rowAt(i);
+    switch (role) {
+    case TextRole:
+    case Qt::DisplayRole: return row.text;
+    case DetailTextRole:
+        return row.cell.value(QStringLiteral("detailTextLabel")).toMap().value(QStringLiteral("text"));
+    case HeightRole: return row.height;
+    case AccessoryRole: return int(row.accessory);
+    case ReuseIdentifierRole: return row.cell.value(QStringLiteral("reuseIdentifier"));
+    case InterfaceFileRole: return row.cell.value(QStringLiteral("interfaceFile"));
+    case CellRole: return row.cell;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> TableView::roleNames() const
+{
+    return {
+        {KindRole, "kind"}, {SectionRole, "section"}, {RowRole, "row"}, {TextRole, "text"},
+        {DetailTextRole, "detailText"}, {HeightRole, "rowHeight"}, {AccessoryRole, "accessory"},
+        {ReuseIdentifierRole, "reuseIdentifier"}, {InterfaceFileRole, "interfaceFile"},
+        {CellRole, "cell"}, {SelectedRole, "selected"}, {DeletableRole, "deletable"},
+    };
+}

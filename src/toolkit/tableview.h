@@ -1,0 +1,238 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QColor>
+#include <QHash>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <QVector>
+#include <QtQml/qqmlregistration.h>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class TableView;
+
+// A row's place: section and row within it (NSIndexPath of a table).
+struct IndexPath
+{
+    Q_GADGET
+    Q_PROPERTY(int section MEMBER section)
+    Q_PROPERTY(int row MEMBER row)
+public:
+    int section = 0;
+    int row = 0;
+    static IndexPath indexPathForRow(int row, int section) { return {section, row}; }
+    friend bool operator==(const IndexPath &a, const IndexPath &b) = default;
+};
+Q_DECLARE_METATYPE(IndexPath)
+
+// A font as the screens name it: the (bold) system font of a size in points.
+struct Font
+{
+    bool bold = false;
+    double size = 17;
+    static Font systemFontOfSize(double size) { return {false, size}; }
+    static Font boldSystemFontOfSize(double size) { return {true, size}; }
+    friend bool operator==(const Font &a, const Font &b) = default;
+};
+
+// One label of a cell: text, font, colours (the highlighted colour is used while the row is
+// selected/pressed). An invalid colour means the theme's default.
+struct Label
+{
+    QString text;
+    Font font;
+    QColor textColor;
+    QColor highlightedTextColor;
+    bool hidden = false;
+    QVariantMap toVariant() const;
+};
+
+// A table cell (UITableViewCell). Plain data: the table copies what the cell shows when the data
+// source returns it and puts the cell back into its reuse pool, so a table of any length needs only
+// one cell object per reuse identifier. Cells of reuse identifier "Cell" are drawn by the toolkit's
+// row; a cell with an interfaceFile ("EventsCellView") is drawn by qml/<interfaceFile>.qml, which
+// gets the row's data as `cell` (its named labels under cell.labels.<name>).
+class TableViewCell
+{
+public:
+    enum Style { Default, Subtitle, Value1, Value2 };
+    enum AccessoryType { None, DisclosureIndicator, DetailDisclosureButton, Checkmark };
+    enum SelectionStyle { SelectionNone, SelectionBlue, SelectionGray };
+
+    // initWithStyle:reuseIdentifier: (the older initWithFrame:reuseIdentifier: is Default style)
+    explicit TableViewCell(const QString &reuseIdentifier = QStringLiteral("Cell"), Style style = Default);
+    // A cell laid out by an interface file, as loadNibNamed:owner:options: gives its first object.
+    static TableViewCell *fromInterfaceFile(const QString &interfaceFile, const QString &reuseIdentifier);
+
+    QString reuseIdentifier() const { return m_reuseIdentifier; }
+    QString interfaceFile() const { return m_interfaceFile; }
+    void setInterfaceFile(const QString &file) { m_interfaceFile = file; }
+    Style style() const { return m_style; }
+
+    Label &textLabel() { return m_text; }
+    Label &detailTextLabel() { return m_detail; }
+    // A named label of an interface-file cell (titleLabel, startLabel, endLabel, ...), made on use.
+    Label &label(const QString &name) { return m_labels[name]; }
+    bool hasLabel(const QString &name) const { return m_labels.contains(name); }
+    const QMap<QString, Label> &labels() const { return m_labels; }
+    // Other values an interface-file cell shows (e.g. "progress" as a number).
+    void setValue(const QString &key, const QVariant &value) { m_values.insert(key, value); }
+    QVariant value(const QString &key) const { return m_values.value(key); }
+
+    AccessoryType accessoryType() const { return m_accessory; }
+    void setAccessoryType(AccessoryType type) { m_accessory = type; }
+    SelectionStyle selectionStyle() const { return m_selectionStyle; }
+    void setSelectionStyle(SelectionStyle style) { m_selectionStyle = style; }
+
+    // What QML gets for this cell (see TableView roles).
+    QVariantMap toVariant() const;
+
+private:
+    QString m_reuseIdentifier;
+    QString m_interfaceFile;
+    Style m_style;
+    Label m_text;
+    Label m_detail;
+    QMap<QString, Label> m_labels;
+    QVariantMap m_values;
+    AccessoryType m_accessory = None;
+    SelectionStyle m_selectionStyle = SelectionBlue;
+};
+
+// The table's data source (UITableViewDataSource). The caller (tableView:) is dropped from the
+// names; a screen with two tables compares tableView() of the sender it keeps itself.
+class TableViewDataSource
+{
+public:
+    virtual ~TableViewDataSource() = default;
+    virtual int numberOfSectionsInTableView() { return 1; }
+    virtual int numberOfRowsInSection(int section) = 0;
+    // std::nullopt (and an empty text): no header for that section.
+    virtual std::optional<QString> titleForHeaderInSection(int section) { Q_UNUSED(section); return std::nullopt; }
+    // Return a dequeued cell (TableView::dequeueReusableCellWithIdentifier) or a new one; the
+    // table owns it afterwards. Fill every field each time: a reused cell keeps its old contents.
+    virtual TableViewCell *cellForRowAtIndexPath(const IndexPath &indexPath) = 0;
+    virtual bool canEditRowAtIndexPath(const IndexPath &indexPath) { Q_UNUSED(indexPath); return false; }
+    enum EditingStyle { EditingStyleNone, EditingStyleDelete, EditingStyleInsert };
+    // tableView:commitEditingStyle:forRowAtIndexPath: (the delete button of edit mode)
+    virtual void commitEditingStyle(EditingStyle style, const IndexPath &indexPath) { Q_UNUSED(style); Q_UNUSED(indexPath); }
+};
+
+// The table's delegate (UITableViewDelegate).
+class TableViewDelegate
+{
+public:
+    virtual ~TableViewDelegate() = default;
+    // A negative answer means the table's rowHeight.
+    virtual double heightForRowAtIndexPath(const IndexPath &indexPath) { Q_UNUSED(indexPath); return -1; }
+    virtual void didSelectRowAtIndexPath(const IndexPath &indexPath) { Q_UNUSED(indexPath); }
+    // tableView:accessoryButtonTappedForRowWithIndexPath: (the detail-disclosure button)
+    virtual void accessoryButtonTappedForRowWithIndexPath(const IndexPath &indexPath) { Q_UNUSED(indexPath); }
+};
+
+// The table (UITableView) as a list model: section headers and rows flattened into one list for
+// QML's KTableView. Counts are asked on the first look and on reloadData; each row's cell is
+// asked for only when that row is first shown or inspected, then kept until the next reload.
+class TableView : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_NAMED_ELEMENT(TableViewModel) // QtQuick and QtWebView have their own TableView
+    QML_UNCREATABLE("made in C++")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(double rowHeight READ rowHeight WRITE setRowHeight NOTIFY rowHeightChanged)
+    Q_PROPERTY(bool editing READ isEditing WRITE setEditing NOTIFY editingChanged)
+    Q_PROPERTY(int selectedIndex READ selectedFlatIndex NOTIFY selectionChanged)
+public:
+    enum Roles {
+        KindRole = Qt::UserRole + 1, // "header" or "row"
+        SectionRole, RowRole, TextRole, DetailTextRole, HeightRole, AccessoryRole,
+        ReuseIdentifierRole, InterfaceFileRole, CellRole, SelectedRole, DeletableRole
+    };
+    Q_ENUM(Roles)
+
+    explicit TableView(TableViewDataSource *dataSource, TableViewDelegate *delegate, QObject *parent = nullptr);
+    ~TableView() override;
+
+    void setDataSource(TableViewDataSource *dataSource) { m_dataSource = dataSource; }
+    void setDelegate(TableViewDelegate *delegate) { m_delegate = delegate; }
+
+    // A free cell of that identifier, or nullptr (then make one).
+    TableViewCell *dequeueReusableCellWithIdentifier(const QString &identifier);
+
+    void reloadData();
+    double rowHeight() const { return m_rowHeight; }
+    void setRowHeight(double height);
+    bool isEditing() const { return m_editing; }
+    void setEditing(bool editing, bool animated = false);
+
+    std::optional<IndexPath> indexPathForSelectedRow() const { return m_selected; }
+    void selectRowAtIndexPath(const IndexPath &indexPath, bool animated);
+    // deselectRowAtIndexPath:animated:
+    void deselectRowAtIndexPath(const IndexPath &indexPath, bool animated);
+
+    // Inspection (tests, accessibility): the sections and rows as the table shows them.
+    int numberOfSections();
+    int numberOfRowsInSection(int section);
+    std::optional<QString> headerTitle(int section);
+    // The cell's contents as shown for that row (asks the data source if not yet asked).
+    QVariantMap cellAt(const IndexPath &indexPath);
+    QString textAt(const IndexPath &indexPath);
+    TableViewCell::AccessoryType accessoryAt(const IndexPath &indexPath);
+    QStringList rowTexts(); // every row's text, sections in order
+
+    // What the user does (QML and tests; index is the flat list index).
+    Q_INVOKABLE void tapRow(int flatIndex);
+    Q_INVOKABLE void tapAccessory(int flatIndex);
+    Q_INVOKABLE void commitDelete(int flatIndex);
+    // flat index of a row (the header of section s is before its rows), -1 when there is none.
+    Q_INVOKABLE int flatIndexOf(int section, int row);
+
+    int count();
+    int selectedFlatIndex();
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void countChanged();
+    void rowHeightChanged();
+    void editingChanged();
+    void selectionChanged();
+
+private:
+    struct Entry
+    {
+        int section;
+        int row; // -1: the section's header
+    };
+    struct RowCache
+    {
+        QVariantMap cell;
+        double height;
+        TableViewCell::AccessoryType accessory;
+        QString text;
+    };
+    void ensureLoaded() const;
+    void load() const;
+    const RowCache &rowAt(int flatIndex) const;
+    std::optional<IndexPath> pathAt(int flatIndex) const;
+
+    TableViewDataSource *m_dataSource;
+    TableViewDelegate *m_delegate;
+    double m_rowHeight = 44;
+    bool m_editing = false;
+    std::optional<IndexPath> m_selected;
+    // Filled lazily from const accessors (the model's data() is const).
+    mutable bool m_loaded = false;
+    mutable std::vector<Entry> m_entries;
+    mutable std::vector<int> m_sectionStart; // flat index of each section's first entry
+    mutable std::vector<std::optional<QString>> m_headers;
+    mutable std::vector<std::optional<RowCache>> m_cache;
+    mutable std::map<QString, std::vector<std::unique_ptr<TableViewCell>>> m_pool;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "tableview.h"
+#include "viewcontroller.h"
+
+// A screen that is one table (UITableViewController): it is the table's data source and delegate.
+// Override numberOfRowsInSection and cellForRowAtIndexPath at least. Its QML file shows
+// `controller.tableView` with KTableView. Like the platform's, it clears the selection each time it
+// is about to appear (call the base viewWillAppear).
+class TableViewController : public ViewController, public TableViewDataSource, public TableViewDelegate
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made in C++")
+    Q_PROPERTY(TableView *tableView READ tableView CONSTANT)
+public:
+    explicit TableViewController(const QString &nibName, QObject *parent = nullptr);
+
+    TableView *tableView() const { return m_tableView; }
+    void viewWillAppear(bool animated) override;
+
+private:
+    TableView *m_tableView;
+};

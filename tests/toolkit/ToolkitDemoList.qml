@@ -1,0 +1,8 @@
+import QtQuick
+
+// Demo table screen of the window test.
+KTableView {
+    required property var controller
+    objectName: "demoList"
+    table: controller.tableView
+}

@@ -1,0 +1,633 @@
+#include "alerts.h"
+#include "application.h"
+#include "barbuttonitem.h"
+#include "kelvarotest.h"
+#include "navigationcontroller.h"
+#include "navigationitem.h"
+#include "progresshud.h"
+#include "searchbar.h"
+#include "tabbarcontroller.h"
+#include "tableviewcontroller.h"
+#include "threads.h"
+#include "webview.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <map>
+
+namespace {
+
+QStringList g_log;
+
+// A screen that writes each life-cycle call as "<name>.<call>".
+class Recorder : public ViewController
+{
+    Q_OBJECT
+public:
+    explicit Recorder(const QString &name, QObject *parent = nullptr) : ViewController(name, parent)
+    {
+        setTitle(name);
+    }
+    std::function<void()> onDidAppear;
+    int memoryWarnings = 0;
+    void viewDidLoad() override { g_log << title() + ".viewDidLoad"; }
+    void viewWillAppear(bool) override { g_log << title() + ".viewWillAppear"; }
+    void viewDidAppear(bool) override
+    {
+        g_log << title() + ".viewDidAppear";
+        if (auto fn = std::exchange(onDidAppear, nullptr))
+            fn();
+    }
+    void viewWillDisappear(bool) override { g_log << title() + ".viewWillDisappear"; }
+    void viewDidDisappear(bool) override { g_log << title() + ".viewDidDisappear"; }
+    void didReceiveMemoryWarning() override { ++memoryWarnings; }
+};
+
+// Alert and sheet delegate keeping every answer.
+class Answers : public QObject, public AlertViewDelegate, public ActionSheetDelegate
+{
+    Q_OBJECT
+public:
+    QStringList calls;
+    void clickedButtonAtIndex(AlertView *a, int i) override { calls << QStringLiteral("alert clicked %1 %2").arg(a->title()).arg(i); }
+    void didDismissWithButtonIndex(AlertView *a, int i) override { calls << QStringLiteral("alert dismissed %1 %2").arg(a->title()).arg(i); }
+    void clickedButtonAtIndex(ActionSheet *s, int i) override { calls << QStringLiteral("sheet clicked %1 %2").arg(s->title()).arg(i); }
+    void didDismissWithButtonIndex(ActionSheet *s, int i) override { calls << QStringLiteral("sheet dismissed %1 %2").arg(s->title()).arg(i); }
+};
+
+// A table screen over a list of sections (header, rows); counts what the table asked.
+class Listing : public TableViewController
+{
+    Q_OBJECT
+public:
+    explicit Listing(QObject *parent = nullptr) : TableViewController(QStringLiteral("Listing"), parent) {}
+    struct Section { std::optional<QString> header; QStringList rows; };
+    QList<Section> sections;
+    int cellCalls = 0;
+    int cellsMade = 0;
+    QList<IndexPath> selected, accessoryTaps, deleted;
+    QSet<QString> checked;
+
+    int numberOfSectionsInTableView() override { return int(sections.size()); }
+    int numberOfRowsInSection(int s) override { return int(sections.at(s).rows.size()); }
+    std::optional<QString> titleForHeaderInSection(int s) override { return sections.at(s).header; }
+    TableViewCell *cellForRowAtIndexPath(const IndexPath &ip) override
+    {
+        ++cellCalls;
+        TableViewCell *cell = tableView()->dequeueReusableCellWithIdentifier(QStringLiteral("Cell"));
+        if (!cell) {
+            ++cellsMade;
+            cell = new TableViewCell(QStringLiteral("Cell"));
+        }
+        const QString text = sections.at(ip.section).rows.at(ip.row);
+        cell->textLabel().text = text;
+        cell->textLabel().font = Font::boldSystemFontOfSize(13);
+        cell->textLabel().textColor = QColor::fromRgbF(0.416, 0.451, 0.49, 1.0);
+        cell->textLabel().highlightedTextColor = Qt::white;
+        cell->setAccessoryType(checked.contains(text) ? TableViewCell::Checkmark
+                               : ip.section == 0 ? TableViewCell::DetailDisclosureButton
+                                                 : TableViewCell::DisclosureIndicator);
+        return cell;
+    }
+    double heightForRowAtIndexPath(const IndexPath &ip) override { return ip.section == 0 ? 48 : -1; }
+    void didSelectRowAtIndexPath(const IndexPath &ip) override { selected << ip; }
+    void accessoryButtonTappedForRowWithIndexPath(const IndexPath &ip) override { accessoryTaps << ip; }
+    bool canEditRowAtIndexPath(const IndexPath &ip) override { return ip.section == 1; }
+    void commitEditingStyle(EditingStyle style, const IndexPath &ip) override
+    {
+        if (style == EditingStyleDelete) {
+            deleted << ip;
+            sections[ip.section].rows.removeAt(ip.row);
+            tableView()->reloadData();
+        }
+    }
+};
+
+class Picky : public QObject, public WebViewDelegate
+{
+    Q_OBJECT
+public:
+    QList<QPair<QUrl, int>> asked;
+    bool shouldStartLoadWithRequest(const QUrl &url, NavigationType type) override
+    {
+        asked.append({url, int(type)});
+        if (type == LinkClicked) {
+            Application::instance()->openURL(url);
+            return false;
+        }
+        return true;
+    }
+};
+
+class Searcher : public QObject, public SearchBarDelegate
+{
+    Q_OBJECT
+public:
+    QStringList calls;
+    void searchBarSearchButtonClicked(SearchBar *s) override { calls << "search " + s->text(); }
+    void searchBarCancelButtonClicked(SearchBar *) override { calls << QStringLiteral("cancel"); }
+};
+
+} // namespace
+
+class TestToolkit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        g_log.clear();
+        KelvaroTest::dismissAllPopups();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // --- life-cycle -------------------------------------------------------------------------
+    void lifeCycle_data()
+    {
+        // Fixture: tab 0 = stack [A], tab 1 = stack [D], tab 0 selected and on screen; the log is
+        // cleared after the start unless the script says "start". Steps: push X, pushTab1 X, pop,
+        // popToRoot, select N, mark (clears the log), pushThen X Y (Y is pushed from X's
+        // viewDidAppear).
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("expected");
+        auto L = [](const char *s) { return QString::fromLatin1(s).split(' ', Qt::SkipEmptyParts); };
+        QTest::newRow("first appearance") << L("start")
+            << L("A.viewDidLoad A.viewWillAppear A.viewDidAppear");
+        QTest::newRow("push") << L("push B")
+            << L("B.viewDidLoad A.viewWillDisappear B.viewWillAppear A.viewDidDisappear B.viewDidAppear");
+        QTest::newRow("pop") << L("push B mark pop")
+            << L("B.viewWillDisappear A.viewWillAppear B.viewDidDisappear A.viewDidAppear");
+        QTest::newRow("push again loads once") << L("push B pop mark push B")
+            << L("A.viewWillDisappear B.viewWillAppear A.viewDidDisappear B.viewDidAppear");
+        QTest::newRow("pop to root skips the middle") << L("push B push C mark popToRoot")
+            << L("C.viewWillDisappear A.viewWillAppear C.viewDidDisappear A.viewDidAppear");
+        QTest::newRow("pop at root does nothing") << L("pop popToRoot") << QStringList();
+        QTest::newRow("tab switch") << L("select 1")
+            << L("D.viewDidLoad A.viewWillDisappear D.viewWillAppear A.viewDidDisappear D.viewDidAppear");
+        QTest::newRow("tab switch back") << L("select 1 mark select 0")
+            << L("D.viewWillDisappear A.viewWillAppear D.viewDidDisappear A.viewDidAppear");
+        QTest::newRow("tab switch shows the pushed top") << L("push B select 1 mark select 0")
+            << L("D.viewWillDisappear B.viewWillAppear D.viewDidDisappear B.viewDidAppear");
+        QTest::newRow("hidden tab changes silently") << L("pushTab1 E") << QStringList();
+        QTest::newRow("hidden tab's top appears on selection") << L("pushTab1 E mark select 1")
+            << L("E.viewDidLoad A.viewWillDisappear E.viewWillAppear A.viewDidDisappear E.viewDidAppear");
+        QTest::newRow("push from viewDidAppear") << L("pushThen B S")
+            << L("B.viewDidLoad A.viewWillDisappear B.viewWillAppear A.viewDidDisappear B.viewDidAppear "
+                 "S.viewDidLoad B.viewWillDisappear S.viewWillAppear B.viewDidDisappear S.viewDidAppear");
+    }
+
+    void lifeCycle()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, expected);
+
+        TabBarController tabs;
+        std::map<QString, Recorder *> made;
+        auto screen = [&](const QString &name) {
+            if (!made.count(name))
+                made[name] = new Recorder(name, &tabs); // parented: reused across pushes
+            return made[name];
+        };
+        auto *nav0 = new NavigationController(screen("A"));
+        auto *nav1 = new NavigationController(screen("D"));
+        tabs.setViewControllers({nav0, nav1});
+        KelvaroTest::appear(&tabs);
+        if (steps.value(0) != "start")
+            g_log.clear();
+
+        for (int i = 0; i < steps.size(); ++i) {
+            const QString op = steps.at(i);
+            if (op == "push")
+                nav0->pushViewController(screen(steps.at(++i)), true);
+            else if (op == "pushTab1")
+                nav1->pushViewController(screen(steps.at(++i)), true);
+            else if (op == "pop")
+                nav0->popViewControllerAnimated(true);
+            else if (op == "popToRoot")
+                nav0->popToRootViewControllerAnimated(true);
+            else if (op == "select")
+                tabs.selectTab(steps.at(++i).toInt());
+            else if (op == "mark")
+                g_log.clear();
+            else if (op == "pushThen") { // push X; X pushes Y from its viewDidAppear
+                Recorder *x = screen(steps.at(++i));
+                Recorder *y = screen(steps.at(++i));
+                x->onDidAppear = [nav0, y] { nav0->pushViewController(y, true); };
+                nav0->pushViewController(x, true);
+            }
+        }
+        QCOMPARE(g_log, expected);
+    }
+
+    void navigationKeepsOwnership()
+    {
+        TabBarController tabs;
+        auto *nav = new NavigationController(new Recorder("A"));
+        tabs.addViewController(nav);
+        KelvaroTest::appear(&tabs);
+        Recorder *root = qobject_cast<Recorder *>(nav->topViewController());
+        QPointer<Recorder> adopted = new Recorder("B");      // no parent: the stack's
+        QPointer<Recorder> reused = new Recorder("C", root); // its opener's
+        nav->pushViewController(adopted, true);
+        QCOMPARE(adopted->navigationController(), nav);
+        QCOMPARE(adopted->tabBarController(), &tabs);
+        QCOMPARE(nav->popViewControllerAnimated(true), adopted.data());
+        nav->pushViewController(reused, false);
+        nav->popToRootViewControllerAnimated(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(adopted.isNull());
+        QVERIFY(!reused.isNull());
+        QCOMPARE(reused->navigationController(), nullptr);
+        QCOMPARE(KelvaroTest::top<Recorder>(nav), root);
+        nav->pushViewController(root, false); // already on the stack: refused
+        QCOMPARE(nav->depth(), 1);
+    }
+
+    void tabSelectionNotices()
+    {
+        TabBarController tabs;
+        auto *remote = new NavigationController(new Recorder("A"));
+        remote->tabBarItem()->setTitle("Remote");
+        auto *receivers = new NavigationController(new Recorder("D"));
+        receivers->tabBarItem()->setTitle("Receivers");
+        tabs.setViewControllers({remote, receivers});
+        KelvaroTest::appear(&tabs);
+        QSignalSpy items(&tabs, &TabBarController::didSelectItem);
+        QSignalSpy controllers(&tabs, &TabBarController::didSelectViewController);
+        QStringList heard;
+        // A screen asking for the notice, as a channel screen does.
+        Recorder *d = KelvaroTest::top<Recorder>(receivers);
+        connect(&tabs, &TabBarController::didSelectItem, d, [&](TabBarItem *item) { heard << item->title(); });
+
+        tabs.setSelectedIndex(1); // programmatic: no notice
+        QCOMPARE(items.count(), 0);
+        tabs.selectTab(0);
+        tabs.selectTab(0); // again on the selected tab: still told
+        QCOMPARE(heard, QStringList({"Remote", "Remote"}));
+        QCOMPARE(controllers.count(), 2);
+        QCOMPARE(controllers.at(0).at(0).value<ViewController *>(), remote);
+        QCOMPARE(tabs.selectedIndex(), 0);
+        QCOMPARE(tabs.visibleViewController()->title(), QString("A"));
+        tabs.selectTab(7); // no such tab
+        QCOMPARE(items.count(), 2);
+    }
+
+    // --- bar buttons, memory, termination ---------------------------------------------------
+    void barButtonsAndNotices()
+    {
+        auto *screen = new Recorder("A");
+        int taps = 0;
+        auto *edit = new BarButtonItem("Edit", BarButtonItem::Plain, [&] { ++taps; });
+        screen->navigationItem()->setRightBarButtonItem(edit);
+        edit->trigger();
+        edit->setEnabled(false);
+        edit->trigger();
+        QCOMPARE(taps, 1);
+        QPointer<BarButtonItem> old = edit;
+        auto *refresh = new BarButtonItem(BarButtonItem::Refresh, [screen] { screen->deleteLater(); });
+        screen->navigationItem()->setRightBarButtonItem(refresh); // the adopted one goes
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(old.isNull());
+        QCOMPARE(refresh->systemItem(), BarButtonItem::Refresh);
+
+        auto *other = new Recorder("B");
+        Application::instance()->simulateMemoryWarning();
+        QCOMPARE(screen->memoryWarnings, 1);
+        QCOMPARE(other->memoryWarnings, 1);
+        delete other;
+        Application::instance()->simulateMemoryWarning(); // a deleted screen is not called
+        QCOMPARE(screen->memoryWarnings, 2);
+
+        QSignalSpy terminate(Application::instance(), &Application::willTerminate);
+        Application::instance()->notifyWillTerminate();
+        QCOMPARE(terminate.count(), 1);
+
+        QPointer<Recorder> guard = screen;
+        refresh->trigger(); // the action deletes the screen (later) ...
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(guard.isNull());
+    }
+
+    // --- alerts and sheets ------------------------------------------------------------------
+    void alertIndices_data()
+    {
+        QTest::addColumn<bool>("sheet");
+        QTest::addColumn<QString>("cancel");       // empty: none
+        QTest::addColumn<QString>("destructive");  // empty: none
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<int>("cancelIndex");
+        QTest::addColumn<int>("destructiveIndex");
+        QTest::newRow("alert cancel + other") << false << "Cancel" << "" << QStringList{"Reconnect"}
+                                              << QStringList{"Cancel", "Reconnect"} << 0 << -1;
+        QTest::newRow("alert single button") << false << "" << "" << QStringList{"Ok"}
+                                             << QStringList{"Ok"} << -1 << -1;
+        QTest::newRow("sheet cancel + destructive") << true << "Cancel" << "Delete" << QStringList{}
+                                                    << QStringList{"Delete", "Cancel"} << 1 << 0;
+        QTest::newRow("sheet all kinds") << true << "Cancel" << "Delete" << QStringList{"Copy", "Move"}
+                                         << QStringList{"Delete", "Copy", "Move", "Cancel"} << 3 << 0;
+        QTest::newRow("sheet no destructive") << true << "Cancel" << "" << QStringList{"Copy"}
+                                              << QStringList{"Copy", "Cancel"} << 1 << -1;
+    }
+
+    void alertIndices()
+    {
+        QFETCH(bool, sheet);
+        QFETCH(QString, cancel);
+        QFETCH(QString, destructive);
+        QFETCH(QStringList, others);
+        QFETCH(QStringList, buttons);
+        QFETCH(int, cancelIndex);
+        QFETCH(int, destructiveIndex);
+        Answers answers;
+        auto opt = [](const QString &s) { return s.isEmpty() ? std::nullopt : std::optional<QString>(s); };
+        Popup *p;
+        if (sheet) {
+            auto *s = new ActionSheet("Are you sure?", &answers, opt(cancel), opt(destructive), others);
+            s->showInView(nullptr);
+            p = s;
+        } else {
+            auto *a = new AlertView("Title", "Message", &answers, opt(cancel), others);
+            a->show();
+            p = a;
+        }
+        QCOMPARE(p->buttonTitles(), buttons);
+        QCOMPARE(p->cancelButtonIndex(), cancelIndex);
+        QCOMPARE(p->destructiveButtonIndex(), destructiveIndex);
+        QCOMPARE(Popup::visible(), QList<Popup *>{p});
+        const int last = int(buttons.size()) - 1;
+        p->clickButtonAtIndex(last);
+        const QString kind = sheet ? "sheet" : "alert";
+        QCOMPARE(answers.calls, QStringList({QStringLiteral("%1 clicked %2 %3").arg(kind, p->title()).arg(last),
+                                             QStringLiteral("%1 dismissed %2 %3").arg(kind, p->title()).arg(last)}));
+        QVERIFY(Popup::visible().isEmpty());
+    }
+
+    void severalAlertsStaySeveral()
+    {
+        Answers answers;
+        QPointer<AlertView> first, second, third;
+        for (QPointer<AlertView> *slot : {&first, &second, &third}) {
+            *slot = new AlertView("Can't connect to Dreambox", "msg", &answers, QStringLiteral("Cancel"),
+                                  {QStringLiteral("Reconnect")});
+            (*slot)->show();
+        }
+        QCOMPARE(AlertView::visibleAlerts().size(), 3);
+        QCOMPARE(KelvaroTest::lastAlert(), third.data());
+        second->clickButtonAtIndex(1); // the middle one, answered first
+        QCOMPARE(AlertView::visibleAlerts(), (QList<AlertView *>{first, third}));
+        QVERIFY(KelvaroTest::answerAlert(0));
+        QCOMPARE(AlertView::visibleAlerts(), QList<AlertView *>{first});
+        first->clickButtonAtIndex(5); // no such button: still shown
+        QCOMPARE(AlertView::visibleAlerts().size(), 1);
+        first->dismissWithClickedButtonIndex(0); // programmatic: only the dismissal is told
+        QCOMPARE(answers.calls, QStringList({"alert clicked Can't connect to Dreambox 1",
+                                             "alert dismissed Can't connect to Dreambox 1",
+                                             "alert clicked Can't connect to Dreambox 0",
+                                             "alert dismissed Can't connect to Dreambox 0",
+                                             "alert dismissed Can't connect to Dreambox 0"}));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(first.isNull() && second.isNull() && third.isNull());
+    }
+
+    void goneDelegateIsNotCalled()
+    {
+        auto *answers = new Answers;
+        auto *a = new AlertView("T", "M", answers, std::nullopt, {QStringLiteral("Ok")});
+        a->show();
+        delete answers;
+        a->clickButtonAtIndex(0); // must not reach the deleted delegate
+        QVERIFY(AlertView::visibleAlerts().isEmpty());
+    }
+
+    // --- tables ------------------------------------------------------------------------------
+    void tableFlattening()
+    {
+        Listing list;
+        list.sections = {{QStringLiteral("New"), {"Add a new Dreambox"}},
+                         {QStringLiteral("Select Dreambox"), {"Living room", "Bedroom"}},
+                         {std::nullopt, {"No header"}},
+                         {QStringLiteral("Later"), {}}};
+        list.checked = {"Bedroom"};
+        TableView *t = list.tableView();
+        QCOMPARE(list.cellCalls, 0); // nothing asked before the first look
+        QCOMPARE(t->count(), 7);     // 3 headers + 4 rows, the empty section's header included
+        QCOMPARE(list.cellCalls, 0);
+        QStringList kinds;
+        for (int i = 0; i < t->rowCount(); ++i)
+            kinds << t->data(t->index(i), TableView::KindRole).toString() + ":" + t->data(t->index(i), TableView::TextRole).toString();
+        QCOMPARE(kinds, QStringList({"header:New", "row:Add a new Dreambox", "header:Select Dreambox",
+                                     "row:Living room", "row:Bedroom", "row:No header", "header:Later"}));
+        QCOMPARE(t->numberOfRowsInSection(1), 2);
+        QCOMPARE(t->numberOfRowsInSection(3), 0);
+        QCOMPARE(t->headerTitle(2), std::nullopt);
+        QCOMPARE(t->accessoryAt({0, 0}), TableViewCell::DetailDisclosureButton);
+        QCOMPARE(t->accessoryAt({1, 0}), TableViewCell::DisclosureIndicator);
+        QCOMPARE(t->accessoryAt({1, 1}), TableViewCell::Checkmark);
+        const QVariantMap cell = t->cellAt({1, 1});
+        const QVariantMap label = cell.value("textLabel").toMap();
+        QCOMPARE(label.value("bold").toBool(), true);
+        QCOMPARE(label.value("size").toDouble(), 13.0);
+        QCOMPARE(label.value("color").value<QColor>(), QColor::fromRgbF(0.416, 0.451, 0.49, 1.0));
+        QCOMPARE(label.value("highlightedColor").value<QColor>(), QColor(Qt::white));
+        QCOMPARE(t->data(t->index(1), TableView::HeightRole).toDouble(), 48.0);
+        QCOMPARE(t->data(t->index(3), TableView::HeightRole).toDouble(), 44.0);
+
+        // Taps land on the right index paths through the headers.
+        t->tapRow(t->flatIndexOf(1, 1));
+        t->tapRow(0); // a header: nothing
+        t->tapAccessory(t->flatIndexOf(0, 0));
+        t->tapAccessory(t->flatIndexOf(1, 0)); // not a button: a row tap
+        QCOMPARE(list.selected, (QList<IndexPath>{{1, 1}, {1, 0}}));
+        QCOMPARE(list.accessoryTaps, (QList<IndexPath>{{0, 0}}));
+        QCOMPARE(t->indexPathForSelectedRow(), (std::optional<IndexPath>(IndexPath{1, 0})));
+        t->deselectRowAtIndexPath({1, 0}, true);
+        QCOMPARE(t->indexPathForSelectedRow(), std::nullopt);
+
+        // Edit mode: only editable rows delete, only while editing.
+        t->commitDelete(t->flatIndexOf(1, 0));
+        QVERIFY(list.deleted.isEmpty());
+        t->setEditing(true);
+        QCOMPARE(t->data(t->index(t->flatIndexOf(0, 0)), TableView::DeletableRole).toBool(), false);
+        QCOMPARE(t->data(t->index(t->flatIndexOf(1, 0)), TableView::DeletableRole).toBool(), true);
+        t->commitDelete(t->flatIndexOf(0, 0));
+        t->commitDelete(t->flatIndexOf(1, 0));
+        QCOMPARE(list.deleted, (QList<IndexPath>{{1, 0}}));
+        QCOMPARE(t->rowTexts(), QStringList({"Add a new Dreambox", "Bedroom", "No header"}));
+    }
+
+    void tableReloadAndReuse()
+    {
+        Listing list;
+        Listing::Section big{QStringLiteral("All"), {}};
+        for (int i = 0; i < 1000; ++i)
+            big.rows << QStringLiteral("Channel %1").arg(i);
+        list.sections = {big};
+        TableView *t = list.tableView();
+        QSignalSpy resets(t, &QAbstractItemModel::modelReset);
+        QCOMPARE(t->count(), 1001);
+        QCOMPARE(t->textAt({0, 999}), QString("Channel 999"));
+        QCOMPARE(t->textAt({0, 5}), QString("Channel 5"));
+        QCOMPARE(list.cellCalls, 2);        // only the rows looked at
+        QCOMPARE(list.cellsMade, 1);        // one cell object, reused
+        QCOMPARE(t->textAt({0, 5}), QString("Channel 5"));
+        QCOMPARE(list.cellCalls, 2);        // kept until the next reload
+
+        list.sections[0].rows[5] = QStringLiteral("Renamed");
+        list.sections[0].rows.removeLast();
+        QCOMPARE(t->textAt({0, 5}), QString("Channel 5")); // not yet reloaded
+        t->reloadData();
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(list.cellCalls, 2);        // a reload asks counts, not cells
+        QCOMPARE(t->count(), 1000);
+        QCOMPARE(t->textAt({0, 5}), QString("Renamed"));
+        QCOMPARE(t->textAt({0, 999}), QString());
+        QCOMPARE(list.cellsMade, 1);
+    }
+
+    void tableSelectionClearsOnAppear()
+    {
+        auto *nav = new NavigationController(new Listing);
+        TabBarController tabs;
+        tabs.addViewController(nav);
+        KelvaroTest::appear(&tabs);
+        auto *list = KelvaroTest::top<Listing>(nav);
+        list->sections = {{std::nullopt, {"a", "b"}}};
+        list->tableView()->reloadData();
+        list->tableView()->tapRow(1);
+        QCOMPARE(list->tableView()->selectedFlatIndex(), 1);
+        nav->pushViewController(new Recorder("B"), false);
+        nav->popViewControllerAnimated(false);
+        QCOMPARE(list->tableView()->selectedFlatIndex(), -1);
+    }
+
+    // --- threads -----------------------------------------------------------------------------
+    void mainQueueOrder()
+    {
+        QStringList seen;
+        MainQueue::post([&] { seen << "1"; });
+        MainQueue::runAndWait([&] { seen << "inline"; }); // on the GUI thread: at once
+        MainQueue::post([&] { seen << "2"; });
+        QCOMPARE(seen, QStringList{"inline"});
+        KelvaroTest::waitForIdle();
+        QCOMPARE(seen, QStringList({"inline", "1", "2"}));
+    }
+
+    void backgroundWorkReachesMainThread()
+    {
+        QStringList seen;
+        std::atomic<bool> wrongThread = false;
+        QThread *gui = QThread::currentThread();
+        for (int w = 0; w < 4; ++w) {
+            Background::start([&, w] {
+                if (QThread::currentThread() == gui)
+                    wrongThread = true;
+                for (int i = 0; i < 3; ++i)
+                    MainQueue::post([&, w, i] { seen << QStringLiteral("%1.%2").arg(w).arg(i); });
+                int answer = 0;
+                MainQueue::runAndWait([&] {
+                    if (QThread::currentThread() != gui)
+                        wrongThread = true;
+                    answer = 42;
+                });
+                // runAndWait returned: the call has run, and it ran after this worker's posts.
+                if (answer != 42)
+                    wrongThread = true;
+                MainQueue::post([&, w] { seen << QStringLiteral("%1.end").arg(w); });
+            });
+        }
+        KelvaroTest::waitForIdle();
+        QVERIFY(!wrongThread);
+        QCOMPARE(Background::running(), 0);
+        QCOMPARE(MainQueue::pending(), 0);
+        QCOMPARE(seen.size(), 16);
+        for (int w = 0; w < 4; ++w) {
+            QStringList mine;
+            for (const QString &s : seen)
+                if (s.startsWith(QString::number(w) + "."))
+                    mine << s;
+            QCOMPARE(mine, QStringList({QStringLiteral("%1.0").arg(w), QStringLiteral("%1.1").arg(w),
+                                        QStringLiteral("%1.2").arg(w), QStringLiteral("%1.end").arg(w)}));
+        }
+    }
+
+    void waitForAllWaitsForSlowWorkers()
+    {
+        // A worker that itself starts a worker: waitForAll covers both.
+        std::atomic<int> done = 0;
+        Background::start([&] {
+            Background::start([&] {
+                MainQueue::runAndWait([&] { ++done; });
+            });
+            ++done;
+        });
+        KelvaroTest::waitForIdle();
+        QCOMPARE(done.load(), 2);
+        QCOMPARE(Background::running(), 0);
+    }
+
+    // --- web view, search bar, busy overlay, opening URLs -----------------------------------
+    void webViewLinkRule()
+    {
+        Picky picky;
+        Application::instance()->clearOpenedUrls();
+        Application::instance()->setUrlOpener([](const QUrl &) { return true; });
+        WebView web;
+        web.setDelegate(&picky);
+        const QUrl page("http://127.0.0.1:1/grab?format=jpg");
+        web.loadRequest(page);
+        QCOMPARE(web.url(), page);
+        const int serial = web.loadSerial();
+        web.linkClicked(QUrl("http://example.org/elsewhere")); // handed to the system
+        QCOMPARE(web.url(), page);
+        QCOMPARE(web.loadSerial(), serial);
+        QCOMPARE(Application::instance()->openedUrls(), QList<QUrl>{QUrl("http://example.org/elsewhere")});
+        web.reload();
+        QCOMPARE(web.loadSerial(), serial + 1);
+        QVERIFY(web.pageNavigation(QUrl("http://127.0.0.1:1/form"))); // asked as Other, allowed
+        QCOMPARE(picky.asked.last().second, int(WebViewDelegate::Other));
+        QCOMPARE(picky.asked.size(), 4);
+        QCOMPARE(picky.asked.at(1).second, int(WebViewDelegate::LinkClicked));
+        QCOMPARE(picky.asked.at(2).second, int(WebViewDelegate::Reload));
+    }
+
+    void searchBarAndHud()
+    {
+        Searcher searcher;
+        Recorder screen("Bouquets");
+        auto *bar = new SearchBar;
+        bar->setDelegate(&searcher);
+        screen.navigationItem()->setTitleView(bar);
+        QCOMPARE(bar->parent(), screen.navigationItem());
+        bar->becomeFirstResponder();
+        bar->setText("news");
+        bar->searchButtonClicked();
+        bar->cancelButtonClicked();
+        QCOMPARE(searcher.calls, QStringList({"search news", "cancel"}));
+        screen.navigationItem()->setTitleView(nullptr);
+        QCOMPARE(screen.navigationItem()->titleView(), nullptr);
+
+        auto *hud = new ProgressHUD;
+        hud->setText(QStringLiteral("Søker... \nVennligst vent."));
+        QCOMPARE(ProgressHUD::current(), nullptr);
+        hud->showInView(&screen);
+        QCOMPARE(ProgressHUD::current(), hud);
+        delete hud; // discarding a shown overlay hides it
+        QCOMPARE(ProgressHUD::current(), nullptr);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    TestToolkit t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_toolkit.moc"

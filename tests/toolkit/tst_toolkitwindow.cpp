@@ -1,0 +1,183 @@
+// The toolkit through the real QML window (offscreen): push by a button, a table row tapped, an
+// alert answered by its button, back, tab switch; screenshots under the build folder.
+#include "alerts.h"
+#include "appwindow.h"
+#include "barbuttonitem.h"
+#include "kelvarotest.h"
+#include "navigationitem.h"
+#include "tableviewcontroller.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QtWebView/QtWebView>
+
+#include <unistd.h>
+
+KELVARO_IMPORT_QML_PLUGINS
+
+namespace {
+
+class DemoList : public TableViewController, public AlertViewDelegate
+{
+    Q_OBJECT
+public:
+    explicit DemoList(QObject *parent) : TableViewController(QStringLiteral("ToolkitDemoList"), parent)
+    {
+        setTitle(QStringLiteral("Receivers"));
+    }
+    QList<IndexPath> picked;
+    int answer = -1;
+    int numberOfSectionsInTableView() override { return 2; }
+    int numberOfRowsInSection(int s) override { return s == 0 ? 1 : 3; }
+    std::optional<QString> titleForHeaderInSection(int s) override
+    {
+        return s == 0 ? QStringLiteral("New") : QStringLiteral("Select Dreambox");
+    }
+    TableViewCell *cellForRowAtIndexPath(const IndexPath &ip) override
+    {
+        TableViewCell *cell = tableView()->dequeueReusableCellWithIdentifier(QStringLiteral("Cell"));
+        if (!cell)
+            cell = new TableViewCell(QStringLiteral("Cell"));
+        static const QStringList names{"Living room", "Bedroom", "Cabin"};
+        cell->textLabel().text = ip.section == 0 ? QStringLiteral("Add a new Dreambox") : names.at(ip.row);
+        cell->setAccessoryType(ip.section == 0 ? TableViewCell::DetailDisclosureButton
+                               : ip.row == 1 ? TableViewCell::Checkmark : TableViewCell::None);
+        return cell;
+    }
+    void didSelectRowAtIndexPath(const IndexPath &ip) override
+    {
+        picked << ip;
+        (new AlertView(QStringLiteral("Use %1?").arg(tableView()->textAt(ip)),
+                       QStringLiteral("The receiver becomes the active one."), this,
+                       QStringLiteral("Cancel"), {QStringLiteral("Use")}))->show();
+    }
+    void clickedButtonAtIndex(AlertView *, int index) override { answer = index; }
+};
+
+class DemoRoot : public ViewController
+{
+    Q_OBJECT
+public:
+    DemoRoot() : ViewController(QStringLiteral("ToolkitDemoRoot"))
+    {
+        setTitle(QStringLiteral("Kelvaro"));
+        auto *edit = new BarButtonItem(QStringLiteral("Edit"), BarButtonItem::Plain, this, &DemoRoot::pressOk);
+        edit->setObjectName(QStringLiteral("editButtonClicked"));
+        navigationItem()->setRightBarButtonItem(edit);
+    }
+    DemoList *list = nullptr;
+    int oks = 0;
+    int appearances = 0;
+    void viewDidAppear(bool) override { ++appearances; }
+    Q_INVOKABLE void pressOk() { ++oks; }
+    Q_INVOKABLE void showList()
+    {
+        if (!list)
+            list = new DemoList(this);
+        navigationController()->pushViewController(list, true);
+    }
+};
+
+} // namespace
+
+class TestToolkitWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pushTapAnswerBack()
+    {
+        auto *tabs = new TabBarController;
+        auto *root = new DemoRoot;
+        auto *remote = new NavigationController(root);
+        remote->tabBarItem()->setTitle(QStringLiteral("Remote"));
+        remote->tabBarItem()->setGlyph(QStringLiteral("remote"));
+        auto *keypad = new DemoRoot;
+        keypad->setTitle(QStringLiteral("Keypad"));
+        auto *keypadNav = new NavigationController(keypad);
+        keypadNav->tabBarItem()->setTitle(QStringLiteral("Keypad"));
+        keypadNav->tabBarItem()->setGlyph(QStringLiteral("keypad"));
+        tabs->setViewControllers({remote, keypadNav});
+
+        AppWindow w(tabs);
+        w.setAnimated(false);
+        QVERIFY(w.show());
+        QVERIFY(KelvaroTest::settle(w));
+        QCOMPARE(w.window()->size(), QSize(390, 844));
+        QCOMPARE(root->appearances, 1);
+        QCOMPARE(w.findItem("title")->property("text").toString(), QString("Kelvaro"));
+        const QString shots = QStringLiteral(KELVARO_BUILD_DIR "/screenshots/");
+        QVERIFY(w.saveScreenshot(shots + "toolkit-root.png"));
+
+        QVERIFY(KelvaroTest::click(w, "editButtonClicked")); // the right bar button
+        QVERIFY(KelvaroTest::click(w, "btn352ok"));
+        QCOMPARE(root->oks, 2);
+
+        QVERIFY(KelvaroTest::click(w, "showList"));
+        QVERIFY(KelvaroTest::settle(w));
+        QCOMPARE(KelvaroTest::top<DemoList>(remote), root->list);
+        QCOMPARE(w.findItem("title")->property("text").toString(), QString("Receivers"));
+        QQuickItem *list = w.findItem("demoList");
+        QVERIFY(list);
+        QCOMPARE(list->property("count").toInt(), 6);
+        QQuickItem *row = w.findItem("row_1_1");
+        QVERIFY(row);
+        QCOMPARE(row->property("text").toString(), QString("Bedroom"));
+        QVERIFY(w.saveScreenshot(shots + "toolkit-list.png"));
+
+        QVERIFY(KelvaroTest::click(w, "row_1_1"));
+        QVERIFY(KelvaroTest::settle(w));
+        QCOMPARE(root->list->picked, (QList<IndexPath>{{1, 1}}));
+        QCOMPARE(AlertView::visibleAlerts().size(), 1);
+        QVERIFY(w.findItem("alertView"));
+        QVERIFY(w.saveScreenshot(shots + "toolkit-alert.png"));
+        QQuickItem *use = w.findItem("popupButton1");
+        QVERIFY(use);
+        QCOMPARE(use->property("text").toString(), QString("Use"));
+        QVERIFY(KelvaroTest::click(w, "popupButton1"));
+        QVERIFY(KelvaroTest::settle(w));
+        QCOMPARE(root->list->answer, 1);
+        QVERIFY(AlertView::visibleAlerts().isEmpty());
+        QVERIFY(!w.findItem("alertView"));
+
+        // The row is still marked selected until the list appears again.
+        QCOMPARE(root->list->tableView()->selectedFlatIndex(), root->list->tableView()->flatIndexOf(1, 1));
+        QVERIFY(KelvaroTest::click(w, "goBack"));
+        QVERIFY(KelvaroTest::settle(w));
+        QCOMPARE(remote->topViewController(), root);
+        QCOMPARE(root->appearances, 2);
+        QVERIFY(w.findItem("showList"));
+
+        QVERIFY(KelvaroTest::click(w, "tabKeypad"));
+        QVERIFY(KelvaroTest::settle(w));
+        QCOMPARE(tabs->selectedIndex(), 1);
+        QCOMPARE(w.findItem("title")->property("text").toString(), QString("Keypad"));
+        QCOMPARE(keypad->appearances, 1);
+
+        // The shared pieces later screens use compile against the modules they import (the web
+        // view is only compiled here: showing it needs WebEngine).
+        for (const char *piece : {"KWebView", "KTableView", "KeyButton", "Glyph", "MissingInterface"}) {
+            QQmlComponent component(w.engine(), QUrl(QStringLiteral("qrc:/Kelvaro/%1.qml").arg(piece)));
+            QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        }
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // Software rendering: the same pictures with and without a GPU.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // The web view runs on WebEngine, which must be set up before the application object; as
+    // root it refuses its sandbox.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QtWebView::initialize();
+    QGuiApplication app(argc, argv);
+    TestToolkitWindow t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_toolkitwindow.moc"
