@@ -1,0 +1,219 @@
+#include "servicelists.h"
+
+#include "http.h"
+#include "networkactivity.h"
+#include "requests.h"
+#include "xmltoobjectparser.h"
+
+namespace {
+
+const E2ServiceList &emptyE2List()
+{
+    static const E2ServiceList list;
+    return list;
+}
+
+const QString &emptyName()
+{
+    static const QString name;
+    return name;
+}
+
+E2ServiceList fetchEnigma2Services(const QString &url)
+{
+    return XMLToObjectParser().parseXMLAtURL(url, QStringLiteral("e2service")).itemsAs<e2service>();
+}
+
+} // namespace
+
+namespace ServiceLists {
+
+qsizetype BouquetList::count() const
+{
+    return std::visit([](const auto &list) { return list.size(); }, m_list);
+}
+
+QString BouquetList::title(qsizetype row) const
+{
+    if (const auto *bouquets = std::get_if<E2ServiceList>(&m_list))
+        return bouquets->at(row)->e2servicename().value_or(QString());
+    return enigma1BouquetName(std::get<QStringList>(m_list).at(row));
+}
+
+Bouquet BouquetList::at(qsizetype row) const
+{
+    if (const auto *bouquets = std::get_if<E2ServiceList>(&m_list))
+        return bouquets->at(row);
+    return std::get<QStringList>(m_list).at(row);
+}
+
+const E2ServiceList &BouquetList::enigma2() const
+{
+    const auto *bouquets = std::get_if<E2ServiceList>(&m_list);
+    return bouquets ? *bouquets : emptyE2List();
+}
+
+const QStringList &BouquetList::enigma1() const
+{
+    static const QStringList empty;
+    const auto *chunks = std::get_if<QStringList>(&m_list);
+    return chunks ? *chunks : empty;
+}
+
+qsizetype ChannelList::count() const
+{
+    return std::visit([](const auto &list) { return list.size(); }, m_list);
+}
+
+std::optional<QString> ChannelList::name(qsizetype row) const
+{
+    if (const auto *channels = std::get_if<E2ServiceList>(&m_list))
+        return channels->at(row)->e2servicename();
+    return std::get<ServiceList>(m_list).at(row)->name();
+}
+
+std::optional<QString> ChannelList::reference(qsizetype row) const
+{
+    if (const auto *channels = std::get_if<E2ServiceList>(&m_list))
+        return channels->at(row)->e2servicereference();
+    return std::get<ServiceList>(m_list).at(row)->reference();
+}
+
+const E2ServiceList &ChannelList::enigma2() const
+{
+    const auto *channels = std::get_if<E2ServiceList>(&m_list);
+    return channels ? *channels : emptyE2List();
+}
+
+const ServiceList &ChannelList::enigma1() const
+{
+    static const ServiceList empty;
+    const auto *channels = std::get_if<ServiceList>(&m_list);
+    return channels ? *channels : empty;
+}
+
+BouquetList fetchBouquetList(const QString &base, bool isEnigma2)
+{
+    NetworkActivity::Scope activity;
+    ConnectionStatus *status = ConnectionStatus::connectionStatus();
+    if (isEnigma2) {
+        if (std::optional<E2ServiceList> cached = status->enigma2Services())
+            return BouquetList(*cached);
+        const E2ServiceList bouquets = fetchEnigma2Services(Requests::bouquetList(base, true));
+        status->setEnigma2Services(bouquets);
+        status->setEnigma2Channels(QHash<QString, E2ServiceList>());
+        return BouquetList(bouquets);
+    }
+    if (std::optional<QStringList> cached = status->enigma1Services())
+        return BouquetList(*cached);
+    const std::optional<QString> answer = Http::readC(Requests::bouquetList(base, false));
+    status->setEnigma1Channels(QHash<QString, ServiceList>());
+    if (!answer)
+        return BouquetList(QStringList()); // stays none: the next showing asks again
+    const QStringList chunks = splitEnigma1ServiceList(*answer);
+    status->setEnigma1Services(chunks);
+    return BouquetList(chunks);
+}
+
+BouquetList fetchBouquetList()
+{
+    ConnectionStatus *status = ConnectionStatus::connectionStatus();
+    return fetchBouquetList(status->hostNameDNS().value_or(QString()), status->isEnigma2());
+}
+
+QStringList splitEnigma1ServiceList(const QString &answer)
+{
+    QStringList pieces = answer.split(QStringLiteral("<bouquet>"), Qt::KeepEmptyParts);
+    if (pieces.size() >= 2)
+        pieces.removeFirst();
+    return pieces;
+}
+
+QString enigma1BouquetName(const QString &chunk)
+{
+    static const QString open = QStringLiteral("<name>");
+    static const QString close = QStringLiteral("</name>");
+    const qsizetype start = chunk.indexOf(open);
+    if (start < 0)
+        return emptyName();
+    const qsizetype from = start + open.size();
+    const qsizetype end = chunk.indexOf(close, from);
+    if (end < 0)
+        return emptyName();
+    return chunk.mid(from, end - from);
+}
+
+ServiceList cutEnigma1Channels(const QString &chunk)
+{
+    static const QString nameEnd = QStringLiteral("</name>");
+    static const QString bouquetEnd = QStringLiteral("</bouquet>");
+    const qsizetype afterName = chunk.indexOf(nameEnd);
+    const qsizetype from = afterName < 0 ? 0 : afterName + nameEnd.size();
+    const qsizetype end = chunk.indexOf(bouquetEnd, from);
+    const QStringView services = QStringView(chunk).mid(from, end < 0 ? -1 : end - from);
+    const QByteArray document =
+        (QLatin1String("<e1service>") + services.toString() + QLatin1String("</e1service>")).toUtf8();
+    return XMLToObjectParser().parseXMLAtData(document, QStringLiteral("service")).itemsAs<service>();
+}
+
+std::optional<ChannelList> cachedChannels(const Bouquet &bouquet)
+{
+    ConnectionStatus *status = ConnectionStatus::connectionStatus();
+    if (const auto *record = std::get_if<std::shared_ptr<e2service>>(&bouquet)) {
+        const std::optional<QString> reference = *record ? (*record)->e2servicereference() : std::nullopt;
+        if (!reference)
+            return std::nullopt;
+        if (std::optional<E2ServiceList> channels = status->enigma2ChannelsFor(*reference))
+            return ChannelList(*channels);
+        return std::nullopt;
+    }
+    if (std::optional<ServiceList> channels = status->enigma1ChannelsFor(enigma1BouquetName(std::get<QString>(bouquet))))
+        return ChannelList(*channels);
+    return std::nullopt;
+}
+
+ChannelList loadChannels(const QString &base, const Bouquet &bouquet)
+{
+    ConnectionStatus *status = ConnectionStatus::connectionStatus();
+    if (const auto *record = std::get_if<std::shared_ptr<e2service>>(&bouquet)) {
+        const std::optional<QString> reference = *record ? (*record)->e2servicereference() : std::nullopt;
+        if (!reference)
+            return ChannelList(E2ServiceList());
+        const E2ServiceList channels = fetchEnigma2Services(Requests::channelList(base, *reference));
+        status->addEnigma2Channels(*reference, channels);
+        return ChannelList(channels);
+    }
+    const QString &chunk = std::get<QString>(bouquet);
+    const ServiceList channels = cutEnigma1Channels(chunk);
+    status->addEnigma1Channels(enigma1BouquetName(chunk), channels);
+    return ChannelList(channels);
+}
+
+ChannelList channels(const QString &base, const Bouquet &bouquet)
+{
+    if (std::optional<ChannelList> cached = cachedChannels(bouquet))
+        return *cached;
+    return loadChannels(base, bouquet);
+}
+
+void showChannels(const QString &base, const Bouquet &bouquet, const ChannelScreenSteps &steps)
+{
+    NetworkActivity::Scope activity;
+    if (std::optional<ChannelList> cached = cachedChannels(bouquet)) {
+        if (steps.showCached)
+            steps.showCached(*cached);
+        return;
+    }
+    if (steps.pushBeforeLoading)
+        steps.pushBeforeLoading();
+    const ChannelList channels = loadChannels(base, bouquet);
+    if (steps.showLoaded)
+        steps.showLoaded(channels);
+}
+
+void showChannels(const Bouquet &bouquet, const ChannelScreenSteps &steps)
+{
+    showChannels(ConnectionStatus::connectionStatus()->hostNameDNS().value_or(QString()), bouquet, steps);
+}
+
+} // namespace ServiceLists

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "connectionstatus.h"
+#include "e2service.h"
+#include "service.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+// The list handling that both channel browsers share: fetching the bouquet list, naming and
+// cutting Enigma1 bouquets, and fetching or cutting a bouquet's channel list, all through the
+// caches of the connection status. Every cache access is one locked read or write there; none is
+// held across a request. The lists are implicitly shared, so handing them around copies nothing.
+// Nothing here touches a screen: every function may run on any thread and returns plain lists.
+namespace ServiceLists {
+
+// One bouquet as a bouquet screen holds it: an Enigma2 record or an Enigma1 chunk of the service
+// list (the text after its "<bouquet>" marker).
+using Bouquet = std::variant<std::shared_ptr<e2service>, QString>;
+
+// What a bouquet screen shows.
+class BouquetList
+{
+public:
+    BouquetList() = default; // an empty Enigma2 list
+    explicit BouquetList(const E2ServiceList &bouquets) : m_list(bouquets) {}
+    explicit BouquetList(const QStringList &chunks) : m_list(chunks) {}
+
+    bool isEnigma2() const { return m_list.index() == 0; }
+    qsizetype count() const;
+    // The row text: the Enigma2 name (empty when the answer gave none) or the Enigma1 chunk's name.
+    QString title(qsizetype row) const;
+    Bouquet at(qsizetype row) const;
+
+    // The list itself; the other firmware's accessor gives an empty list.
+    const E2ServiceList &enigma2() const;
+    const QStringList &enigma1() const;
+
+private:
+    std::variant<E2ServiceList, QStringList> m_list;
+};
+
+// What a channel screen shows.
+class ChannelList
+{
+public:
+    ChannelList() = default; // an empty Enigma2 list
+    explicit ChannelList(const E2ServiceList &channels) : m_list(channels) {}
+    explicit ChannelList(const ServiceList &channels) : m_list(channels) {}
+
+    bool isEnigma2() const { return m_list.index() == 0; }
+    qsizetype count() const;
+    // `e2servicename` or `name`: the row text, compared with the current channel's name.
+    std::optional<QString> name(qsizetype row) const;
+    // `e2servicereference` or `reference`: what zap and guide requests are sent with.
+    std::optional<QString> reference(qsizetype row) const;
+
+    const E2ServiceList &enigma2() const;
+    const ServiceList &enigma1() const;
+
+private:
+    std::variant<E2ServiceList, ServiceList> m_list;
+};
+
+// The bouquet list of the firmware, fetched first when its cache holds none (on the GUI thread
+// the caller waits as for any request sent there). A fresh list starts a new, empty channel map
+// of its firmware. A failed Enigma2 fetch is cached as an empty list; a failed Enigma1 fetch
+// leaves the cache none, so the next showing tries again. The activity flag is on meanwhile.
+BouquetList fetchBouquetList(const QString &base, bool isEnigma2);
+// The same for the active receiver: base URL and firmware flag from the connection status.
+BouquetList fetchBouquetList();
+
+// The Enigma1 service-list answer cut at its "<bouquet>" markers, the markers removed; the text
+// before the first marker is dropped when there is a marker at all, otherwise the whole text is
+// the only chunk.
+QStringList splitEnigma1ServiceList(const QString &answer);
+
+// The bouquet's name: the text between the chunk's first "<name>" and the first "</name>" after
+// it, unchanged (neither trimmed nor entity-decoded). It is the row text and the cache key.
+// A chunk without "<name>", or without "</name>" after it, has the empty name.
+QString enigma1BouquetName(const QString &chunk);
+
+// The bouquet's channels, parsed from the chunk with no request and no cache: the service
+// elements from after the first "</name>" (the chunk's start when there is none) up to the first
+// "</bouquet>" after that (the chunk's end when there is none, so a cut-off answer still gives
+// the services completed before the cut).
+ServiceList cutEnigma1Channels(const QString &chunk);
+
+// The cached channel list of a bouquet, or none on a cache miss. An Enigma2 bouquet without a
+// reference is never cached.
+std::optional<ChannelList> cachedChannels(const Bouquet &bouquet);
+
+// Fetches (Enigma2) or cuts (Enigma1) the bouquet's channel list and caches it, also when empty;
+// the cache is not consulted. An Enigma2 bouquet without a reference gives an empty list: there
+// is nothing to ask for, so nothing is sent or cached.
+ChannelList loadChannels(const QString &base, const Bouquet &bouquet);
+
+// The cached list, or on a miss loadChannels.
+ChannelList channels(const QString &base, const Bouquet &bouquet);
+
+// The screen steps of a bouquet choice, called on the calling (worker) thread in the order below;
+// a screen carries each out on the main thread and waits for it.
+struct ChannelScreenSteps
+{
+    // Cache hit: make the channel screen, hand it the list, push it.
+    std::function<void(const ChannelList &)> showCached;
+    // Cache miss: make the channel screen and push it; the list is loaded after this returns.
+    std::function<void()> pushBeforeLoading;
+    // Cache miss: hand the loaded list to the screen pushed by pushBeforeLoading.
+    std::function<void(const ChannelList &)> showLoaded;
+};
+
+// A bouquet was chosen (run on the choice's worker thread): on a hit showCached; on a miss
+// pushBeforeLoading, then the request (or the cut) and the caching, then showLoaded. The activity
+// flag is on for the whole run.
+void showChannels(const QString &base, const Bouquet &bouquet, const ChannelScreenSteps &steps);
+// The same with the active receiver's base URL from the connection status.
+void showChannels(const Bouquet &bouquet, const ChannelScreenSteps &steps);
+
+} // namespace ServiceLists

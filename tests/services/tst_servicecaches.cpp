@@ -1,0 +1,666 @@
+// The bouquet and channel caches against the simulated receiver: what is fetched, what is reused
+// without a request (as the receiver's request log shows), what empties them, how failed and
+// damaged answers end up, and workers filling the channel maps while the main thread replaces them.
+#include "connectionstatus.h"
+#include "servicelists.h"
+#include "simulatedreceiver.h"
+#include "url.h"
+#include "zap.h"
+
+#include <QThread>
+#include <QtTest>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using ServiceLists::BouquetList;
+using ServiceLists::ChannelList;
+
+Q_DECLARE_METATYPE(sim::FaultKind)
+
+namespace {
+
+ConnectionStatus *status()
+{
+    return ConnectionStatus::connectionStatus();
+}
+
+void emptyAllCaches()
+{
+    status()->setEnigma1Services(std::nullopt);
+    status()->setEnigma2Services(std::nullopt);
+    status()->setEnigma1Channels(std::nullopt);
+    status()->setEnigma2Channels(std::nullopt);
+}
+
+QStringList namesOf(const ChannelList &list)
+{
+    QStringList names;
+    for (qsizetype row = 0; row < list.count(); ++row)
+        names << list.name(row).value_or(QStringLiteral("<none>"));
+    return names;
+}
+
+QStringList titlesOf(const BouquetList &list)
+{
+    QStringList titles;
+    for (qsizetype row = 0; row < list.count(); ++row)
+        titles << list.title(row);
+    return titles;
+}
+
+QStringList namesOf(const sim::SimulatedReceiver::Bouquet &bouquet)
+{
+    QStringList names;
+    for (const sim::SimulatedReceiver::Channel &channel : bouquet.channels)
+        names << channel.name;
+    return names;
+}
+
+// A base URL that nobody answers: a port that was free a moment ago.
+QString refusingBase()
+{
+    sim::SimulatedReceiver probe;
+    if (!probe.start())
+        return QStringLiteral("http://127.0.0.1:1");
+    const QString base = probe.baseUrl();
+    probe.stop();
+    return base;
+}
+
+bool isPrefix(const QStringList &part, const QStringList &whole)
+{
+    return part.size() <= whole.size() && whole.mid(0, part.size()) == part;
+}
+
+} // namespace
+
+class TestServiceCaches : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void bouquetListIsFetchedOnceThenReused_data();
+    void bouquetListIsFetchedOnceThenReused();
+    void enigma2ChannelListIsFetchedOnceThenReused();
+    void enigma1ChannelListsCostNoRequest();
+    void emptyChannelListIsCachedAsEmpty();
+    void freshBouquetListStartsNewChannelMap_data();
+    void freshBouquetListStartsNewChannelMap();
+    void failedEnigma2BouquetFetchIsCachedEmpty_data();
+    void failedEnigma2BouquetFetchIsCachedEmpty();
+    void failedEnigma1FetchIsRetried_data();
+    void failedEnigma1FetchIsRetried();
+    void damagedEnigma1AnswerIsCutAsFarAsItGoes_data();
+    void damagedEnigma1AnswerIsCutAsFarAsItGoes();
+    void failedChannelFetchIsCachedEmptyOrPartial_data();
+    void failedChannelFetchIsCachedEmptyOrPartial();
+    void oversizedListsAreReadWhole_data();
+    void oversizedListsAreReadWhole();
+    void unansweredFetchEndsWhenTheReceiverGoes();
+    void showChannelsStepOrder_data();
+    void showChannelsStepOrder();
+    void zapTo_data();
+    void zapTo();
+    void workersAddEntriesWhileMainThreadReplacesMaps_data();
+    void workersAddEntriesWhileMainThreadReplacesMaps();
+
+private:
+    const sim::SimulatedReceiver::Bouquet &bouquetNamed(const QString &name) const;
+    qsizetype rowOf(const QString &name) const;
+    QString base() const { return m_sim.baseUrl(); }
+
+    sim::SimulatedReceiver m_sim;
+    QList<sim::SimulatedReceiver::Bouquet> m_bouquets;
+};
+
+const sim::SimulatedReceiver::Bouquet &TestServiceCaches::bouquetNamed(const QString &name) const
+{
+    for (const auto &bouquet : m_bouquets)
+        if (bouquet.name == name)
+            return bouquet;
+    qFatal("no bouquet %s in the data set", qPrintable(name));
+}
+
+qsizetype TestServiceCaches::rowOf(const QString &name) const
+{
+    for (qsizetype row = 0; row < m_bouquets.size(); ++row)
+        if (m_bouquets.at(row).name == name)
+            return row;
+    return -1;
+}
+
+void TestServiceCaches::initTestCase()
+{
+    QVERIFY(m_sim.start());
+    m_bouquets = m_sim.bouquets();
+    QVERIFY(m_bouquets.size() >= 3);
+}
+
+void TestServiceCaches::init()
+{
+    emptyAllCaches();
+    m_sim.clearFaults();
+    m_sim.setFirmware(sim::Firmware::Enigma2);
+    m_sim.resetState();
+    m_sim.clearRequestLog();
+}
+
+void TestServiceCaches::bouquetListIsFetchedOnceThenReused_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::addColumn<QString>("request");
+    QTest::newRow("Enigma2") << true << "/web/getservices";
+    QTest::newRow("Enigma1") << false << "/xml/services?mode=0&submode=4";
+}
+
+void TestServiceCaches::bouquetListIsFetchedOnceThenReused()
+{
+    QFETCH(bool, isEnigma2);
+    QFETCH(QString, request);
+    m_sim.setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
+
+    QStringList expected;
+    for (const auto &bouquet : m_bouquets) {
+        // Enigma1 bouquet names are cut from the raw text: the receiver's "&amp;" stays.
+        expected << (isEnigma2 ? bouquet.name : QString(bouquet.name).replace(QLatin1Char('&'), QLatin1String("&amp;")));
+    }
+    const BouquetList first = ServiceLists::fetchBouquetList(base(), isEnigma2);
+    QCOMPARE(first.isEnigma2(), isEnigma2);
+    QCOMPARE(titlesOf(first), expected);
+    QCOMPARE(m_sim.requestLog(), QStringList{request});
+    if (isEnigma2) {
+        QCOMPARE(first.enigma2().first()->e2servicereference(), std::optional<QString>(m_bouquets.first().reference));
+        QVERIFY(status()->enigma2Channels() && status()->enigma2Channels()->isEmpty());
+    } else {
+        QVERIFY(status()->enigma1Channels() && status()->enigma1Channels()->isEmpty());
+    }
+
+    // Every later showing, of either browser, takes the cached list.
+    const BouquetList second = ServiceLists::fetchBouquetList(base(), isEnigma2);
+    QCOMPARE(titlesOf(second), expected);
+    if (isEnigma2)
+        QCOMPARE(second.enigma2().first(), first.enigma2().first());
+    QCOMPARE(m_sim.requestLog().size(), 1);
+
+    // The active receiver's form reads the base and the flag from the connection status.
+    status()->setHostNameDNS(base());
+    status()->setIsEnigma2(isEnigma2);
+    QCOMPARE(titlesOf(ServiceLists::fetchBouquetList()), expected);
+    QCOMPARE(m_sim.requestLog().size(), 1);
+}
+
+void TestServiceCaches::enigma2ChannelListIsFetchedOnceThenReused()
+{
+    const BouquetList bouquets = ServiceLists::fetchBouquetList(base(), true);
+    const auto &news = bouquetNamed(QStringLiteral("News & Sport"));
+    const ServiceLists::Bouquet bouquet = bouquets.at(rowOf(news.name));
+    QVERIFY(!ServiceLists::cachedChannels(bouquet));
+
+    m_sim.clearRequestLog();
+    const ChannelList channels = ServiceLists::channels(base(), bouquet);
+    QCOMPARE(namesOf(channels), namesOf(news)); // "&amp;" in the answer, "&" in the name
+    QCOMPARE(channels.reference(0), std::optional<QString>(news.channels.first().reference));
+    // The bouquet reference's blanks and double quotes go out escaped, its colons as they are.
+    QCOMPARE(m_sim.requestLog(), QStringList{QStringLiteral("/web/getservices?sRef=") + Url::escapeUrl(news.reference)});
+    QVERIFY(m_sim.requestLog().first().contains(QLatin1String("FROM%20BOUQUET%20%22userbouquet.")));
+
+    const std::optional<ChannelList> cached = ServiceLists::cachedChannels(bouquet);
+    QVERIFY(cached);
+    QCOMPARE(cached->enigma2().first(), channels.enigma2().first());
+    QCOMPARE(namesOf(ServiceLists::channels(base(), bouquet)), namesOf(news));
+    QCOMPARE(m_sim.requestLog().size(), 1);
+
+    // The 1,000-channel bouquet.
+    const auto &astra = bouquetNamed(QStringLiteral("Astra 19.2°E (all channels)"));
+    QVERIFY(astra.channels.size() >= 1000);
+    QCOMPARE(namesOf(ServiceLists::channels(base(), bouquets.at(rowOf(astra.name)))), namesOf(astra));
+    QCOMPARE(m_sim.requestLog().size(), 2);
+}
+
+void TestServiceCaches::enigma1ChannelListsCostNoRequest()
+{
+    m_sim.setFirmware(sim::Firmware::Enigma1);
+    const BouquetList bouquets = ServiceLists::fetchBouquetList(base(), false);
+    QCOMPARE(bouquets.count(), m_bouquets.size());
+    for (qsizetype row = 0; row < bouquets.count(); ++row) {
+        const ServiceLists::Bouquet bouquet = bouquets.at(row);
+        QVERIFY(!ServiceLists::cachedChannels(bouquet));
+        QCOMPARE(namesOf(ServiceLists::channels(base(), bouquet)), namesOf(m_bouquets.at(row)));
+        QCOMPARE(namesOf(*ServiceLists::cachedChannels(bouquet)), namesOf(m_bouquets.at(row)));
+    }
+    const ChannelList favourites = ServiceLists::channels(base(), bouquets.at(0));
+    QCOMPARE(favourites.reference(0), std::optional<QString>(m_bouquets.at(0).channels.first().reference));
+    QCOMPARE(m_sim.requestLog().size(), 1); // the service list itself, nothing more
+    QCOMPARE(status()->enigma1Channels()->size(), m_bouquets.size());
+}
+
+void TestServiceCaches::emptyChannelListIsCachedAsEmpty()
+{
+    const BouquetList bouquets = ServiceLists::fetchBouquetList(base(), true);
+    const auto &empty = bouquetNamed(QStringLiteral("New bouquet"));
+    QVERIFY(empty.channels.isEmpty());
+    const ServiceLists::Bouquet bouquet = bouquets.at(rowOf(empty.name));
+    m_sim.clearRequestLog();
+    QCOMPARE(ServiceLists::channels(base(), bouquet).count(), 0);
+    QCOMPARE(m_sim.requestLog().size(), 1);
+    const std::optional<ChannelList> cached = ServiceLists::cachedChannels(bouquet);
+    QVERIFY(cached); // a hit, not a miss
+    QCOMPARE(cached->count(), 0);
+    QCOMPARE(ServiceLists::channels(base(), bouquet).count(), 0);
+    QCOMPARE(m_sim.requestLog().size(), 1);
+}
+
+void TestServiceCaches::freshBouquetListStartsNewChannelMap_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::newRow("Enigma2") << true;
+    QTest::newRow("Enigma1") << false;
+}
+
+void TestServiceCaches::freshBouquetListStartsNewChannelMap()
+{
+    QFETCH(bool, isEnigma2);
+    m_sim.setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
+    const ServiceLists::Bouquet first = ServiceLists::fetchBouquetList(base(), isEnigma2).at(0);
+    ServiceLists::channels(base(), first);
+    QVERIFY(ServiceLists::cachedChannels(first));
+    const int requests = m_sim.requestLog().size();
+
+    ConnectionStatus::clearCache();
+    QVERIFY(!status()->enigma2Services());
+    QVERIFY(!status()->enigma1Services());
+    if (isEnigma2)
+        QVERIFY(status()->enigma2Channels() && status()->enigma2Channels()->isEmpty());
+    // clearCache leaves the Enigma1 map; only the next bouquet fetch replaces it.
+    QCOMPARE(bool(ServiceLists::cachedChannels(first)), !isEnigma2);
+
+    const ServiceLists::Bouquet again = ServiceLists::fetchBouquetList(base(), isEnigma2).at(0);
+    QCOMPARE(m_sim.requestLog().size(), requests + 1);
+    QVERIFY(!ServiceLists::cachedChannels(again));
+    QVERIFY(!ServiceLists::cachedChannels(first));
+    QCOMPARE(namesOf(ServiceLists::channels(base(), again)), namesOf(m_bouquets.first()));
+    QCOMPARE(m_sim.requestLog().size(), requests + (isEnigma2 ? 2 : 1));
+}
+
+void TestServiceCaches::failedEnigma2BouquetFetchIsCachedEmpty_data()
+{
+    QTest::addColumn<int>("fault"); // -1: nobody answers
+    QTest::addColumn<bool>("partial");
+    QTest::newRow("refused") << -1 << false;
+    QTest::newRow("HTTP 500") << int(sim::FaultKind::Http500) << false;
+    QTest::newRow("cut off") << int(sim::FaultKind::Truncated) << true;
+    QTest::newRow("malformed") << int(sim::FaultKind::Malformed) << true;
+}
+
+void TestServiceCaches::failedEnigma2BouquetFetchIsCachedEmpty()
+{
+    QFETCH(int, fault);
+    QFETCH(bool, partial);
+    const QString url = fault < 0 ? refusingBase() : base();
+    if (fault >= 0)
+        m_sim.setFault(QStringLiteral("/web/getservices"), sim::FaultKind(fault));
+
+    QStringList all;
+    for (const auto &bouquet : m_bouquets)
+        all << bouquet.name;
+    const QStringList got = titlesOf(ServiceLists::fetchBouquetList(url, true));
+    // What was complete before the failure is kept, in order; nothing else.
+    QVERIFY2(isPrefix(got, all) && got.size() < all.size(), qPrintable(got.join(QLatin1Char('|'))));
+    if (!partial)
+        QVERIFY(got.isEmpty());
+    QVERIFY(status()->enigma2Services());
+
+    // The damaged list is reused like any other, even once the receiver answers well again...
+    m_sim.clearFaults();
+    m_sim.clearRequestLog();
+    QCOMPARE(titlesOf(ServiceLists::fetchBouquetList(base(), true)), got);
+    QVERIFY(m_sim.requestLog().isEmpty());
+    // ...until the caches are emptied.
+    ConnectionStatus::clearCache();
+    QCOMPARE(titlesOf(ServiceLists::fetchBouquetList(base(), true)), all);
+    QCOMPARE(m_sim.requestLog().size(), 1);
+}
+
+void TestServiceCaches::failedEnigma1FetchIsRetried_data()
+{
+    QTest::addColumn<int>("fault"); // -1: nobody answers
+    QTest::newRow("refused") << -1;
+    QTest::newRow("HTTP 500") << int(sim::FaultKind::Http500);
+}
+
+void TestServiceCaches::failedEnigma1FetchIsRetried()
+{
+    QFETCH(int, fault);
+    m_sim.setFirmware(sim::Firmware::Enigma1);
+    const QString url = fault < 0 ? refusingBase() : base();
+    if (fault >= 0)
+        m_sim.setFault(QStringLiteral("/xml/services"), sim::FaultKind(fault));
+    status()->addEnigma1Channels(QStringLiteral("stale"), ServiceList());
+
+    QCOMPARE(ServiceLists::fetchBouquetList(url, false).count(), 0);
+    QVERIFY(!status()->enigma1Services());
+    // The map is replaced all the same.
+    QVERIFY(status()->enigma1Channels() && status()->enigma1Channels()->isEmpty());
+
+    // The next showing asks again.
+    QCOMPARE(ServiceLists::fetchBouquetList(url, false).count(), 0);
+    if (fault >= 0)
+        QCOMPARE(m_sim.requestLog().size(), 2);
+    m_sim.clearFaults();
+    QCOMPARE(ServiceLists::fetchBouquetList(base(), false).count(), m_bouquets.size());
+    QVERIFY(status()->enigma1Services());
+}
+
+void TestServiceCaches::damagedEnigma1AnswerIsCutAsFarAsItGoes_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::newRow("cut off") << int(sim::FaultKind::Truncated);
+    QTest::newRow("malformed") << int(sim::FaultKind::Malformed);
+}
+
+void TestServiceCaches::damagedEnigma1AnswerIsCutAsFarAsItGoes()
+{
+    // The service list is read as text, so a damaged answer is cached and cut like a sound one;
+    // each bouquet gives the channels complete before the damage.
+    QFETCH(int, fault);
+    m_sim.setFirmware(sim::Firmware::Enigma1);
+    m_sim.setFault(QStringLiteral("/xml/services"), sim::FaultKind(fault));
+    const BouquetList bouquets = ServiceLists::fetchBouquetList(base(), false);
+    QVERIFY(status()->enigma1Services());
+    QVERIFY(bouquets.count() >= 1 && bouquets.count() <= m_bouquets.size());
+    int complete = 0;
+    for (qsizetype row = 0; row < bouquets.count(); ++row) {
+        const QStringList names = namesOf(ServiceLists::channels(base(), bouquets.at(row)));
+        const QStringList expected = namesOf(m_bouquets.at(row));
+        QVERIFY2(isPrefix(names, expected), qPrintable(bouquets.title(row)));
+        complete += names == expected;
+    }
+    QVERIFY(complete < m_bouquets.size());
+    QCOMPARE(m_sim.requestLog().size(), 1);
+}
+
+void TestServiceCaches::failedChannelFetchIsCachedEmptyOrPartial_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("partial");
+    QTest::newRow("HTTP 500") << int(sim::FaultKind::Http500) << false;
+    QTest::newRow("cut off") << int(sim::FaultKind::Truncated) << true;
+    QTest::newRow("malformed") << int(sim::FaultKind::Malformed) << true;
+}
+
+void TestServiceCaches::failedChannelFetchIsCachedEmptyOrPartial()
+{
+    QFETCH(int, fault);
+    QFETCH(bool, partial);
+    const BouquetList bouquets = ServiceLists::fetchBouquetList(base(), true);
+    const auto &astra = bouquetNamed(QStringLiteral("Astra 19.2°E (all channels)"));
+    const ServiceLists::Bouquet bouquet = bouquets.at(rowOf(astra.name));
+    // The bouquet list itself is no longer asked for; every further list request fails.
+    m_sim.setFault(QStringLiteral("/web/getservices"), sim::FaultKind(fault));
+
+    const QStringList names = namesOf(ServiceLists::channels(base(), bouquet));
+    QVERIFY(isPrefix(names, namesOf(astra)) && names.size() < astra.channels.size());
+    QCOMPARE(names.isEmpty(), !partial);
+    m_sim.clearFaults();
+    m_sim.clearRequestLog();
+    QCOMPARE(namesOf(ServiceLists::channels(base(), bouquet)), names);
+    QVERIFY(m_sim.requestLog().isEmpty());
+}
+
+void TestServiceCaches::oversizedListsAreReadWhole_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::newRow("Enigma2") << true;
+    QTest::newRow("Enigma1") << false;
+}
+
+void TestServiceCaches::oversizedListsAreReadWhole()
+{
+    QFETCH(bool, isEnigma2);
+    m_sim.setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
+    m_sim.setFault(isEnigma2 ? QStringLiteral("/web/getservices") : QStringLiteral("/xml/services"),
+                   sim::FaultKind::Oversized);
+    const BouquetList bouquets = ServiceLists::fetchBouquetList(base(), isEnigma2);
+    QVERIFY(bouquets.count() >= 1);
+    qsizetype most = isEnigma2 ? bouquets.count() : 0;
+    // One channel list is enough (Enigma2: the first bouquet's, oversized too).
+    for (qsizetype row = 0; row < std::min<qsizetype>(bouquets.count(), isEnigma2 ? 1 : 8); ++row)
+        most = std::max(most, ServiceLists::channels(base(), bouquets.at(row)).count());
+    QVERIFY2(most >= 10000, qPrintable(QString::number(most)));
+}
+
+void TestServiceCaches::unansweredFetchEndsWhenTheReceiverGoes()
+{
+    // A receiver that takes the request and never answers: the fetch waits, and once the
+    // connection is gone it ends as a failed fetch (Enigma2: cached empty).
+    sim::SimulatedReceiver silent;
+    QVERIFY(silent.start());
+    silent.setFault(QStringLiteral("/web/getservices"), sim::FaultKind::NoAnswer);
+    QThread *closer = QThread::create([&silent] {
+        if (silent.waitForRequests(1, 30000))
+            silent.stop();
+    });
+    closer->start();
+    const BouquetList bouquets = ServiceLists::fetchBouquetList(silent.baseUrl(), true);
+    closer->wait();
+    delete closer;
+    QCOMPARE(bouquets.count(), 0);
+    QVERIFY(status()->enigma2Services() && status()->enigma2Services()->isEmpty());
+}
+
+void TestServiceCaches::showChannelsStepOrder_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::newRow("Enigma2") << true;
+    QTest::newRow("Enigma1") << false;
+}
+
+void TestServiceCaches::showChannelsStepOrder()
+{
+    QFETCH(bool, isEnigma2);
+    m_sim.setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
+    status()->setActiveReceiver(m_sim.hostAndPort(), QString(), QString(), isEnigma2);
+    const ServiceLists::Bouquet bouquet = ServiceLists::fetchBouquetList(base(), isEnigma2).at(1);
+    const QStringList expected = namesOf(m_bouquets.at(1));
+
+    for (int choice = 0; choice < 2; ++choice) {
+        // The steps run on the worker; they only note what they saw, the checks follow the run.
+        QStringList steps;
+        QList<QStringList> lists;
+        int requestsAtPush = -1;
+        const int before = m_sim.requestLog().size();
+        ServiceLists::ChannelScreenSteps screen;
+        screen.showCached = [&](const ChannelList &list) {
+            steps << QStringLiteral("cached %1").arg(list.count());
+            lists << namesOf(list);
+        };
+        screen.pushBeforeLoading = [&] {
+            steps << QStringLiteral("pushed");
+            requestsAtPush = m_sim.requestLog().size();
+        };
+        screen.showLoaded = [&](const ChannelList &list) {
+            steps << QStringLiteral("loaded %1").arg(list.count());
+            lists << namesOf(list);
+        };
+        // As a bouquet choice runs it: on a worker thread of its own.
+        QThread *worker = QThread::create([&] { ServiceLists::showChannels(bouquet, screen); });
+        worker->start();
+        QVERIFY(worker->wait(30000));
+        delete worker;
+        QCOMPARE(lists, QList<QStringList>{expected});
+        if (choice == 0) // the screen is on screen before anything is asked for
+            QCOMPARE(requestsAtPush, before);
+        const QString count = QString::number(expected.size());
+        if (choice == 0)
+            QCOMPARE(steps, (QStringList{QStringLiteral("pushed"), QStringLiteral("loaded ") + count}));
+        else
+            QCOMPARE(steps, QStringList{QStringLiteral("cached ") + count});
+        QCOMPARE(m_sim.requestLog().size(), before + (isEnigma2 && choice == 0 ? 1 : 0));
+    }
+}
+
+void TestServiceCaches::zapTo_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<int>("fault"); // -1: none
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<bool>("result");
+    QTest::newRow("Enigma2") << true << "ZDF HD" << -1 << true << true;
+    QTest::newRow("Enigma1") << false << "ZDF HD" << -1 << true << true;
+    QTest::newRow("Enigma2 reference with a blank is escaped") << true << "Live News (IPTV)" << -1 << true << true;
+    QTest::newRow("Enigma1 reference with a blank forms no URL") << false << "Live News (IPTV)" << -1 << false << false;
+    QTest::newRow("Enigma2 refused with 500") << true << "ZDF HD" << int(sim::FaultKind::Http500) << true << false;
+    QTest::newRow("Enigma1 refused with 500") << false << "ZDF HD" << int(sim::FaultKind::Http500) << true << false;
+}
+
+void TestServiceCaches::zapTo()
+{
+    QFETCH(bool, isEnigma2);
+    QFETCH(QString, channel);
+    QFETCH(int, fault);
+    QFETCH(bool, sent);
+    QFETCH(bool, result);
+    m_sim.setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
+    if (fault >= 0)
+        m_sim.setFault(isEnigma2 ? QStringLiteral("/web/zap") : QStringLiteral("/cgi-bin/zapTo"), sim::FaultKind(fault));
+    QString reference;
+    for (const auto &bouquet : m_bouquets)
+        for (const auto &entry : bouquet.channels)
+            if (entry.name == channel)
+                reference = entry.reference;
+    QVERIFY(!reference.isEmpty());
+    const QString before = m_sim.currentServiceReference();
+    QVERIFY(before != reference);
+
+    status()->setActiveReceiver(m_sim.hostAndPort(), QString(), QString(), isEnigma2);
+    QCOMPARE(Zap::zapTo(reference), result);
+    const QString target = isEnigma2 ? QStringLiteral("/web/zap?sRef=") + Url::escapeUrl(reference)
+                                     : QStringLiteral("/cgi-bin/zapTo?mode=zap&path=") + reference;
+    QCOMPARE(m_sim.requestLog(), sent ? QStringList{target} : QStringList());
+    QCOMPARE(m_sim.currentServiceReference(), result ? reference : before);
+
+    // Nobody there: no status, no success.
+    QVERIFY(!Zap::zapTo(refusingBase(), isEnigma2, reference));
+}
+
+void TestServiceCaches::workersAddEntriesWhileMainThreadReplacesMaps_data()
+{
+    // With requests, the way the browsers run; without, so that a thread checker sees only the
+    // caches and not the network stack's own threads.
+    QTest::addColumn<bool>("requests");
+    QTest::newRow("fetching") << true;
+    QTest::newRow("in memory") << false;
+}
+
+void TestServiceCaches::workersAddEntriesWhileMainThreadReplacesMaps()
+{
+    // Workers fetch and cut channel lists and add them to the maps while the main thread keeps
+    // emptying the caches and storing fresh bouquet lists, which replaces the maps. Every entry
+    // that survives must be the whole list of its own bouquet.
+    QFETCH(bool, requests);
+    sim::Options options;
+    options.firmware = sim::Firmware::Enigma1;
+    sim::SimulatedReceiver enigma1(options);
+    QStringList chunks;
+    E2ServiceList e2Bouquets;
+    QHash<QString, E2ServiceList> e2Channels; // what the in-memory workers add
+    if (requests) {
+        QVERIFY(enigma1.start());
+        chunks = ServiceLists::fetchBouquetList(enigma1.baseUrl(), false).enigma1();
+        e2Bouquets = ServiceLists::fetchBouquetList(base(), true).enigma2();
+    } else {
+        // The same lists built here, so that nothing in this run touches the network.
+        for (const auto &bouquet : m_bouquets) {
+            QString chunk = QStringLiteral("<reference>r</reference><name>") + bouquet.name.toHtmlEscaped() + QStringLiteral("</name>");
+            auto record = std::make_shared<e2service>();
+            record->setE2servicereference(bouquet.reference);
+            record->setE2servicename(bouquet.name);
+            e2Bouquets << record;
+            E2ServiceList channels;
+            for (const auto &channel : bouquet.channels) {
+                chunk += QStringLiteral("<service><reference>%1</reference><name>%2</name></service>")
+                             .arg(channel.reference.toHtmlEscaped(), channel.name.toHtmlEscaped());
+                auto entry = std::make_shared<e2service>();
+                entry->setE2servicereference(channel.reference);
+                entry->setE2servicename(channel.name);
+                channels << entry;
+            }
+            chunks << chunk + QStringLiteral("</bouquet>");
+            e2Channels.insert(bouquet.reference, channels);
+        }
+    }
+    QCOMPARE(chunks.size(), m_bouquets.size());
+    QHash<QString, QStringList> enigma1Expected;
+    for (const QString &chunk : chunks)
+        enigma1Expected.insert(ServiceLists::enigma1BouquetName(chunk), namesOf(ChannelList(ServiceLists::cutEnigma1Channels(chunk))));
+    QHash<QString, QStringList> enigma2Expected;
+    for (const auto &bouquet : m_bouquets)
+        enigma2Expected.insert(bouquet.reference, namesOf(bouquet));
+    // Enigma2 workers leave out the 1,000-channel bouquet to keep the run short.
+    E2ServiceList smallBouquets;
+    for (const auto &bouquet : e2Bouquets)
+        if (enigma2Expected.value(*bouquet->e2servicereference()).size() < 500)
+            smallBouquets << bouquet;
+    QVERIFY(!smallBouquets.isEmpty());
+
+    std::atomic<bool> running{true};
+    std::atomic<int> wrong{0};
+    std::atomic<int> rounds{0};
+    // Plain threads: their join is a hand-over a thread checker sees, unlike QThread::wait.
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 6; ++w) {
+        workers.emplace_back([&, w] {
+            for (int i = 0; running.load() || i < 20; ++i) {
+                if (w % 2 == 0) {
+                    const QString &chunk = chunks.at((i + w) % chunks.size());
+                    const ChannelList list = ServiceLists::channels(QString(), chunk);
+                    if (namesOf(list) != enigma1Expected.value(ServiceLists::enigma1BouquetName(chunk)))
+                        ++wrong;
+                } else {
+                    const std::shared_ptr<e2service> &bouquet = smallBouquets.at((i + w) % smallBouquets.size());
+                    const QString reference = *bouquet->e2servicereference();
+                    if (!requests && !ServiceLists::cachedChannels(bouquet))
+                        status()->addEnigma2Channels(reference, e2Channels.value(reference));
+                    const ChannelList list = requests ? ServiceLists::channels(m_sim.baseUrl(), bouquet)
+                                                      : ServiceLists::cachedChannels(bouquet).value_or(ChannelList(e2Channels.value(reference)));
+                    if (namesOf(list) != enigma2Expected.value(reference))
+                        ++wrong;
+                }
+                ++rounds;
+            }
+        });
+    }
+    // Go on replacing until the workers have been at it for a while, so the two overlap.
+    for (int replace = 0; replace < 40 || rounds.load() < 6 * 20; ++replace) {
+        ConnectionStatus::clearCache();
+        if (requests) {
+            ServiceLists::fetchBouquetList(replace % 2 ? enigma1.baseUrl() : base(), replace % 2 == 0);
+        } else if (replace % 2) { // what storing a fresh list does, the list already at hand
+            status()->setEnigma1Channels(QHash<QString, ServiceList>());
+            status()->setEnigma1Services(chunks);
+        } else {
+            status()->setEnigma2Services(e2Bouquets);
+            status()->setEnigma2Channels(QHash<QString, E2ServiceList>());
+        }
+        status()->enigma2Channels();
+        status()->enigma1Channels();
+    }
+    running = false;
+    for (std::thread &worker : workers)
+        worker.join();
+    QCOMPARE(wrong.load(), 0);
+    QVERIFY(rounds.load() >= 6 * 20);
+
+    for (auto it = status()->enigma2Channels()->cbegin(); it != status()->enigma2Channels()->cend(); ++it)
+        QCOMPARE(namesOf(ChannelList(it.value())), enigma2Expected.value(it.key()));
+    for (auto it = status()->enigma1Channels()->cbegin(); it != status()->enigma1Channels()->cend(); ++it)
+        QCOMPARE(namesOf(ChannelList(it.value())), enigma1Expected.value(it.key()));
+}
+
+QTEST_GUILESS_MAIN(TestServiceCaches)
+#include "tst_servicecaches.moc"

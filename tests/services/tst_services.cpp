@@ -1,0 +1,552 @@
+// Records, the XML-to-record reader on small documents, and the Enigma1 text cutting: everything
+// of the channel lists that needs no receiver.
+#include "connectionstatus.h"
+#include "e2service.h"
+#include "record.h"
+#include "service.h"
+#include "servicelists.h"
+#include "xmltoobjectparser.h"
+
+#include <QTemporaryFile>
+#include <QtTest>
+
+namespace {
+
+const QStringList e2Fields{QStringLiteral("e2servicereference"), QStringLiteral("e2servicename")};
+const QStringList e1Fields{QStringLiteral("reference"), QStringLiteral("name"),
+                           QStringLiteral("orbital_position"), QStringLiteral("provider")};
+
+// One record as "field=value" pairs in field order; "-" stands for none, so absent and empty differ.
+QString describe(const Record &record, const QStringList &fields)
+{
+    QStringList parts;
+    for (const QString &field : fields) {
+        const std::optional<QString> value = record.valueForKey(field);
+        parts << field + QLatin1Char('=') + (value ? QLatin1Char('[') + *value + QLatin1Char(']') : QStringLiteral("-"));
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QStringList describeAll(const XMLToObjectParser::Items &items, const QStringList &fields)
+{
+    QStringList out;
+    for (const std::shared_ptr<Record> &record : items)
+        out << describe(*record, fields);
+    return out;
+}
+
+QStringList describeServices(const ServiceList &services)
+{
+    QStringList out;
+    for (const std::shared_ptr<service> &record : services)
+        out << describe(*record, e1Fields);
+    return out;
+}
+
+QString e1(const char *reference, const char *name, const char *orbital, const char *provider)
+{
+    auto field = [](const char *value) {
+        return value ? QLatin1Char('[') + QString::fromUtf8(value) + QLatin1Char(']') : QStringLiteral("-");
+    };
+    return QStringLiteral("reference=%1 name=%2 orbital_position=%3 provider=%4")
+        .arg(field(reference), field(name), field(orbital), field(provider));
+}
+
+QString e2(const char *reference, const char *name)
+{
+    auto field = [](const char *value) {
+        return value ? QLatin1Char('[') + QString::fromUtf8(value) + QLatin1Char(']') : QStringLiteral("-");
+    };
+    return QStringLiteral("e2servicereference=%1 e2servicename=%2").arg(field(reference), field(name));
+}
+
+const char *const enigma2Bouquets =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<e2servicelist>\n"
+    "\t<e2service>\n"
+    "\t\t<e2servicereference>1:7:1:0:0:0:0:0:0:0:FROM BOUQUET \"userbouquet.favourites.tv\" ORDER BY bouquet</e2servicereference>\n"
+    "\t\t<e2servicename>Favourites (TV)</e2servicename>\n"
+    "\t</e2service>\n"
+    "\t<e2service>\n"
+    "\t\t<e2servicereference>1:7:1:0:0:0:0:0:0:0:FROM BOUQUET \"userbouquet.news.tv\" ORDER BY bouquet</e2servicereference>\n"
+    "\t\t<e2servicename>News &amp; Sport</e2servicename>\n"
+    "\t</e2service>\n"
+    "</e2servicelist>\n";
+
+} // namespace
+
+class TestServices : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void recordsByTypeName_data();
+    void recordsByTypeName();
+    void recordFieldsByName();
+
+    void parse_data();
+    void parse();
+    void parseReportsErrorOnlyWhenThereIsOne();
+    void parseKeepsNoStateBetweenParses();
+    void externalEntityIsNotLoaded();
+    void pieceByPieceEqualsWhole_data();
+    void pieceByPieceEqualsWhole();
+    void brokenPieceStopsTheReading();
+
+    void splitServiceList_data();
+    void splitServiceList();
+    void bouquetName_data();
+    void bouquetName();
+    void cutChannels_data();
+    void cutChannels();
+
+    void sameNamedEnigma1BouquetsShareOneEntry();
+    void cachedEnigma1ListIsServedWithoutCutting();
+    void enigma2BouquetWithoutReferenceIsNeverCached();
+    void bouquetAndChannelListRows();
+};
+
+void TestServices::init()
+{
+    ConnectionStatus *status = ConnectionStatus::connectionStatus();
+    status->setEnigma1Services(std::nullopt);
+    status->setEnigma2Services(std::nullopt);
+    status->setEnigma1Channels(std::nullopt);
+    status->setEnigma2Channels(std::nullopt);
+}
+
+void TestServices::recordsByTypeName_data()
+{
+    QTest::addColumn<QString>("typeName");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("e2service") << "e2service" << e2Fields << true;
+    QTest::newRow("service") << "service" << e1Fields << true;
+    QTest::newRow("item element of the Enigma1 wrapper") << "e1service" << QStringList() << false;
+    QTest::newRow("case matters") << "Service" << QStringList() << false;
+    QTest::newRow("empty") << "" << QStringList() << false;
+}
+
+void TestServices::recordsByTypeName()
+{
+    QFETCH(QString, typeName);
+    QFETCH(QStringList, fields);
+    QFETCH(bool, exists);
+    const std::shared_ptr<Record> record = createRecord(typeName);
+    QCOMPARE(bool(record), exists);
+    if (!record)
+        return;
+    for (const QString &field : fields) {
+        QVERIFY2(!record->valueForKey(field), qPrintable(field)); // a new record has no values
+        QVERIFY(record->setValueForKey(field, field + QLatin1String(" value")));
+        QCOMPARE(record->valueForKey(field), std::optional<QString>(field + QLatin1String(" value")));
+    }
+    if (typeName == QLatin1String("e2service"))
+        QVERIFY(std::dynamic_pointer_cast<e2service>(record));
+    else
+        QVERIFY(std::dynamic_pointer_cast<service>(record));
+}
+
+void TestServices::recordFieldsByName()
+{
+    service channel;
+    QVERIFY(channel.setValueForKey(QStringLiteral("name"), QString()));
+    QCOMPARE(channel.name(), std::optional<QString>(QString())); // empty, not none
+    QVERIFY(!channel.reference());
+    // A name that is no field of the record changes nothing.
+    QVERIFY(!channel.setValueForKey(QStringLiteral("e2servicename"), QStringLiteral("x")));
+    QVERIFY(!channel.setValueForKey(QStringLiteral("Name"), QStringLiteral("x")));
+    QCOMPARE(describe(channel, e1Fields), e1(nullptr, "", nullptr, nullptr));
+    QVERIFY(!channel.valueForKey(QStringLiteral("e2servicename")));
+
+    e2service bouquet;
+    bouquet.setValueForKey(QStringLiteral("e2servicename"), QStringLiteral("Favourites"));
+    QCOMPARE(bouquet.e2servicename(), std::optional<QString>(QStringLiteral("Favourites")));
+    bouquet.setE2servicename(std::nullopt);
+    QVERIFY(!bouquet.valueForKey(QStringLiteral("e2servicename")));
+}
+
+void TestServices::parse_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("error");
+
+    QTest::newRow("Enigma2 bouquet list")
+        << QByteArray(enigma2Bouquets) << "e2service"
+        << QStringList{e2("1:7:1:0:0:0:0:0:0:0:FROM BOUQUET \"userbouquet.favourites.tv\" ORDER BY bouquet", "Favourites (TV)"),
+                       e2("1:7:1:0:0:0:0:0:0:0:FROM BOUQUET \"userbouquet.news.tv\" ORDER BY bouquet", "News & Sport")}
+        << false;
+    QTest::newRow("children in any order")
+        << QByteArray("<l><service><provider>P</provider><orbital_position>192</orbital_position>"
+                      "<name>N</name><reference>R</reference></service>"
+                      "<service><name>M</name><provider>Q</provider><reference>S</reference>"
+                      "<orbital_position>130</orbital_position></service></l>")
+        << "service" << QStringList{e1("R", "N", "192", "P"), e1("S", "M", "130", "Q")} << false;
+    QTest::newRow("empty items")
+        << QByteArray("<l><service/><service></service><service>\n\t</service></l>") << "service"
+        << QStringList{e1(nullptr, nullptr, nullptr, nullptr), e1(nullptr, nullptr, nullptr, nullptr),
+                       e1(nullptr, nullptr, nullptr, nullptr)}
+        << false;
+    QTest::newRow("empty leaf is empty, not none")
+        << QByteArray("<l><service><name></name><provider/></service></l>") << "service"
+        << QStringList{e1(nullptr, "", nullptr, "")} << false;
+    QTest::newRow("blanks between elements dropped, leaf text unchanged")
+        << QByteArray("<l>\n  <service>\n    <name>  Das Erste HD \n</name>\n    <reference>\t1:0:19:283D:3FB:1:C00000:0:0:0:</reference>\n"
+                      "  </service>\n</l>\n")
+        << "service" << QStringList{e1("\t1:0:19:283D:3FB:1:C00000:0:0:0:", "  Das Erste HD \n", nullptr, nullptr)}
+        << false;
+    QTest::newRow("text split by references and CDATA joined")
+        << QByteArray("<l><service><name>Sky &amp; Co &#38;&#x26;&lt;1&gt; <![CDATA[<raw> & ]]>end</name></service></l>")
+        << "service" << QStringList{e1(nullptr, "Sky & Co &&<1> <raw> & end", nullptr, nullptr)} << false;
+    QTest::newRow("non-ASCII and emphasis characters kept")
+        << QByteArray("<l><e2service><e2servicename>\xc2\x86ZDF\xc2\x87 Info \xc3\xa9</e2servicename></e2service></l>")
+        << "e2service" << QStringList{QStringLiteral("e2servicereference=- e2servicename=[") + QChar(0x86) + "ZDF"
+                                      + QChar(0x87) + " Info " + QChar(0xe9) + "]"}
+        << false;
+    QTest::newRow("element with children loses its text")
+        << QByteArray("<l><service><name>outer<b>inner</b>tail</name><reference>R</reference></service></l>")
+        << "service" << QStringList{e1("R", nullptr, nullptr, nullptr)} << false;
+    QTest::newRow("elements outside items set nothing")
+        << QByteArray("<l><name>stray</name><service><name>a</name></service><reference>late</reference></l>")
+        << "service" << QStringList{e1(nullptr, "a", nullptr, nullptr)} << false;
+    QTest::newRow("unknown child ignored")
+        << QByteArray("<l><e2service><e2servicereference>R</e2servicereference><e2extra>x</e2extra>"
+                      "<e2servicename>N</e2servicename></e2service></l>")
+        << "e2service" << QStringList{e2("R", "N")} << false;
+    QTest::newRow("attributes play no part")
+        << QByteArray("<l><service name=\"attr\"><name id=\"1\">N</name></service></l>") << "service"
+        << QStringList{e1(nullptr, "N", nullptr, nullptr)} << false;
+    QTest::newRow("a default namespace changes nothing")
+        << QByteArray("<l xmlns=\"urn:x\"><service><name>N</name></service></l>") << "service"
+        << QStringList{e1(nullptr, "N", nullptr, nullptr)} << false;
+    QTest::newRow("prefixed names are compared as written")
+        << QByteArray("<x:l xmlns:x=\"urn:x\"><x:service><x:name>N</x:name></x:service><service><name>M</name></service></x:l>")
+        << "service" << QStringList{e1(nullptr, "M", nullptr, nullptr)} << false;
+    QTest::newRow("a declared internal entity is decoded")
+        << QByteArray("<!DOCTYPE l [<!ENTITY co \"Company\">]><l><service><name>A &co;</name></service></l>")
+        << "service" << QStringList{e1(nullptr, "A Company", nullptr, nullptr)} << false;
+    QTest::newRow("item type that names no record")
+        << QByteArray("<l><e1service><name>N</name></e1service></l>") << "e1service" << QStringList() << false;
+
+    QTest::newRow("mismatched end tag halfway keeps earlier records")
+        << QByteArray("<l><service><name>1</name></service><service><name>2</name></service>"
+                      "<service><name>3</nam></service><service><name>4</name></service></l>")
+        << "service" << QStringList{e1(nullptr, "1", nullptr, nullptr), e1(nullptr, "2", nullptr, nullptr)} << true;
+    QTest::newRow("cut off inside a record")
+        << QByteArray("<l><e2service><e2servicename>A</e2servicename></e2service><e2service><e2servicename>B")
+        << "e2service" << QStringList{e2(nullptr, "A")} << true;
+    QTest::newRow("cut off after the last record")
+        << QByteArray("<l><e2service><e2servicename>A</e2servicename></e2service>") << "e2service"
+        << QStringList{e2(nullptr, "A")} << true;
+    QTest::newRow("undeclared entity ends the parse")
+        << QByteArray("<l><service><name>A</name></service><service><name>&nbsp;</name></service></l>")
+        << "service" << QStringList{e1(nullptr, "A", nullptr, nullptr)} << true;
+    QTest::newRow("expanding entities beyond the limit end the parse")
+        << QByteArray("<!DOCTYPE l [<!ENTITY a \"aaaaaaaaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                      "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+                      "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">]>"
+                      "<l><service><name>A</name></service><service><name>&e;</name></service></l>")
+        << "service" << QStringList{e1(nullptr, "A", nullptr, nullptr)} << true;
+    QTest::newRow("two root elements") << QByteArray("<l><service/></l><l><service/></l>") << "service"
+                                       << QStringList{e1(nullptr, nullptr, nullptr, nullptr)} << true;
+    QTest::newRow("empty document") << QByteArray() << "service" << QStringList() << true;
+    QTest::newRow("an HTML error page")
+        << QByteArray("<html><body><h1>500 Internal Server Error<br></h1></body></html>") << "service"
+        << QStringList() << true;
+    QTest::newRow("plain text") << QByteArray("-1") << "service" << QStringList() << true;
+}
+
+void TestServices::parse()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, className);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, error);
+
+    QString parseError;
+    XMLToObjectParser parser;
+    const XMLToObjectParser::Items &items = parser.parseXMLAtData(xml, className, &parseError).items();
+    QCOMPARE(describeAll(items, className == QLatin1String("e2service") ? e2Fields : e1Fields), expected);
+    QCOMPARE(!parseError.isEmpty(), error);
+}
+
+void TestServices::parseReportsErrorOnlyWhenThereIsOne()
+{
+    QString untouched; // a null text stays null when the document is sound
+    XMLToObjectParser().parseXMLAtData(enigma2Bouquets, QStringLiteral("e2service"), &untouched);
+    QVERIFY(untouched.isNull());
+    // Without an error slot a broken document still gives its records and nothing else happens.
+    const auto items = XMLToObjectParser()
+                           .parseXMLAtData("<l><service><name>1</name></service><service>", QStringLiteral("service"))
+                           .items();
+    QCOMPARE(items.size(), 1);
+}
+
+void TestServices::parseKeepsNoStateBetweenParses()
+{
+    XMLToObjectParser parser;
+    parser.parseXMLAtData("<l><service><name>half", QStringLiteral("service"));
+    const auto first = parser.items();
+    // A second parse with the same reader starts from nothing: the open record and the text of the
+    // first do not leak into it, and the first list is left as it was.
+    parser.parseXMLAtData("<l><e2service><e2servicename>B</e2servicename></e2service></l>", QStringLiteral("e2service"));
+    QCOMPARE(describeAll(parser.items(), e2Fields), QStringList{e2(nullptr, "B")});
+    QVERIFY(first.isEmpty());
+}
+
+void TestServices::externalEntityIsNotLoaded()
+{
+    QTemporaryFile secret;
+    QVERIFY(secret.open());
+    secret.write("SECRET");
+    secret.flush();
+    const QByteArray xml = "<!DOCTYPE l [<!ENTITY x SYSTEM \"" + QUrl::fromLocalFile(secret.fileName()).toEncoded()
+                           + "\">]><l><service><name>a&x;b</name></service></l>";
+    QString parseError;
+    const auto items = XMLToObjectParser().parseXMLAtData(xml, QStringLiteral("service"), &parseError).items();
+    QCOMPARE(items.size(), 1);
+    const std::optional<QString> name = items.first()->valueForKey(QStringLiteral("name"));
+    QVERIFY(name);
+    QVERIFY2(!name->contains(QLatin1String("SECRET")), qPrintable(*name));
+}
+
+void TestServices::pieceByPieceEqualsWhole_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("className");
+    QTest::newRow("Enigma2 bouquets") << QByteArray(enigma2Bouquets) << "e2service";
+    QTest::newRow("references and CDATA")
+        << QByteArray("<l><service><name>A &amp; B &#x26; <![CDATA[c]]>\xc3\xa9</name><reference>R</reference></service></l>")
+        << "service";
+    QTest::newRow("broken halfway")
+        << QByteArray("<l><service><name>1</name></service><service><name>2</nam></service></l>") << "service";
+}
+
+void TestServices::pieceByPieceEqualsWhole()
+{
+    // Answers arrive in pieces that split names, references and multi-byte characters anywhere.
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, className);
+    const QStringList &fields = className == QLatin1String("e2service") ? e2Fields : e1Fields;
+
+    QString wholeError;
+    const QStringList whole = describeAll(XMLToObjectParser().parseXMLAtData(xml, className, &wholeError).items(), fields);
+
+    XMLToObjectParser parser;
+    parser.beginParse(className);
+    for (qsizetype i = 0; i < xml.size(); ++i)
+        parser.addData(xml.mid(i, 1));
+    QString pieceError;
+    parser.endParse(true, QString(), &pieceError);
+    QCOMPARE(describeAll(parser.items(), fields), whole);
+    QCOMPARE(pieceError.isEmpty(), wholeError.isEmpty());
+}
+
+void TestServices::brokenPieceStopsTheReading()
+{
+    XMLToObjectParser parser;
+    parser.beginParse(QStringLiteral("service"));
+    QVERIFY(parser.addData("<l><service><name>1</name></service><serv")); // more is needed: go on
+    QVERIFY(!parser.addData("ice><name>2</nome>"));                       // broken: stop reading
+    QVERIFY(!parser.addData("</service></l>"));
+    QString error;
+    parser.endParse(false, QStringLiteral("aborted"), &error);
+    QCOMPARE(parser.items().size(), 1);
+    QVERIFY(!error.isEmpty());
+    QVERIFY(error != QLatin1String("aborted")); // the parser's own error is the one reported
+
+    // A transfer that failed while the document looked sound so far reports the transfer's error.
+    parser.beginParse(QStringLiteral("service"));
+    QVERIFY(parser.addData("<l><service><name>1</name></service>"));
+    error.clear();
+    parser.endParse(false, QStringLiteral("Connection refused"), &error);
+    QCOMPARE(parser.items().size(), 1);
+    QVERIFY(!error.isEmpty());
+}
+
+void TestServices::splitServiceList_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("chunks");
+    QTest::newRow("answer as the receiver sends it")
+        << "<?xml version=\"1.0\"?>\n<bouquets><bouquet><name>A</name></bouquet><bouquet><name>B</name></bouquet></bouquets>"
+        << QStringList{"<name>A</name></bouquet>", "<name>B</name></bouquet></bouquets>"};
+    QTest::newRow("leading marker: the empty first piece is dropped")
+        << "<bouquet>one</bouquet><bouquet>two" << QStringList{"one</bouquet>", "two"};
+    QTest::newRow("no marker: the whole text is the only chunk")
+        << "<bouquets></bouquets>" << QStringList{"<bouquets></bouquets>"};
+    QTest::newRow("empty answer") << "" << QStringList{""};
+    QTest::newRow("adjacent markers give an empty chunk") << "x<bouquet><bouquet>y" << QStringList{"", "y"};
+    QTest::newRow("trailing marker") << "x<bouquet>y<bouquet>" << QStringList{"y", ""};
+    QTest::newRow("markers are matched as written") << "<Bouquet>a<bouquet >b" << QStringList{"<Bouquet>a<bouquet >b"};
+}
+
+void TestServices::splitServiceList()
+{
+    QFETCH(QString, answer);
+    QFETCH(QStringList, chunks);
+    QCOMPARE(ServiceLists::splitEnigma1ServiceList(answer), chunks);
+}
+
+void TestServices::bouquetName_data()
+{
+    QTest::addColumn<QString>("chunk");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("bouquet name, not the first channel's")
+        << "<reference>4097:7:0:33fc5:0:0:0:0:0:0:/var/tuxbox/config/enigma/userbouquet.33fc5.tv</reference>"
+           "<name>Favourites</name><service><reference>1:0:1:6dca:44d:1:c00000:0:0:0:</reference><name>Das Erste</name></service></bouquet>"
+        << "Favourites";
+    QTest::newRow("entity reference stays raw") << "<name>News &amp; Sport</name>" << "News &amp; Sport";
+    QTest::newRow("blanks kept") << "<name> Radio \n</name>" << " Radio \n";
+    QTest::newRow("empty name") << "<name></name><service/>" << "";
+    QTest::newRow("no <name>") << "<reference>x</reference></bouquet>" << "";
+    QTest::newRow("<name> without </name> after it") << "</name><name>cut off" << "";
+    QTest::newRow("the first </name> after <name>") << "<name>A</name>B</name>" << "A";
+}
+
+void TestServices::bouquetName()
+{
+    QFETCH(QString, chunk);
+    QFETCH(QString, name);
+    QCOMPARE(ServiceLists::enigma1BouquetName(chunk), name);
+}
+
+void TestServices::cutChannels_data()
+{
+    QTest::addColumn<QString>("chunk");
+    QTest::addColumn<QStringList>("channels");
+    QTest::newRow("bouquet of the answer")
+        << "<reference>4097:7:0:1:0:0:0:0:0:0:</reference><name>Fav &amp; more</name>\n"
+           "<service><reference>1:0:1:6dca:44d:1:c00000:0:0:0:</reference><name>Das Erste</name>"
+           "<provider>ARD</provider><orbital_position>192</orbital_position></service>\n"
+           "<service><orbital_position>192</orbital_position><name>Sat &amp; Kabel</name>"
+           "<reference>1:0:1:2:3:1:c00000:0:0:0:</reference><provider>P &amp; Q</provider></service>\n"
+           "</bouquet>\n"
+        << QStringList{e1("1:0:1:6dca:44d:1:c00000:0:0:0:", "Das Erste", "192", "ARD"),
+                       e1("1:0:1:2:3:1:c00000:0:0:0:", "Sat & Kabel", "192", "P & Q")};
+    QTest::newRow("last chunk with the list's end")
+        << "<name>B</name><service><name>x</name></service></bouquet></bouquets>\n"
+        << QStringList{e1(nullptr, "x", nullptr, nullptr)};
+    QTest::newRow("empty bouquet") << "<reference>r</reference><name>Empty</name></bouquet>" << QStringList();
+    QTest::newRow("text after </bouquet> is not read")
+        << "<name>B</name><service><name>in</name></service></bouquet><service><name>out</name></service>"
+        << QStringList{e1(nullptr, "in", nullptr, nullptr)};
+    QTest::newRow("no </bouquet>: a cut-off answer keeps completed channels")
+        << "<name>B</name><service><name>1</name></service><service><name>2</name></service><service><na"
+        << QStringList{e1(nullptr, "1", nullptr, nullptr), e1(nullptr, "2", nullptr, nullptr)};
+    QTest::newRow("no </name> anywhere: read from the chunk's start")
+        << "<reference>r</reference><service><reference>1</reference></service></bouquet>"
+        << QStringList{e1("1", nullptr, nullptr, nullptr)};
+    QTest::newRow("cut off inside the bouquet name") << "<reference>r</reference><name>Favou" << QStringList();
+    QTest::newRow("whole answer without markers")
+        << "<?xml version=\"1.0\"?>\n<bouquets></bouquets>" << QStringList();
+    QTest::newRow("malformed halfway keeps earlier channels")
+        << "<name>B</name><service><name>1</name></service><service><name>2</provider></service></bouquet>"
+        << QStringList{e1(nullptr, "1", nullptr, nullptr)};
+    QTest::newRow("non-ASCII survives the re-encoding")
+        << QString::fromUtf8("<name>B</name><service><name>Télé 5 – \xc2\x86HD\xc2\x87</name></service></bouquet>")
+        << QStringList{QStringLiteral("reference=- name=[") + QString::fromUtf8("Télé 5 – \xc2\x86HD\xc2\x87")
+                       + "] orbital_position=- provider=-"};
+}
+
+void TestServices::cutChannels()
+{
+    QFETCH(QString, chunk);
+    QFETCH(QStringList, channels);
+    QCOMPARE(describeServices(ServiceLists::cutEnigma1Channels(chunk)), channels);
+}
+
+void TestServices::sameNamedEnigma1BouquetsShareOneEntry()
+{
+    ConnectionStatus::connectionStatus()->setEnigma1Channels(QHash<QString, ServiceList>());
+    const QString first = QStringLiteral("<name>Same</name><service><name>first</name></service></bouquet>");
+    const QString second = QStringLiteral("<name>Same</name><service><name>second</name></service></bouquet>");
+    const QString other = QStringLiteral("<name>Other</name><service><name>third</name></service></bouquet>");
+
+    QVERIFY(!ServiceLists::cachedChannels(second));
+    QCOMPARE(describeServices(ServiceLists::channels(QString(), first).enigma1()),
+             QStringList{e1(nullptr, "first", nullptr, nullptr)});
+    // The second bouquet of that name finds the first one's list under the shared key.
+    const std::optional<ServiceLists::ChannelList> cached = ServiceLists::cachedChannels(second);
+    QVERIFY(cached);
+    QCOMPARE(describeServices(cached->enigma1()), QStringList{e1(nullptr, "first", nullptr, nullptr)});
+    QCOMPARE(describeServices(ServiceLists::channels(QString(), second).enigma1()),
+             QStringList{e1(nullptr, "first", nullptr, nullptr)});
+    QCOMPARE(describeServices(ServiceLists::channels(QString(), other).enigma1()),
+             QStringList{e1(nullptr, "third", nullptr, nullptr)});
+    QCOMPARE(ConnectionStatus::connectionStatus()->enigma1Channels()->keys().size(), 2);
+}
+
+void TestServices::cachedEnigma1ListIsServedWithoutCutting()
+{
+    // An entry stored under a bouquet's name is what later choices get, whatever its chunk holds
+    // now, and an empty list is a hit like any other.
+    auto channel = std::make_shared<service>();
+    channel->setName(QStringLiteral("stored"));
+    ConnectionStatus *status = ConnectionStatus::connectionStatus();
+    status->addEnigma1Channels(QStringLiteral("B"), ServiceList{channel});
+    status->addEnigma1Channels(QStringLiteral("Empty"), ServiceList());
+    const ServiceLists::ChannelList hit =
+        ServiceLists::channels(QString(), QStringLiteral("<name>B</name><service><name>fresh</name></service>"));
+    QCOMPARE(hit.count(), 1);
+    QCOMPARE(hit.enigma1().first(), channel);
+    QCOMPARE(ServiceLists::channels(QString(), QStringLiteral("<name>Empty</name><service/></bouquet>")).count(), 0);
+
+    // loadChannels always cuts and replaces the entry.
+    QCOMPARE(describeServices(ServiceLists::loadChannels(QString(), QStringLiteral("<name>B</name><service><name>fresh</name></service>")).enigma1()),
+             QStringList{e1(nullptr, "fresh", nullptr, nullptr)});
+    QCOMPARE(describeServices(*status->enigma1ChannelsFor(QStringLiteral("B"))),
+             QStringList{e1(nullptr, "fresh", nullptr, nullptr)});
+}
+
+void TestServices::enigma2BouquetWithoutReferenceIsNeverCached()
+{
+    ConnectionStatus *status = ConnectionStatus::connectionStatus();
+    status->setEnigma2Channels(QHash<QString, E2ServiceList>());
+    auto bouquet = std::make_shared<e2service>();
+    bouquet->setE2servicename(QStringLiteral("no reference"));
+    // Nothing to ask for: no request (the base would refuse none anyway) and no entry.
+    QCOMPARE(ServiceLists::channels(QStringLiteral("http://127.0.0.1:1"), bouquet).count(), 0);
+    QVERIFY(status->enigma2Channels()->isEmpty());
+    QVERIFY(!ServiceLists::cachedChannels(bouquet));
+    QVERIFY(!ServiceLists::cachedChannels(std::shared_ptr<e2service>()));
+}
+
+void TestServices::bouquetAndChannelListRows()
+{
+    const E2ServiceList bouquets = XMLToObjectParser()
+                                       .parseXMLAtData(enigma2Bouquets, QStringLiteral("e2service"))
+                                       .itemsAs<e2service>();
+    const ServiceLists::BouquetList e2List(bouquets);
+    QVERIFY(e2List.isEnigma2());
+    QCOMPARE(e2List.count(), 2);
+    QCOMPARE(e2List.title(1), QStringLiteral("News & Sport"));
+    QCOMPARE(std::get<std::shared_ptr<e2service>>(e2List.at(0)), bouquets.first());
+    QVERIFY(e2List.enigma1().isEmpty());
+
+    const ServiceLists::BouquetList e1List(QStringList{QStringLiteral("<name>A &amp; B</name></bouquet>"), QString()});
+    QVERIFY(!e1List.isEnigma2());
+    QCOMPARE(e1List.title(0), QStringLiteral("A &amp; B"));
+    QCOMPARE(e1List.title(1), QString());
+    QCOMPARE(std::get<QString>(e1List.at(1)), QString());
+    QVERIFY(e1List.enigma2().isEmpty());
+
+    const ServiceLists::ChannelList channels(
+        ServiceLists::cutEnigma1Channels(QStringLiteral("<name>B</name><service><reference>R</reference><name>N</name></service>"
+                                                        "<service/></bouquet>")));
+    QVERIFY(!channels.isEnigma2());
+    QCOMPARE(channels.count(), 2);
+    QCOMPARE(channels.name(0), std::optional<QString>(QStringLiteral("N")));
+    QCOMPARE(channels.reference(0), std::optional<QString>(QStringLiteral("R")));
+    QVERIFY(!channels.name(1));
+    QVERIFY(channels.enigma2().isEmpty());
+    QVERIFY(ServiceLists::ChannelList().isEnigma2());
+    QCOMPARE(ServiceLists::ChannelList().count(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestServices)
+#include "tst_services.moc"
