@@ -34,7 +34,7 @@ ListView {
         height: kind === "header" ? Theme.headerHeight : rowHeight
         objectName: kind === "header" ? "header_" + section : "row_" + section + "_" + row
         Accessible.role: kind === "header" ? Accessible.StaticText : Accessible.ListItem
-        Accessible.name: text
+        Accessible.name: Theme.displayText(text)
         Accessible.selected: selected
         Accessible.onPressAction: if (kind !== "header") list.table.tapRow(index)
 
@@ -97,7 +97,7 @@ ListView {
                 Text {
                     width: parent.width
                     elide: Text.ElideRight
-                    text: entry.text
+                    text: Theme.displayText(entry.text)
                     readonly property var label: entry.cell ? entry.cell.textLabel : null
                     font.pixelSize: label ? label.size : Theme.fontBody
                     font.bold: label ? label.bold : false

@@ -17,6 +17,10 @@ QtObject {
     readonly property int fontTitle: 20
     readonly property int fontLarge: 28
 
+    // Receivers mark emphasis in names with the DVB control characters U+0086/U+0087 (and may
+    // send other C1 controls); fonts have no glyphs for them, so they are left out when drawn.
+    function displayText(text) { return text ? String(text).replace(/[\u0080-\u009f]/g, "") : "" }
+
     readonly property int minTouch: 44
     readonly property int radius: 10
     readonly property int barHeight: 52

@@ -23,7 +23,7 @@ Rectangle {
         visible: bar.previous !== null && !(bar.item && bar.item.hidesBackButton)
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
         width: Math.max(Theme.minTouch, backRow.implicitWidth + Theme.spacingS * 2)
-        text: bar.previous && bar.previous.title !== "" ? bar.previous.title : qsTr("Back")
+        text: bar.previous && bar.previous.title !== "" ? Theme.displayText(bar.previous.title) : qsTr("Back")
         Accessible.role: Accessible.Button
         Accessible.name: qsTr("Back to %1").arg(text)
         onClicked: bar.navigation.goBack()
@@ -55,7 +55,7 @@ Rectangle {
         width: Math.min(implicitWidth, parent.width - 2 * Math.max(back.visible ? back.width : 0, rightButton.width + spinner.width + Theme.spacingL))
         horizontalAlignment: Text.AlignHCenter
         elide: Text.ElideRight
-        text: bar.screen ? bar.screen.title : ""
+        text: Theme.displayText(bar.screen ? bar.screen.title : "")
         color: Theme.barText
         font.pixelSize: Theme.fontTitle
         font.bold: true

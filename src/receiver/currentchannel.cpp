@@ -25,10 +25,12 @@ Result query(const QString &base, bool isEnigma2, int timeoutMs)
         }
         return result;
     }
-    const std::optional<QByteArray> body = Http::sendA(url, timeoutMs);
-    if (body) {
+    // An error page (a 401 for a wrong password, a 500) is no channel name: taking it for one
+    // would show its HTML as the title and call the receiver connected.
+    const Http::StatusAndBody answer = Http::sendAWithStatus(url, timeoutMs);
+    if (answer.status != 0 && answer.status < 400) {
         result.connected = true;
-        result.name = Answers::enigma1ChannelName(*body);
+        result.name = Answers::enigma1ChannelName(answer.body);
     }
     return result;
 }

@@ -132,6 +132,14 @@ std::optional<QByteArray> sendA(const QString &url, int timeoutMs)
     return outcome.body;
 }
 
+StatusAndBody sendAWithStatus(const QString &url, int timeoutMs)
+{
+    Outcome outcome = perform(url, timeoutMs, false);
+    if (!gotResponse(outcome))
+        return {};
+    return {outcome.status, outcome.body};
+}
+
 StatusAndBody sendB(const QString &url, int timeoutMs)
 {
     NetworkActivity::Scope activity;

@@ -17,12 +17,18 @@ constexpr int ShortTimeoutMs = 5000;    // form B
 // Form A: the answer body, or none when no answer came (not a URL, refused, timed out).
 std::optional<QByteArray> sendA(const QString &url, int timeoutMs = DefaultTimeoutMs);
 
-// Form B: loads from the receiver, never from a local cache. Status is 0 without a response.
+// Status is 0 without a response.
 struct StatusAndBody
 {
     int status = 0;
     QByteArray body;
 };
+
+// Form A that also tells the HTTP status, for the caller that must not take an error page for
+// an answer.
+StatusAndBody sendAWithStatus(const QString &url, int timeoutMs = DefaultTimeoutMs);
+
+// Form B: loads from the receiver, never from a local cache.
 StatusAndBody sendB(const QString &url, int timeoutMs = ShortTimeoutMs);
 
 // Form C: the whole answer as text, decoded with the charset the answer declares (UTF-8 when it

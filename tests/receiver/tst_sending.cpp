@@ -363,7 +363,7 @@ void TestSending::currentChannelQuery_data()
     QTest::newRow("enigma2 nothing playing") << true << false << QString() << true;
     QTest::newRow("enigma2 error page") << true << true << "http500" << false;
     QTest::newRow("enigma1 playing") << false << true << QString() << true;
-    QTest::newRow("enigma1 error page is a body") << false << true << "http500" << true;
+    QTest::newRow("enigma1 error page is no answer") << false << true << "http500" << false;
     QTest::newRow("enigma1 no answer") << false << true << "no-answer" << false;
 }
 

@@ -1,0 +1,136 @@
+// kelvaro: the touch remote control. `--demo` runs it against a simulated receiver inside the
+// process, with preferences and credential entries of its own, so the user's receivers are never
+// touched.
+#include "appwindow.h"
+#include "connectionstatus.h"
+#include "kelvaroappdelegate.h"
+#include "profilestore.h"
+#include "simulatedreceiver.h"
+#include "threads.h"
+
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QtWebView/QtWebView>
+
+#include <cstdio>
+#include <memory>
+
+KELVARO_IMPORT_QML_PLUGINS
+
+namespace {
+
+const QString DemoName = QStringLiteral("Demo receiver");
+const QString DemoUser = QStringLiteral("root");
+
+int fail(const QString &message)
+{
+    std::fputs(qPrintable(QStringLiteral("kelvaro: ") + message + QLatin1Char('\n')), stderr);
+    return 2;
+}
+
+// The simulated receiver listens on a new port each run, so the demo's active profile, its list
+// entry and the keypad endpoint are pointed at it again at every start. Profiles the user added to
+// the demo list stay.
+void pointDemoAt(ProfileStore &store, const sim::SimulatedReceiver &receiver)
+{
+    const QString host = receiver.hostAndPort();
+    const bool isEnigma2 = receiver.firmware() == sim::Firmware::Enigma2;
+    store.loadList();
+    ConnectionStatus *status = ConnectionStatus::connectionStatus();
+    QVariantList list;
+    for (const QVariant &entry : status->myDreamBoxList().value_or(QVariantList())) {
+        if (entry.toMap().value(ProfileKey::Name).toString() != DemoName)
+            list.append(entry);
+    }
+    list.prepend(makeProfile(host, DemoUser, QString(), DemoName, isEnigma2));
+    status->setMyDreamBoxList(list);
+    store.writeList();
+    store.writeActiveProfile(host, DemoUser, QString(), isEnigma2);
+    store.setKeypadEndpoint({host, DemoUser, QString()});
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Kelvaro, a remote control for Dreambox receivers (Enigma2 and Enigma1) over their web interface."));
+    const QCommandLineOption demo(
+        QStringLiteral("demo"),
+        QStringLiteral("Run against a simulated receiver inside the program, with preferences of its own "
+                       "(\"Kelvaro-demo\"); your own receivers are not touched."));
+    const QCommandLineOption firmware(QStringLiteral("firmware"),
+                                      QStringLiteral("With --demo: enigma2 (default) or enigma1."),
+                                      QStringLiteral("NAME"), QStringLiteral("enigma2"));
+    const QCommandLineOption exitAfterFirstFrame(
+        QStringLiteral("exit-after-first-frame"),
+        QStringLiteral("For benchmarks: print \"first frame <ms>\" once the window has drawn, then quit."));
+    const QCommandLineOption help = parser.addHelpOption();
+    parser.addOptions({demo, firmware, exitAfterFirstFrame});
+    // The options are read before the window system is opened, so --help and a wrong option
+    // answer without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (!parser.parse(arguments) || parser.isSet(help)) {
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("kelvaro"));
+        parser.process(core); // prints the help or the error and ends the program
+        return 2;
+    }
+    if (parser.isSet(firmware) && !parser.isSet(demo))
+        return fail(QStringLiteral("--firmware goes with --demo; a receiver's firmware is set in its settings"));
+
+    // The screenshot and satfinder pages show in a web view on WebEngine, which shares its GL
+    // contexts with the window.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QtWebView::initialize();
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kelvaro"));
+
+    std::unique_ptr<sim::SimulatedReceiver> receiver;
+    if (parser.isSet(demo)) {
+        sim::Options options;
+        if (parser.value(firmware) == QLatin1String("enigma1"))
+            options.firmware = sim::Firmware::Enigma1;
+        else if (parser.value(firmware) != QLatin1String("enigma2"))
+            return fail(QStringLiteral("--firmware is enigma2 or enigma1"));
+        receiver = std::make_unique<sim::SimulatedReceiver>(options);
+        if (!receiver->start())
+            return fail(QStringLiteral("the demo receiver cannot listen on 127.0.0.1"));
+    }
+
+    ProfileStore store(receiver ? QStringLiteral("Kelvaro-demo") : QStringLiteral("Kelvaro"));
+    ProfileStore::setShared(&store);
+    if (receiver)
+        pointDemoAt(store, *receiver);
+
+    int rc = 1;
+    {
+        KelvaroAppDelegate delegate;
+        if (!delegate.applicationDidFinishLaunching())
+            return 1;
+        if (parser.isSet(exitAfterFirstFrame)) {
+            QQuickWindow *window = delegate.window()->window();
+            QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&sinceStart] {
+                static bool done = false;
+                if (std::exchange(done, true))
+                    return;
+                std::printf("first frame %.1f\n", double(sinceStart.nsecsElapsed()) / 1e6);
+                std::fflush(stdout);
+                QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+            }, Qt::QueuedConnection);
+        }
+        rc = app.exec();
+        // Key and channel threads may still wait on the receiver; they end before what they use.
+        Background::waitForAll();
+    }
+    ProfileStore::setShared(nullptr);
+    return rc;
+}

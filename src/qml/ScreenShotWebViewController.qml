@@ -1,0 +1,15 @@
+import QtQuick
+
+// The receiver's screenshot page, full size under the top bar (Refresh sits in the bar).
+Rectangle {
+    id: root
+    required property var controller
+    color: "#000000"
+
+    KWebView {
+        objectName: "screenshotPage"
+        anchors.fill: parent
+        webView: root.controller.myWebView
+        Accessible.name: qsTr("Screenshot of the TV picture")
+    }
+}

@@ -1,0 +1,144 @@
+// The app's window end to end (offscreen): from empty preferences to the settings screen, the
+// simulator's address typed in and saved, the channel in the title, OK pressed and received;
+// then the same receiver as Enigma1 with its media keys. Screenshots of both main screens.
+#include "appwindow.h"
+#include "credentialstore.h"
+#include "kelvaroappdelegate.h"
+#include "kelvarotest.h"
+#include "profilestore.h"
+#include "rootviewcontroller.h"
+#include "settingsviewcontroller.h"
+#include "simulatedreceiver.h"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtWebView/QtWebView>
+
+#include <unistd.h>
+
+KELVARO_IMPORT_QML_PLUGINS
+
+namespace {
+
+QString shot(const char *name)
+{
+    return QStringLiteral(KELVARO_BUILD_DIR "/screenshots/") + QString::fromLatin1(name);
+}
+
+QString itemText(AppWindow &w, const QString &name)
+{
+    QQuickItem *item = w.findItem(name);
+    return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(name);
+}
+
+// Types into a text field as a user would: tap it, select what is there, type over it.
+bool typeInto(AppWindow &w, const QString &field, const QString &text)
+{
+    QQuickItem *item = w.findItem(field);
+    if (!item || !KelvaroTest::click(w, field))
+        return false;
+    QTest::keyClick(w.window(), Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : text)
+        QTest::keyClick(w.window(), c.toLatin1());
+    return item->property("text").toString() == text;
+}
+
+} // namespace
+
+class TestE2eRemote : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_prefs.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_prefs.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_prefs.path());
+        QVERIFY(m_receiver.start());
+    }
+
+    void firstRunToRemote()
+    {
+        ProfileStore store(QStringLiteral("Kelvaro-e2e"), std::make_shared<MemoryCredentialStore>());
+        ProfileStore::setShared(&store);
+        KelvaroAppDelegate delegate;
+        AppWindow &w = *delegate.window();
+        w.setAnimated(false);
+        QVERIFY(delegate.applicationDidFinishLaunching());
+        QVERIFY(KelvaroTest::settle(w));
+        QCOMPARE(w.window()->size(), QSize(390, 844));
+
+        // Nothing stored: the settings screen on the seed profile, nothing sent.
+        auto *remote = delegate.tabBarController()->navigationControllerAt(0);
+        QVERIFY(KelvaroTest::top<SettingsViewController>(remote));
+        QCOMPARE(itemText(w, "title"), QStringLiteral("Settings"));
+        QVERIFY(m_receiver.requestLog().isEmpty());
+
+        QVERIFY(typeInto(w, "hostnameOutet", m_receiver.hostAndPort()));
+        QVERIFY(typeInto(w, "nameOutlet", QStringLiteral("Living room")));
+        if (!w.findItem("enigma2Outlet")->property("checked").toBool())
+            QVERIFY(KelvaroTest::click(w, "enigma2Outlet"));
+        QVERIFY(KelvaroTest::click(w, "saveSettings"));
+        QVERIFY(KelvaroTest::settle(w));
+
+        // Back on the remote: the receiver's channel is the title.
+        RootViewController *root = delegate.rootViewController();
+        QCOMPARE(remote->topViewController(), root);
+        QTRY_VERIFY(root->isConnected());
+        QVERIFY(KelvaroTest::settle(w));
+        QCOMPARE(itemText(w, "title"), m_receiver.currentServiceName());
+        QVERIFY(!w.findItem("play")); // Enigma2: no media keys
+        QVERIFY(w.saveScreenshot(shot("main-enigma2.png")));
+
+        m_receiver.clearRequestLog();
+        QVERIFY(KelvaroTest::click(w, "btn352ok"));
+        QVERIFY(m_receiver.waitForRequests(1, 10000));
+        QCOMPARE(m_receiver.requestLog().value(0), QStringLiteral("/web/remotecontrol?command=352"));
+        QVERIFY(KelvaroTest::settle(w));
+
+        // The same receiver as Enigma1, through the settings button of the remote.
+        m_receiver.setFirmware(sim::Firmware::Enigma1);
+        QVERIFY(KelvaroTest::click(w, "showSettings"));
+        QVERIFY(KelvaroTest::settle(w));
+        QCOMPARE(itemText(w, "hostnameOutet"), m_receiver.hostAndPort());
+        QVERIFY(w.findItem("enigma2Outlet")->property("checked").toBool());
+        QVERIFY(KelvaroTest::click(w, "enigma2Outlet"));
+        QVERIFY(KelvaroTest::click(w, "saveSettings"));
+        QVERIFY(KelvaroTest::settle(w));
+        QTRY_VERIFY(root->isConnected());
+        QVERIFY(KelvaroTest::settle(w));
+        QCOMPARE(itemText(w, "title"), m_receiver.currentServiceName());
+        QVERIFY(w.findItem("play"));
+        QVERIFY(w.saveScreenshot(shot("main-enigma1.png")));
+
+        m_receiver.clearRequestLog();
+        QVERIFY(KelvaroTest::click(w, "pause"));
+        QCOMPARE(m_receiver.videoCommands(), QStringList{QStringLiteral("pause")});
+        QVERIFY(KelvaroTest::click(w, "btn1exit"));
+        QVERIFY(m_receiver.waitForRequests(2, 10000));
+        QCOMPARE(m_receiver.requestLog(), (QStringList{QStringLiteral("/cgi-bin/videocontrol?command=pause"),
+                                                       QStringLiteral("/cgi-bin/rc?1")}));
+        KelvaroTest::waitForIdle();
+        ProfileStore::setShared(nullptr);
+    }
+
+private:
+    QTemporaryDir m_prefs;
+    sim::SimulatedReceiver m_receiver;
+};
+
+int main(int argc, char **argv)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QtWebView::initialize();
+    QGuiApplication app(argc, argv);
+    TestE2eRemote test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_e2e_remote.moc"

@@ -1,0 +1,209 @@
+// The receiver list, the settings screen and the keypad in the real QML window (offscreen):
+// select and edit a receiver, type into the settings form and save, press keypad keys and find
+// them at the simulated receiver. Saves screenshots under the build folder.
+#include "appwindow.h"
+#include "connectionstatus.h"
+#include "credentialstore.h"
+#include "dreamboxlistviewcontroller.h"
+#include "kelvarotest.h"
+#include "kelvoviewcontroller.h"
+#include "profilestore.h"
+#include "settingsviewcontroller.h"
+#include "simulatedreceiver.h"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+KELVARO_IMPORT_QML_PLUGINS
+
+namespace {
+
+QString shot(const QString &name)
+{
+    return QStringLiteral(KELVARO_BUILD_DIR "/screenshots/") + name + QStringLiteral(".png");
+}
+
+// Types `text` into the text field named objectName, replacing what it holds, as a user would.
+bool typeInto(AppWindow &w, const QString &objectName, const QString &text)
+{
+    QQuickItem *field = w.findItem(objectName);
+    if (!field || !KelvaroTest::click(w, objectName))
+        return false;
+    if (!field->hasActiveFocus())
+        return false;
+    QTest::keyClick(w.window(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w.window(), Qt::Key_Delete);
+    for (const QChar c : text)
+        QTest::keyClick(w.window(), c.toLatin1());
+    return field->property("text").toString() == text;
+}
+
+QString textOf(AppWindow &w, const QString &objectName)
+{
+    QQuickItem *item = w.findItem(objectName);
+    return item ? item->property("text").toString() : QString();
+}
+
+} // namespace
+
+class TestReceiversWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void receiversSettingsAndKeypad();
+
+private:
+    QTemporaryDir m_dir;
+    std::shared_ptr<MemoryCredentialStore> m_credentials = std::make_shared<MemoryCredentialStore>();
+    std::unique_ptr<ProfileStore> m_store;
+    sim::SimulatedReceiver m_receiver;
+};
+
+void TestReceiversWindow::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+    m_store = std::make_unique<ProfileStore>(QStringLiteral("KelvaroReceiversWindow"), m_credentials);
+    ProfileStore::setShared(m_store.get());
+    QVERIFY(m_receiver.start());
+    QDir().mkpath(QStringLiteral(KELVARO_BUILD_DIR "/screenshots"));
+}
+
+void TestReceiversWindow::cleanupTestCase()
+{
+    KelvaroTest::waitForIdle();
+    ProfileStore::setShared(nullptr);
+}
+
+void TestReceiversWindow::receiversSettingsAndKeypad()
+{
+    m_store->loadList();
+    m_store->appendProfile(makeProfile("192.168.1.20", "root", "pw1", "Living room", true));
+    m_store->appendProfile(makeProfile(m_receiver.hostAndPort(), "root", "pw2", "Bedroom", true));
+    m_store->appendProfile(makeProfile("cabin.local", "root", "pw3", "Cabin", false));
+    m_store->writeActiveProfile("192.168.1.20", "root", "pw1", true);
+    ConnectionStatus::connectionStatus()->setActiveReceiver("192.168.1.20", "root", "pw1", true);
+    m_store->setKeypadEndpoint({m_receiver.hostAndPort(), QStringLiteral("root"), QStringLiteral("pw")});
+
+    auto *tabs = new TabBarController;
+    auto *keypad = new KelvoViewController;
+    auto *keypadStack = new NavigationController(keypad);
+    keypadStack->tabBarItem()->setTitle(QStringLiteral("Keypad"));
+    keypadStack->tabBarItem()->setGlyph(QStringLiteral("keypad"));
+    auto *receivers = new DreamboxListViewController;
+    auto *receiverStack = new NavigationController(receivers);
+    receiverStack->tabBarItem()->setTitle(QStringLiteral("Receivers"));
+    receiverStack->tabBarItem()->setGlyph(QStringLiteral("receivers"));
+    tabs->setViewControllers({keypadStack, receiverStack});
+    tabs->setSelectedIndex(1);
+
+    AppWindow w(tabs);
+    w.setAnimated(false);
+    QVERIFY(w.show());
+    w.window()->requestActivate();
+    QVERIFY(KelvaroTest::settle(w));
+
+    // The list: the active receiver checked.
+    QQuickItem *list = w.findItem(QStringLiteral("dreamboxList"));
+    QVERIFY(list);
+    QCOMPARE(textOf(w, "title"), QStringLiteral("Receivers"));
+    QCOMPARE(textOf(w, "row_0_1"), QStringLiteral("Bedroom"));
+    QCOMPARE(receivers->tableView()->accessoryAt({0, 0}), TableViewCell::Checkmark);
+    QVERIFY(w.saveScreenshot(shot("receivers")));
+
+    // A tap makes the simulator's profile the active one.
+    QVERIFY(KelvaroTest::click(w, "row_0_1"));
+    QVERIFY(KelvaroTest::settle(w));
+    QCOMPARE(m_store->readActiveProfile().host, std::optional<QString>(m_receiver.hostAndPort()));
+    QCOMPARE(receivers->tableView()->accessoryAt({0, 1}), TableViewCell::Checkmark);
+
+    // Edit mode: the add row on top, detail buttons.
+    QVERIFY(KelvaroTest::click(w, "editButtonClicked"));
+    QVERIFY(KelvaroTest::settle(w));
+    QVERIFY(receivers->editMode());
+    QCOMPARE(textOf(w, "row_0_0"), QStringLiteral("Add a new Dreambox"));
+    QVERIFY(w.findItem("accessory_1_2"));
+    QVERIFY(w.saveScreenshot(shot("receivers-edit")));
+
+    // Edit "Cabin": type a new host and name, switch the firmware, save.
+    QVERIFY(KelvaroTest::click(w, "row_1_2"));
+    QVERIFY(KelvaroTest::settle(w));
+    auto *settings = KelvaroTest::top<SettingsViewController>(receiverStack);
+    QVERIFY(settings);
+    QCOMPARE(textOf(w, "title"), QStringLiteral("Settings"));
+    QCOMPARE(textOf(w, "hostnameOutet"), QStringLiteral("cabin.local"));
+    QCOMPARE(textOf(w, "nameOutlet"), QStringLiteral("Cabin"));
+    QVERIFY(typeInto(w, "hostnameOutet", QStringLiteral("10.1.1.5")));
+    QVERIFY(typeInto(w, "nameOutlet", QStringLiteral("Cabin upstairs")));
+    QVERIFY(KelvaroTest::click(w, "enigma2Outlet"));
+    QVERIFY(KelvaroTest::settle(w));
+    QCOMPARE(settings->hostnameOutet(), QStringLiteral("10.1.1.5"));
+    QVERIFY(settings->enigma2Outlet());
+    QVERIFY(w.saveScreenshot(shot("settings")));
+
+    QVERIFY(KelvaroTest::click(w, "saveSettings"));
+    QVERIFY(KelvaroTest::settle(w));
+    QCOMPARE(receiverStack->topViewController(), receivers);
+    const QVariantMap saved = ConnectionStatus::connectionStatus()->myDreamBoxList()->at(2).toMap();
+    QCOMPARE(saved, makeProfile("10.1.1.5", "root", "pw3", "Cabin upstairs", true));
+    QCOMPARE(m_store->readActiveProfile().host, std::optional<QString>(QStringLiteral("10.1.1.5")));
+    QCOMPARE(textOf(w, "row_1_2"), QStringLiteral("Cabin upstairs"));
+
+    // Delete asks first; the sheet is answered in the window.
+    QVERIFY(KelvaroTest::click(w, "row_1_0"));
+    QVERIFY(KelvaroTest::settle(w));
+    QVERIFY(KelvaroTest::click(w, "deleteAction"));
+    QVERIFY(KelvaroTest::settle(w));
+    QVERIFY(w.findItem("actionSheet"));
+    QVERIFY(w.saveScreenshot(shot("settings-delete")));
+    QCOMPARE(textOf(w, "popupButton0"), QStringLiteral("Delete"));
+    QVERIFY(KelvaroTest::click(w, "popupButton0"));
+    QVERIFY(KelvaroTest::settle(w));
+    QCOMPARE(receiverStack->topViewController(), receivers);
+    QCOMPARE(receivers->tableView()->rowTexts(), (QStringList{"Add a new Dreambox", "Bedroom", "Cabin upstairs"}));
+
+    // The credential store fails: the settings screen says so.
+    m_credentials->setReachable(false);
+    m_store->keypadEndpoint(); // any secret read notices it
+    QVERIFY(KelvaroTest::click(w, "row_1_0"));
+    QVERIFY(KelvaroTest::settle(w));
+    QQuickItem *message = w.findItem("credentialMessage");
+    QVERIFY(message && message->isVisible());
+    QVERIFY(w.saveScreenshot(shot("settings-credentials")));
+    m_credentials->setReachable(true);
+    receiverStack->popViewControllerAnimated(false);
+    QVERIFY(KelvaroTest::click(w, "editButtonClicked"));
+    QVERIFY(KelvaroTest::settle(w));
+
+    // The keypad: a digit and OK reach the endpoint.
+    QVERIFY(KelvaroTest::click(w, "tabKeypad"));
+    QVERIFY(KelvaroTest::settle(w));
+    QCOMPARE(textOf(w, "title"), QStringLiteral("Keypad"));
+    QCOMPARE(textOf(w, "sendingTo"), QStringLiteral("Keys go to ") + m_receiver.hostAndPort());
+    m_receiver.clearRequestLog();
+    QVERIFY(KelvaroTest::click(w, "btn8seven"));
+    QVERIFY(KelvaroTest::click(w, "btn352ok"));
+    KelvaroTest::waitForIdle();
+    QVERIFY(m_receiver.waitForRequests(2, 5000));
+    QStringList keys = m_receiver.keysPressed();
+    keys.sort();
+    QCOMPARE(keys, (QStringList{"352", "8"}));
+    QVERIFY(w.saveScreenshot(shot("keypad")));
+
+    // Its endpoint form.
+    QVERIFY(KelvaroTest::click(w, "editEndpoint"));
+    QVERIFY(KelvaroTest::settle(w));
+    QVERIFY(keypad->editingEndpoint());
+    QCOMPARE(textOf(w, "endpointHost"), m_receiver.hostAndPort());
+    QVERIFY(w.saveScreenshot(shot("keypad-endpoint")));
+    QVERIFY(KelvaroTest::click(w, "cancelEndpoint"));
+    QVERIFY(KelvaroTest::settle(w));
+    QVERIFY(!keypad->editingEndpoint());
+}
+
+QTEST_MAIN(TestReceiversWindow)
+#include "tst_receiverswindow.moc"

@@ -1,0 +1,171 @@
+// The tools screen in the real window: standby from a tap reaches the receiver, and the
+// screenshot screen shows the receiver's picture page. Screenshots go to the build folder.
+#include "application.h"
+#include "appwindow.h"
+#include "connectionstatus.h"
+#include "kelvarotest.h"
+#include "morefunctionsviewcontroller.h"
+#include "navigationcontroller.h"
+#include "networkactivity.h"
+#include "satfinderviewcontroller.h"
+#include "screenshotwebviewcontroller.h"
+#include "simulatedreceiver.h"
+#include "tabbarcontroller.h"
+#include "url.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QTest>
+#include <QtWebView/QtWebView>
+#include <unistd.h>
+
+KELVARO_IMPORT_QML_PLUGINS
+
+namespace {
+QString screenshotPath(const QString &name)
+{
+    const QString dir = QString(KELVARO_BUILD_DIR) + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    return dir + QLatin1Char('/') + name;
+}
+} // namespace
+
+class TestToolsWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_sim = std::make_unique<sim::SimulatedReceiver>();
+        m_sim->setCredentials(QStringLiteral("root"), QStringLiteral("dreambox"));
+        QVERIFY(m_sim->start());
+        ConnectionStatus::connectionStatus()->setActiveReceiver(m_sim->hostAndPort(), QStringLiteral("root"),
+                                                               QStringLiteral("dreambox"), true);
+    }
+    void cleanup() { m_sim.reset(); }
+
+    void standbyFromTheToolsScreen()
+    {
+        auto *tools = new MoreFunctionsViewController;
+        tools->setHostName(*ConnectionStatus::connectionStatus()->hostNameDNS());
+        tools->setIsEnigma2(true);
+        tools->setIsConnected(true);
+        auto *nav = new NavigationController(tools);
+        TabBarController tabs;
+        tabs.addViewController(nav);
+        AppWindow w(&tabs);
+        w.setAnimated(false);
+        QVERIFY(w.show());
+        QVERIFY(KelvaroTest::settle(w));
+
+        for (const char *name : {"shutdown", "wakeup", "reboot", "satfinder", "settings"}) {
+            QQuickItem *control = w.findItem(QString::fromLatin1(name));
+            QVERIFY2(control, name);
+            QVERIFY2(control->width() >= 44 && control->height() >= 44, name);
+        }
+        QVERIFY(w.saveScreenshot(screenshotPath(QStringLiteral("tools.png"))));
+
+        QVERIFY(!m_sim->inStandby());
+        QVERIFY(KelvaroTest::click(w, QStringLiteral("shutdown")));
+        QVERIFY(m_sim->inStandby());
+        QVERIFY(m_sim->requestLog().contains(QStringLiteral("/web/powerstate?newstate=0")));
+        QVERIFY(KelvaroTest::click(w, QStringLiteral("wakeup")));
+        QVERIFY(!m_sim->inStandby());
+        QCOMPARE(m_sim->keysPressed(), QStringList {QStringLiteral("116")});
+
+        // On to the satfinder page of the active receiver.
+        QVERIFY(KelvaroTest::click(w, QStringLiteral("satfinder")));
+        QVERIFY(KelvaroTest::settle(w));
+        auto *finder = KelvaroTest::top<SatFinderViewController>(nav);
+        QVERIFY(finder);
+        QTRY_VERIFY_WITH_TIMEOUT(m_sim->requestLog().contains(QStringLiteral("/satFinder")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!finder->myWebView()->isLoading(), 30000);
+        QTest::qWait(300); // let the page paint before the grab
+        QVERIFY(KelvaroTest::settle(w));
+        QVERIFY(w.saveScreenshot(screenshotPath(QStringLiteral("satfinder.png"))));
+
+        // Tapping the page's own "Refresh" link (top left, under the meters) opens it outside,
+        // without the login; the page stays as it was.
+        QList<QUrl> opened;
+        Application::instance()->setUrlOpener([&opened](const QUrl &url) { opened << url; return true; });
+        const auto loads = m_sim->requestLog().count(QStringLiteral("/satFinder"));
+        QQuickItem *page = w.findItem(QStringLiteral("satFinderPage"));
+        QVERIFY(page);
+        const QPointF link = page->mapToScene(QPointF(30, 212));
+        QTest::mouseClick(w.window(), Qt::LeftButton, {}, link.toPoint());
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 10000);
+        QCOMPARE(opened.first().path(), QStringLiteral("/satFinder"));
+        QCOMPARE(opened.first().host(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(opened.first().userInfo(), QString()); // no login handed outside
+        QCOMPARE(m_sim->requestLog().count(QStringLiteral("/satFinder")), loads);
+        QCOMPARE(finder->myWebView()->url().path(), QStringLiteral("/satFinder"));
+        Application::instance()->setUrlOpener(nullptr);
+    }
+
+    void disconnectedAlertInTheWindow()
+    {
+        auto *tools = new MoreFunctionsViewController;
+        tools->setHostName(*ConnectionStatus::connectionStatus()->hostNameDNS());
+        tools->setIsEnigma2(true);
+        tools->setIsConnected(false);
+        auto *nav = new NavigationController(tools);
+        TabBarController tabs;
+        tabs.addViewController(nav);
+        AppWindow w(&tabs);
+        w.setAnimated(false);
+        QVERIFY(w.show());
+        QVERIFY(KelvaroTest::settle(w));
+        QVERIFY(KelvaroTest::click(w, QStringLiteral("reboot")));
+        QVERIFY(KelvaroTest::settle(w));
+        QCOMPARE(KelvaroTest::alerts().size(), 1);
+        QVERIFY(w.saveScreenshot(screenshotPath(QStringLiteral("tools-alert.png"))));
+        QVERIFY(KelvaroTest::answerAlert(0));
+        QVERIFY(m_sim->requestLog().isEmpty());
+        QCOMPARE(m_sim->rebootCount(), 0);
+    }
+
+    void screenshotScreenShowsThePicture()
+    {
+        auto *shot = new ScreenShotWebViewController;
+        shot->setHostName(*ConnectionStatus::connectionStatus()->hostNameDNS());
+        shot->setIsEngima2(true);
+        auto *nav = new NavigationController(shot);
+        TabBarController tabs;
+        tabs.addViewController(nav);
+        AppWindow w(&tabs);
+        w.setAnimated(false);
+        QVERIFY(w.show());
+        QVERIFY(KelvaroTest::settle(w));
+
+        // The page reaches the receiver and finishes loading; the indicator goes off again.
+        QTRY_VERIFY_WITH_TIMEOUT(m_sim->requestLog().contains(QStringLiteral("/grab?")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!shot->myWebView()->isLoading() && !NetworkActivity::instance()->active(), 30000);
+        QVERIFY(w.findItem(QStringLiteral("rightBarButton")));
+        QTest::qWait(300); // let the page paint its picture before the grab
+        QVERIFY(KelvaroTest::settle(w));
+        QVERIFY(w.saveScreenshot(screenshotPath(QStringLiteral("screenshot.png"))));
+
+        // Refresh asks the receiver for the picture again.
+        const int before = int(m_sim->requestLog().count(QStringLiteral("/grab?")));
+        QVERIFY(KelvaroTest::click(w, QStringLiteral("rightBarButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_sim->requestLog().count(QStringLiteral("/grab?")) > before, 30000);
+    }
+
+private:
+    std::unique_ptr<sim::SimulatedReceiver> m_sim;
+};
+
+int main(int argc, char **argv)
+{
+    // WebEngine refuses to run its sandbox as root; test runs in containers often are root.
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QtWebView::initialize();
+    QGuiApplication app(argc, argv);
+    TestToolsWindow t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_toolswindow.moc"

@@ -1,0 +1,661 @@
+// The zap browser through its controllers, against the simulated receiver in both firmwares: the
+// bouquet rows, the channel screen a choice pushes (fetched, then from the cache), the checkmark on
+// the receiver's channel, the tap that moves it and zaps, and what bad answers leave on screen.
+#include "boquetzapviewcontroller.h"
+#include "channelzapviewcontroller.h"
+#include "connectionstatus.h"
+#include "kelvarotest.h"
+#include "simulatedreceiver.h"
+
+#include <QtTest>
+
+using sim::FaultKind;
+using sim::Firmware;
+
+Q_DECLARE_METATYPE(sim::FaultKind)
+
+namespace {
+
+QStringList logLines;
+QtMessageHandler previousHandler = nullptr;
+void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    logLines.append(message);
+    if (previousHandler && type != QtDebugMsg) // the receiver's answers would drown the report
+        previousHandler(type, context, message);
+}
+
+// The app sends these in every URL; the simulator asks for none, so its log holds one line per
+// request.
+const QString User = QStringLiteral("root");
+const QString Password = QStringLiteral("s3cret");
+
+// The Zap tab's stack, on screen, with its bouquet screen as root.
+struct ZapStack
+{
+    std::unique_ptr<NavigationController> nav;
+    BoquetZapViewController *bouquets = nullptr;
+    // The title each channel screen had when it came on screen, before any query answered.
+    QStringList titlesOnArrival;
+    QObject hooks;
+
+    ZapStack()
+    {
+        bouquets = new BoquetZapViewController;
+        nav = std::make_unique<NavigationController>(bouquets);
+        QObject::connect(nav.get(), &NavigationController::viewControllersChanged, &hooks, [this] {
+            auto *channels = KelvaroTest::top<ChannelZapViewController>(nav.get());
+            if (!channels || channels->property("hooked").toBool())
+                return;
+            channels->setProperty("hooked", true);
+            QObject::connect(channels, &ViewController::onScreenChanged, &hooks, [this, channels] {
+                if (channels->isOnScreen())
+                    titlesOnArrival << channels->title();
+            });
+        });
+        KelvaroTest::appear(nav.get());
+    }
+
+    TableView *table() const { return bouquets->tableView(); }
+
+    // Taps the bouquet row and waits for the worker; the channel screen then on top.
+    ChannelZapViewController *open(int row)
+    {
+        table()->tapRow(table()->flatIndexOf(0, row));
+        KelvaroTest::waitForIdle();
+        return KelvaroTest::top<ChannelZapViewController>(nav.get());
+    }
+
+    void back()
+    {
+        nav->popViewControllerAnimated(false);
+        KelvaroTest::waitForIdle();
+    }
+};
+
+int rowOf(TableView *table, const QString &text)
+{
+    return int(table->rowTexts().indexOf(text));
+}
+
+QStringList namesOf(const sim::SimulatedReceiver::Bouquet &bouquet)
+{
+    QStringList names;
+    for (const auto &channel : bouquet.channels)
+        names << channel.name;
+    return names;
+}
+
+QStringList requestsStartingWith(const QStringList &log, const QString &prefix)
+{
+    QStringList found;
+    for (const QString &target : log)
+        if (target.startsWith(prefix))
+            found << target;
+    return found;
+}
+
+QList<int> markedRows(TableView *table)
+{
+    QList<int> rows;
+    const int count = table->numberOfRowsInSection(0);
+    for (int r = 0; r < count; ++r)
+        if (table->accessoryAt({0, r}) == TableViewCell::Checkmark)
+            rows << r;
+    return rows;
+}
+
+QString zapPath(bool isEnigma2)
+{
+    return isEnigma2 ? QStringLiteral("/web/zap") : QStringLiteral("/cgi-bin/zapTo");
+}
+
+void addFirmwareRows()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::newRow("enigma2") << true;
+    QTest::newRow("enigma1") << false;
+}
+
+} // namespace
+
+class TestZap : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void bouquetRowsAndTheirCache_data() { addFirmwareRows(); }
+    void bouquetRowsAndTheirCache();
+    void choosingABouquetPushesItsChannels_data() { addFirmwareRows(); }
+    void choosingABouquetPushesItsChannels();
+    void currentChannelIsMarked_data();
+    void currentChannelIsMarked();
+    void tapMovesTheMarkAndZaps_data();
+    void tapMovesTheMarkAndZaps();
+    void tapOnTheMarkedRowZapsAgain_data() { addFirmwareRows(); }
+    void tapOnTheMarkedRowZapsAgain();
+    void refusedOrUnansweredZapStillMovesTheMark_data();
+    void refusedOrUnansweredZapStillMovesTheMark();
+    void failedQueryTitlesKelvaro_data() { addFirmwareRows(); }
+    void failedQueryTitlesKelvaro();
+    void badAnswersGiveEmptyOrPartialLists_data();
+    void badAnswersGiveEmptyOrPartialLists();
+    void unansweredBouquetListEndsEmpty_data() { addFirmwareRows(); }
+    void unansweredBouquetListEndsEmpty();
+    void unansweredChannelListLeavesTheScreenUsable_data() { addFirmwareRows(); }
+    void unansweredChannelListLeavesTheScreenUsable();
+    void emptyBouquetShowsNoRows_data() { addFirmwareRows(); }
+    void emptyBouquetShowsNoRows();
+    void thousandChannelBouquet_data() { addFirmwareRows(); }
+    void thousandChannelBouquet();
+    void tabBarChangeIsLogged();
+
+private:
+    void useReceiver(sim::SimulatedReceiver &receiver, bool isEnigma2);
+    sim::SimulatedReceiver::Bouquet bouquetNamed(const QString &name) const;
+    int bouquetRow(const QString &name) const;
+
+    std::unique_ptr<sim::SimulatedReceiver> m_receiver;
+};
+
+void TestZap::initTestCase()
+{
+    previousHandler = qInstallMessageHandler(collect);
+    m_receiver = std::make_unique<sim::SimulatedReceiver>();
+    QVERIFY(m_receiver->start());
+}
+
+void TestZap::init()
+{
+    // Every data tag names its firmware first.
+    const bool isEnigma2 = !QTest::currentDataTag() || QByteArray(QTest::currentDataTag()).startsWith("enigma2");
+    m_receiver->clearFaults();
+    m_receiver->resetState();
+    useReceiver(*m_receiver, isEnigma2);
+}
+
+void TestZap::cleanup()
+{
+    KelvaroTest::waitForIdle();
+}
+
+void TestZap::useReceiver(sim::SimulatedReceiver &receiver, bool isEnigma2)
+{
+    receiver.setFirmware(isEnigma2 ? Firmware::Enigma2 : Firmware::Enigma1);
+    receiver.clearRequestLog();
+    ConnectionStatus *status = ConnectionStatus::connectionStatus();
+    status->setActiveReceiver(receiver.hostAndPort(), User, Password, isEnigma2);
+    status->setCurrentChannel(std::nullopt);
+    status->setIsConnected(false);
+    // A fresh start for every case: both bouquet lists none, both channel maps empty.
+    ConnectionStatus::clearCache();
+    status->setEnigma1Channels(std::nullopt);
+    logLines.clear();
+}
+
+sim::SimulatedReceiver::Bouquet TestZap::bouquetNamed(const QString &name) const
+{
+    for (const auto &bouquet : m_receiver->bouquets())
+        if (bouquet.name == name)
+            return bouquet;
+    return {};
+}
+
+int TestZap::bouquetRow(const QString &name) const
+{
+    const auto bouquets = m_receiver->bouquets();
+    for (int i = 0; i < bouquets.size(); ++i)
+        if (bouquets[i].name == name)
+            return i;
+    return -1;
+}
+
+void TestZap::bouquetRowsAndTheirCache()
+{
+    QFETCH(bool, isEnigma2);
+    ZapStack zap;
+    QCOMPARE(zap.bouquets->title(), QStringLiteral("Bouquets"));
+
+    // Enigma1 bouquet names are cut from the text as they stand: "&" stays "&amp;".
+    QStringList expected;
+    for (const auto &bouquet : m_receiver->bouquets())
+        expected << (isEnigma2 ? bouquet.name : QString(bouquet.name).replace("&", "&amp;"));
+    QCOMPARE(zap.table()->rowTexts(), expected);
+    QVERIFY(expected.contains(isEnigma2 ? "News & Sport" : "News &amp; Sport"));
+    for (int r = 0; r < expected.size(); ++r)
+        QCOMPARE(zap.table()->accessoryAt({0, r}), TableViewCell::DisclosureIndicator);
+    QVERIFY(!zap.bouquets->canEditRowAtIndexPath({0, 0}));
+    QVERIFY(!zap.bouquets->canMoveRowAtIndexPath({0, 0}));
+
+    const QString listRequest = isEnigma2 ? "/web/getservices" : "/xml/services?mode=0&submode=4";
+    QCOMPARE(m_receiver->requestLog(), QStringList{listRequest});
+
+    // Shown again: the cached list, no request.
+    KelvaroTest::disappear(zap.nav.get());
+    KelvaroTest::appear(zap.nav.get());
+    QCOMPARE(zap.table()->rowTexts(), expected);
+    QCOMPARE(m_receiver->requestLog(), QStringList{listRequest});
+
+    // Emptied caches (another receiver chosen) are fetched again at the next showing.
+    ConnectionStatus::clearCache();
+    KelvaroTest::disappear(zap.nav.get());
+    KelvaroTest::appear(zap.nav.get());
+    QCOMPARE(m_receiver->requestLog(), (QStringList{listRequest, listRequest}));
+}
+
+void TestZap::choosingABouquetPushesItsChannels()
+{
+    QFETCH(bool, isEnigma2);
+    ZapStack zap;
+    const auto favourites = m_receiver->bouquets().at(0);
+    m_receiver->clearRequestLog();
+
+    // Cache miss: pushed at once, the list handed over afterwards, the screen told to show it.
+    ChannelZapViewController *first = zap.open(0);
+    QVERIFY(first);
+    QCOMPARE(zap.bouquets->channelZapViewController(), first);
+    QCOMPARE(first->tableView()->rowTexts(), namesOf(favourites));
+    QVERIFY(first->tableView()->rowTexts().contains("Travel & Living HD")); // decoded by the parser
+    QCOMPARE(zap.titlesOnArrival, QStringList{QString()});
+    QCOMPARE(first->title(), m_receiver->currentServiceName()); // the query's answer
+    const QStringList channelRequests = requestsStartingWith(m_receiver->requestLog(), "/web/getservices");
+    if (isEnigma2) {
+        // The bouquet reference's blanks and quotes escaped.
+        QCOMPARE(channelRequests.size(), 1);
+        QVERIFY2(channelRequests[0].contains("sRef=1:7:1:0:0:0:0:0:0:0:FROM%20BOUQUET%20%22userbouquet.favourites.tv%22"),
+                 qPrintable(channelRequests[0]));
+    } else {
+        QVERIFY(requestsStartingWith(m_receiver->requestLog(), "/xml/").isEmpty());
+    }
+    zap.back();
+
+    // Cache hit: no request for the list; on Enigma2 the stored current channel is the title at
+    // once, before the screen's own query answers.
+    ConnectionStatus::connectionStatus()->setCurrentChannel(QStringLiteral("ZDF HD"));
+    m_receiver->clearRequestLog();
+    ChannelZapViewController *second = zap.open(0);
+    QVERIFY(second);
+    QVERIFY(second != first);
+    QCOMPARE(zap.bouquets->channelZapViewController(), second);
+    QCOMPARE(second->tableView()->rowTexts(), namesOf(favourites));
+    QCOMPARE(zap.titlesOnArrival.last(), isEnigma2 ? QStringLiteral("ZDF HD") : QString());
+    QCOMPARE(second->currentChannel(), isEnigma2 ? std::optional<QString>("ZDF HD") : std::nullopt);
+    const QString query = isEnigma2 ? "/web/subservices" : "/channels/getcurrent";
+    QCOMPARE(m_receiver->requestLog(), QStringList{query});
+    QCOMPARE(second->title(), m_receiver->currentServiceName());
+    QCOMPARE(ConnectionStatus::connectionStatus()->currentChannel(), m_receiver->currentServiceName());
+    QVERIFY(ConnectionStatus::connectionStatus()->isConnected());
+    QVERIFY(second->zapMode());
+}
+
+void TestZap::currentChannelIsMarked_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::addColumn<QString>("channel");
+    for (bool e2 : {true, false}) {
+        const char *fw = e2 ? "enigma2" : "enigma1";
+        QTest::addRow("%s plain", fw) << e2 << "ZDF HD";
+        QTest::addRow("%s ampersand", fw) << e2 << "Travel & Living HD";
+        QTest::addRow("%s umlaut", fw) << e2 << "WDR HD Köln";
+    }
+}
+
+void TestZap::currentChannelIsMarked()
+{
+    QFETCH(QString, channel);
+    const auto favourites = m_receiver->bouquets().at(0);
+    const int expectedRow = int(namesOf(favourites).indexOf(channel));
+    QVERIFY(expectedRow > 0);
+    QVERIFY(m_receiver->setCurrent(favourites.channels[expectedRow].reference));
+
+    ZapStack zap;
+    ChannelZapViewController *channels = zap.open(0);
+    QVERIFY(channels);
+    // The rows are first drawn here, after the screen's query stored the receiver's channel.
+    QCOMPARE(ConnectionStatus::connectionStatus()->currentChannel(), std::optional<QString>(channel));
+    QCOMPARE(markedRows(channels->tableView()), QList<int>{expectedRow});
+    QCOMPARE(channels->lastIndexPath(), std::optional<IndexPath>(IndexPath{0, expectedRow}));
+    QCOMPARE(channels->title(), channel);
+}
+
+void TestZap::tapMovesTheMarkAndZaps_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<QString>("inRequest");
+    QTest::newRow("enigma2 plain") << true << "ZDF HD" << true << "sRef=1:0:19:2B66:3F3:1:C00000:0:0:0:";
+    // The whole URL escaped: the blank becomes %20, the reference's own "%3a" is kept as "%253a".
+    QTest::newRow("enigma2 blank in reference") << true << "Live News (IPTV)" << true
+                                                << "http%253a//stream.example.net/live/news.m3u8:Live%20News";
+    QTest::newRow("enigma1 plain") << false << "ZDF HD" << true << "mode=zap&path=1:0:19:2B66:3F3:1:C00000:0:0:0:";
+    // Enigma1 escapes nothing: a blank makes no URL, so nothing is sent, yet the mark moves.
+    QTest::newRow("enigma1 blank in reference") << false << "Live News (IPTV)" << false << QString();
+}
+
+void TestZap::tapMovesTheMarkAndZaps()
+{
+    QFETCH(bool, isEnigma2);
+    QFETCH(QString, channel);
+    QFETCH(bool, sent);
+    QFETCH(QString, inRequest);
+    const auto favourites = m_receiver->bouquets().at(0);
+    ZapStack zap;
+    ChannelZapViewController *channels = zap.open(0);
+    QVERIFY(channels);
+    TableView *table = channels->tableView();
+    QCOMPARE(markedRows(table), QList<int>{0}); // "Das Erste HD" plays at the start
+
+    const int row = rowOf(table, channel);
+    QVERIFY(row > 0);
+    m_receiver->clearRequestLog();
+    logLines.clear();
+    table->tapRow(table->flatIndexOf(0, row));
+
+    QCOMPARE(markedRows(table), QList<int>{row});
+    QCOMPARE(channels->lastIndexPath(), std::optional<IndexPath>(IndexPath{0, row}));
+    QCOMPARE(channels->title(), channel);
+    QCOMPARE(ConnectionStatus::connectionStatus()->currentChannel(), std::optional<QString>(channel));
+    QVERIFY(!table->indexPathForSelectedRow()); // deselected after the zap
+    const QStringList zaps = requestsStartingWith(m_receiver->requestLog(), zapPath(isEnigma2));
+    if (sent) {
+        QCOMPARE(zaps.size(), 1);
+        QVERIFY2(zaps[0].contains(inRequest), qPrintable(zaps[0]));
+        QCOMPARE(m_receiver->currentServiceName(), channel);
+    } else {
+        QVERIFY(zaps.isEmpty());
+        QCOMPARE(m_receiver->currentServiceName(), QStringLiteral("Das Erste HD"));
+    }
+    // Enigma1 logs the zap URL, without the credentials.
+    const QString reference = favourites.channels[row].reference;
+    const QString logged = QStringLiteral("http://%1/cgi-bin/zapTo?mode=zap&path=%2").arg(m_receiver->hostAndPort(), reference);
+    QCOMPARE(logLines.contains(logged), !isEnigma2);
+    for (const QString &line : logLines)
+        QVERIFY(!line.contains(Password));
+}
+
+void TestZap::tapOnTheMarkedRowZapsAgain()
+{
+    QFETCH(bool, isEnigma2);
+    ZapStack zap;
+    ChannelZapViewController *channels = zap.open(0);
+    QVERIFY(channels);
+    TableView *table = channels->tableView();
+    QCOMPARE(markedRows(table), QList<int>{0});
+    channels->setTitle(QStringLiteral("Kept"));
+    m_receiver->clearRequestLog();
+
+    table->tapRow(table->flatIndexOf(0, 0));
+    QCOMPARE(requestsStartingWith(m_receiver->requestLog(), zapPath(isEnigma2)).size(), 1);
+    QCOMPARE(markedRows(table), QList<int>{0});
+    QCOMPARE(channels->lastIndexPath(), std::optional<IndexPath>(IndexPath{0, 0}));
+    QCOMPARE(channels->title(), QStringLiteral("Kept"));
+    QVERIFY(!table->indexPathForSelectedRow());
+
+    // zapTo: answers yes for the receiver's success status.
+    const QString zdf = m_receiver->bouquets().at(0).channels.at(1).reference;
+    QVERIFY(channels->zapTo(zdf));
+    QCOMPARE(m_receiver->currentServiceName(), QStringLiteral("ZDF HD"));
+}
+
+void TestZap::refusedOrUnansweredZapStillMovesTheMark_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::addColumn<FaultKind>("fault");
+    for (bool e2 : {true, false}) {
+        const char *fw = e2 ? "enigma2" : "enigma1";
+        QTest::addRow("%s refused", fw) << e2 << FaultKind::Http500;
+        // Waits out the short time-out of the zap: the screen is given back by itself.
+        QTest::addRow("%s no answer", fw) << e2 << FaultKind::NoAnswer;
+    }
+}
+
+void TestZap::refusedOrUnansweredZapStillMovesTheMark()
+{
+    QFETCH(bool, isEnigma2);
+    QFETCH(FaultKind, fault);
+    ZapStack zap;
+    ChannelZapViewController *channels = zap.open(0);
+    QVERIFY(channels);
+    TableView *table = channels->tableView();
+    const int row = rowOf(table, "ZDF HD");
+    m_receiver->setFault(zapPath(isEnigma2), fault);
+    m_receiver->clearRequestLog();
+
+    table->tapRow(table->flatIndexOf(0, row));
+    QCOMPARE(requestsStartingWith(m_receiver->requestLog(), zapPath(isEnigma2)).size(), 1);
+    QCOMPARE(m_receiver->currentServiceName(), QStringLiteral("Das Erste HD"));
+    QCOMPARE(markedRows(table), QList<int>{row});
+    QCOMPARE(channels->title(), QStringLiteral("ZDF HD"));
+    QCOMPARE(ConnectionStatus::connectionStatus()->currentChannel(), std::optional<QString>("ZDF HD"));
+    QVERIFY(!table->indexPathForSelectedRow());
+    if (fault == FaultKind::Http500)
+        QVERIFY(!channels->zapTo(m_receiver->bouquets().at(0).channels.at(row).reference));
+}
+
+void TestZap::failedQueryTitlesKelvaro()
+{
+    QFETCH(bool, isEnigma2);
+    ZapStack zap;
+    ConnectionStatus *status = ConnectionStatus::connectionStatus();
+    status->setCurrentChannel(QStringLiteral("ZDF HD"));
+    status->setIsConnected(true);
+    m_receiver->setFault(isEnigma2 ? "/web/subservices" : "/channels/getcurrent", FaultKind::Http500);
+    ChannelZapViewController *channels = zap.open(0);
+    QVERIFY(channels);
+    QVERIFY(KelvaroTest::alerts().isEmpty());
+    // An error page is no answer to the query, in either firmware.
+    QCOMPARE(channels->title(), QStringLiteral("Kelvaro"));
+    QVERIFY(!status->isConnected());
+    QCOMPARE(status->currentChannel(), std::optional<QString>("ZDF HD"));
+    // Still usable: a tap zaps.
+    TableView *table = channels->tableView();
+    table->tapRow(table->flatIndexOf(0, rowOf(table, "arte HD")));
+    QCOMPARE(m_receiver->currentServiceName(), QStringLiteral("arte HD"));
+}
+
+void TestZap::badAnswersGiveEmptyOrPartialLists_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::addColumn<bool>("onChannelList"); // the fault set once the bouquet list is cached
+    QTest::addColumn<FaultKind>("fault");
+    const QList<QPair<const char *, FaultKind>> kinds = {
+        {"truncated", FaultKind::Truncated}, {"malformed", FaultKind::Malformed},
+        {"http500", FaultKind::Http500}, {"oversized", FaultKind::Oversized}};
+    for (const auto &kind : kinds) {
+        QTest::addRow("enigma2 bouquet list %s", kind.first) << true << false << kind.second;
+        QTest::addRow("enigma2 channel list %s", kind.first) << true << true << kind.second;
+        QTest::addRow("enigma1 service list %s", kind.first) << false << false << kind.second;
+    }
+}
+
+void TestZap::badAnswersGiveEmptyOrPartialLists()
+{
+    QFETCH(bool, isEnigma2);
+    QFETCH(bool, onChannelList);
+    QFETCH(FaultKind, fault);
+    const auto full = m_receiver->bouquets();
+    const QString listPath = isEnigma2 ? "/web/getservices" : "/xml/services";
+    if (!onChannelList)
+        m_receiver->setFault(listPath, fault);
+    ZapStack zap;
+    if (onChannelList)
+        m_receiver->setFault(listPath, fault);
+    TableView *bouquets = zap.table();
+    const QStringList rows = bouquets->rowTexts();
+
+    if (!onChannelList && isEnigma2) {
+        switch (fault) {
+        case FaultKind::Http500:
+            QVERIFY(rows.isEmpty());
+            // Cached as empty: the next showing asks nothing.
+            KelvaroTest::disappear(zap.nav.get());
+            KelvaroTest::appear(zap.nav.get());
+            QCOMPARE(m_receiver->requestLog().size(), 1);
+            return;
+        case FaultKind::Oversized:
+            QCOMPARE(rows.size(), 10000);
+            QCOMPARE(rows.last(), QStringLiteral("Extra bouquet 10000"));
+            break;
+        default: // the bouquets completed before the fault, in order
+            QVERIFY2(!rows.isEmpty() && rows.size() < full.size(), qPrintable(rows.join('|')));
+            for (int i = 0; i < rows.size(); ++i)
+                QCOMPARE(rows[i], full[i].name);
+        }
+    }
+    if (!isEnigma2) {
+        if (fault == FaultKind::Http500) {
+            QVERIFY(rows.isEmpty());
+            // Not cached: the next showing asks again.
+            KelvaroTest::disappear(zap.nav.get());
+            KelvaroTest::appear(zap.nav.get());
+            QCOMPARE(requestsStartingWith(m_receiver->requestLog(), listPath).size(), 2);
+            return;
+        }
+        if (fault == FaultKind::Oversized)
+            QCOMPARE(rows, QStringList{"Extra channels"});
+        else
+            QVERIFY(!rows.isEmpty() && rows.size() <= full.size());
+    }
+
+    // Every bouquet opens; its channels are the receiver's, or the first of them.
+    for (int b = 0; b < rows.size() && b < 3; ++b) {
+        ChannelZapViewController *channels = zap.open(b);
+        QVERIFY(channels);
+        const QStringList names = channels->tableView()->rowTexts();
+        QCOMPARE(int(names.size()), int(channels->resultArray().count()));
+        if (fault == FaultKind::Oversized) {
+            QCOMPARE(names.size(), 10000);
+        } else if (onChannelList && fault == FaultKind::Http500) {
+            QVERIFY(names.isEmpty());
+        } else if (b < full.size()) {
+            const QStringList expected = namesOf(full[b]);
+            QVERIFY(names.size() <= expected.size());
+            QCOMPARE(names, expected.mid(0, names.size()));
+        }
+        // Still usable: a tap moves the mark.
+        if (!names.isEmpty()) {
+            TableView *table = channels->tableView();
+            const int last = int(names.size()) - 1;
+            table->tapRow(table->flatIndexOf(0, last));
+            QCOMPARE(channels->lastIndexPath(), std::optional<IndexPath>(IndexPath{0, last}));
+        }
+        zap.back();
+        if (onChannelList && b == 0 && fault != FaultKind::Oversized)
+            break;
+    }
+}
+
+void TestZap::unansweredBouquetListEndsEmpty()
+{
+    QFETCH(bool, isEnigma2);
+    // A receiver of its own, stopped after a short pause: its held requests then fail at once.
+    sim::SimulatedReceiver silent;
+    QVERIFY(silent.start());
+    useReceiver(silent, isEnigma2);
+    silent.setFault(QStringLiteral("/"), FaultKind::NoAnswer);
+    QTimer::singleShot(300, [&silent] { silent.stop(); });
+    ZapStack zap; // the screen waits for the bouquet list meanwhile; the timer still runs
+    QVERIFY(!silent.isRunning());
+    QVERIFY(zap.table()->rowTexts().isEmpty());
+    QCOMPARE(zap.nav->topViewController(), zap.bouquets);
+}
+
+void TestZap::unansweredChannelListLeavesTheScreenUsable()
+{
+    QFETCH(bool, isEnigma2);
+    sim::SimulatedReceiver silent;
+    QVERIFY(silent.start());
+    useReceiver(silent, isEnigma2);
+    ZapStack zap;
+    QVERIFY(!zap.table()->rowTexts().isEmpty());
+    silent.setFault(QStringLiteral("/"), FaultKind::NoAnswer);
+    silent.clearRequestLog();
+
+    zap.table()->tapRow(zap.table()->flatIndexOf(0, 0));
+    // The channel screen is on screen while the receiver keeps the list (Enigma2) or the current
+    // channel (both) back.
+    QTRY_VERIFY(KelvaroTest::top<ChannelZapViewController>(zap.nav.get()));
+    QVERIFY(silent.waitForRequests(isEnigma2 ? 2 : 1, 5000));
+    auto *channels = KelvaroTest::top<ChannelZapViewController>(zap.nav.get());
+    QPointer<ChannelZapViewController> guard(channels);
+    if (isEnigma2)
+        QVERIFY(channels->tableView()->rowTexts().isEmpty());
+    else
+        QCOMPARE(channels->tableView()->rowTexts(), namesOf(m_receiver->bouquets().at(0)));
+    QCOMPARE(channels->title(), QString());
+
+    // The back button works meanwhile; the answers that never come end when the receiver goes.
+    zap.nav->popViewControllerAnimated(true);
+    QCOMPARE(zap.nav->topViewController(), zap.bouquets);
+    silent.stop();
+    KelvaroTest::waitForIdle();
+    QCOMPARE(ConnectionStatus::connectionStatus()->isConnected(), false);
+    if (isEnigma2) // a list that never came is cached as empty
+        QCOMPARE(ConnectionStatus::connectionStatus()->enigma2Channels()->size(), 1);
+}
+
+void TestZap::emptyBouquetShowsNoRows()
+{
+    const int row = bouquetRow("New bouquet");
+    QVERIFY(row >= 0);
+    QVERIFY(m_receiver->bouquets().at(row).channels.isEmpty());
+    ZapStack zap;
+    ChannelZapViewController *channels = zap.open(row);
+    QVERIFY(channels);
+    QCOMPARE(channels->tableView()->numberOfRowsInSection(0), 0);
+    QVERIFY(!channels->lastIndexPath());
+    zap.back();
+    m_receiver->clearRequestLog();
+    channels = zap.open(row);
+    QVERIFY(channels);
+    QCOMPARE(channels->tableView()->numberOfRowsInSection(0), 0);
+    QVERIFY(requestsStartingWith(m_receiver->requestLog(), "/web/getservices").isEmpty()); // cached empty
+}
+
+void TestZap::thousandChannelBouquet()
+{
+    const int row = bouquetRow("Astra 19.2°E (all channels)");
+    QVERIFY(row >= 0);
+    const QStringList expected = namesOf(m_receiver->bouquets().at(row));
+    QVERIFY(expected.size() >= 1000);
+    ZapStack zap;
+    ChannelZapViewController *channels = zap.open(row);
+    QVERIFY(channels);
+    TableView *table = channels->tableView();
+    QCOMPARE(table->numberOfRowsInSection(0), int(expected.size()));
+    QCOMPARE(table->textAt({0, 999}), expected.at(999));
+    QCOMPARE(table->rowTexts(), expected);
+    QCOMPARE(markedRows(table), QList<int>{int(expected.indexOf("Das Erste HD"))});
+
+    // A tap far down moves the mark there.
+    table->tapRow(table->flatIndexOf(0, 999));
+    QCOMPARE(markedRows(table), QList<int>{999});
+    QCOMPARE(m_receiver->currentServiceName(), expected.at(999));
+}
+
+void TestZap::tabBarChangeIsLogged()
+{
+    useReceiver(*m_receiver, true);
+    auto tabs = std::make_unique<TabBarController>();
+    auto *bouquets = new BoquetZapViewController;
+    auto *nav = new NavigationController(bouquets);
+    nav->tabBarItem()->setTitle(QStringLiteral("Zap"));
+    auto *other = new NavigationController(new ViewController(QStringLiteral("Other")));
+    tabs->setViewControllers({other, nav});
+    tabs->setSelectedIndex(1);
+    KelvaroTest::appear(tabs.get());
+    bouquets->tableView()->tapRow(0);
+    KelvaroTest::waitForIdle();
+    QVERIFY(KelvaroTest::top<ChannelZapViewController>(nav));
+    logLines.clear();
+    tabs->selectTab(0);
+    QCOMPARE(logLines.count(QStringLiteral("Tabbar changed")), 1);
+}
+
+QTEST_MAIN(TestZap)
+#include "tst_zap.moc"

@@ -1,0 +1,145 @@
+// The Zap tab in the real QML window (offscreen), Enigma2 against the simulated receiver: open a
+// bouquet, find the receiver's channel checked, tap another and see the receiver switch; far down
+// a 1,000-channel list the tap keeps the list where it was. Saves screenshots under the build folder.
+#include "appwindow.h"
+#include "boquetzapviewcontroller.h"
+#include "channelzapviewcontroller.h"
+#include "connectionstatus.h"
+#include "kelvarotest.h"
+#include "simulatedreceiver.h"
+
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest>
+
+KELVARO_IMPORT_QML_PLUGINS
+
+namespace {
+
+QString shot(const QString &name)
+{
+    return QStringLiteral(KELVARO_BUILD_DIR "/screenshots/") + name + QStringLiteral(".png");
+}
+
+QString textOf(AppWindow &w, const QString &objectName)
+{
+    QQuickItem *item = w.findItem(objectName);
+    return item ? item->property("text").toString() : QString();
+}
+
+} // namespace
+
+class TestZapWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void openABouquetAndZap();
+
+private:
+    sim::SimulatedReceiver m_receiver;
+};
+
+void TestZapWindow::initTestCase()
+{
+    QVERIFY(m_receiver.start());
+    QDir().mkpath(QStringLiteral(KELVARO_BUILD_DIR "/screenshots"));
+    ConnectionStatus *status = ConnectionStatus::connectionStatus();
+    status->setActiveReceiver(m_receiver.hostAndPort(), QStringLiteral("root"), QStringLiteral("pw"), true);
+    ConnectionStatus::clearCache();
+    // As the main screen's query leaves it at start-up: the receiver's channel by name.
+    status->setCurrentChannel(m_receiver.currentServiceName());
+}
+
+void TestZapWindow::cleanupTestCase()
+{
+    KelvaroTest::waitForIdle();
+}
+
+void TestZapWindow::openABouquetAndZap()
+{
+    auto *tabs = new TabBarController;
+    auto *bouquets = new BoquetZapViewController;
+    auto *zapStack = new NavigationController(bouquets);
+    zapStack->tabBarItem()->setTitle(QStringLiteral("Zap"));
+    zapStack->tabBarItem()->setGlyph(QStringLiteral("zap"));
+    // A stand-in for the Remote tab, so the tab bar shows as in the app; it is never selected.
+    auto *remoteStack = new NavigationController(new ViewController(QStringLiteral("MissingInterface")));
+    remoteStack->tabBarItem()->setTitle(QStringLiteral("Remote"));
+    remoteStack->tabBarItem()->setGlyph(QStringLiteral("remote"));
+    tabs->setViewControllers({remoteStack, zapStack});
+    tabs->setSelectedIndex(1);
+
+    AppWindow w(tabs);
+    w.setAnimated(false);
+    QVERIFY(w.show());
+    QVERIFY(KelvaroTest::settle(w));
+
+    // The bouquets.
+    QCOMPARE(textOf(w, "title"), QStringLiteral("Bouquets"));
+    QVERIFY(w.findItem("bouquetList"));
+    const auto data = m_receiver.bouquets();
+    for (int i = 0; i < data.size(); ++i)
+        QVERIFY(w.findItem(QStringLiteral("row_0_%1").arg(i)));
+    QCOMPARE(bouquets->tableView()->rowTexts().size(), data.size());
+    QCOMPARE(bouquets->tableView()->textAt({0, 1}), data[1].name);
+    QVERIFY(w.saveScreenshot(shot("zap-bouquets")));
+
+    // A bouquet: the receiver's channel checked, its name the title.
+    QVERIFY(KelvaroTest::click(w, "row_0_0"));
+    QVERIFY(KelvaroTest::settle(w));
+    auto *channels = KelvaroTest::top<ChannelZapViewController>(zapStack);
+    QVERIFY(channels);
+    QVERIFY(w.findItem("channelList"));
+    QCOMPARE(textOf(w, "title"), m_receiver.currentServiceName());
+    QCOMPARE(channels->tableView()->accessoryAt({0, 0}), TableViewCell::Checkmark);
+    QCOMPARE(channels->tableView()->textAt({0, 0}), m_receiver.currentServiceName());
+
+    // Tap another: the receiver switches, the mark and the title follow.
+    const int row = int(channels->tableView()->rowTexts().indexOf("Travel & Living HD"));
+    QVERIFY(row > 0);
+    QVERIFY(KelvaroTest::click(w, QStringLiteral("row_0_%1").arg(row)));
+    QVERIFY(KelvaroTest::settle(w));
+    QCOMPARE(m_receiver.currentServiceName(), QStringLiteral("Travel & Living HD"));
+    QCOMPARE(textOf(w, "title"), QStringLiteral("Travel & Living HD"));
+    QCOMPARE(channels->tableView()->accessoryAt({0, row}), TableViewCell::Checkmark);
+    QCOMPARE(channels->tableView()->accessoryAt({0, 0}), TableViewCell::None);
+    QVERIFY(w.saveScreenshot(shot("zap-channels")));
+
+    // Back, then the big bouquet: a tap far down switches there and the list stays in place.
+    QVERIFY(KelvaroTest::click(w, "goBack"));
+    QVERIFY(KelvaroTest::settle(w));
+    QCOMPARE(textOf(w, "title"), QStringLiteral("Bouquets"));
+    const int astra = int(bouquets->tableView()->rowTexts().indexOf(QStringLiteral("Astra 19.2°E (all channels)")));
+    QVERIFY(astra >= 0);
+    QVERIFY(KelvaroTest::click(w, QStringLiteral("row_0_%1").arg(astra)));
+    QVERIFY(KelvaroTest::settle(w));
+    channels = KelvaroTest::top<ChannelZapViewController>(zapStack);
+    QVERIFY(channels);
+    QVERIFY(channels->tableView()->numberOfRowsInSection(0) >= 1000);
+    QQuickItem *list = w.findItem("channelList");
+    QVERIFY(list);
+    list->setProperty("contentY", 20000.0);
+    QVERIFY(KelvaroTest::settle(w));
+    const int far = int(20000 / channels->tableView()->rowHeight()) + 3;
+    const QString farName = channels->tableView()->textAt({0, far});
+    QVERIFY(KelvaroTest::click(w, QStringLiteral("row_0_%1").arg(far)));
+    QVERIFY(KelvaroTest::settle(w));
+    QCOMPARE(m_receiver.currentServiceName(), farName);
+    QCOMPARE(channels->tableView()->accessoryAt({0, far}), TableViewCell::Checkmark);
+    QCOMPARE(list->property("contentY").toDouble(), 20000.0);
+    QVERIFY(w.findItem(QStringLiteral("row_0_%1").arg(far)));
+    QVERIFY(w.saveScreenshot(shot("zap-channels-far")));
+}
+
+int main(int argc, char **argv)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    TestZapWindow t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_zapwindow.moc"
