@@ -195,6 +195,7 @@ struct SimulatedReceiver::Private
     Answer answer(const httplib::Request &req, const QString &path, Firmware firmware, bool oversized);
     Answer enigma2(const httplib::Request &req, const QString &path, bool oversized);
     Answer enigma1(const httplib::Request &req, const QString &path, bool oversized);
+    Answer screenshot(); // the "TV picture" of the current channel
     std::optional<Answer> common(const httplib::Request &req, const QString &path, Firmware firmware);
 
     // Under `mutex`.
@@ -361,6 +362,18 @@ QList<SimulatedReceiver::Movie> extraMovies(qint64 now)
 
 } // namespace
 
+Answer SimulatedReceiver::Private::screenshot()
+{
+    QString name;
+    bool inStandby;
+    {
+        std::lock_guard lock(mutex);
+        name = currentName;
+        inStandby = standby;
+    }
+    return Answer {200, "image/jpeg", screenshotJpeg(name, inStandby, qHash(name))};
+}
+
 Answer SimulatedReceiver::Private::enigma2(const httplib::Request &req, const QString &path, bool oversized)
 {
     const qint64 now = nowSeconds();
@@ -526,14 +539,7 @@ Answer SimulatedReceiver::Private::enigma2(const httplib::Request &req, const QS
         return xml(pages::e2SimpleResult(true, QStringLiteral("The movie '%1' has been deleted").arg(title)));
     }
     if (path == QLatin1String("/grab")) {
-        QString name;
-        bool inStandby;
-        {
-            std::lock_guard lock(mutex);
-            name = currentName;
-            inStandby = standby;
-        }
-        return Answer {200, "image/jpeg", screenshotJpeg(name, inStandby, qHash(name))};
+        return screenshot();
     }
     return Answer {404, std::string(), QByteArray()};
 }
@@ -642,14 +648,7 @@ Answer SimulatedReceiver::Private::enigma1(const httplib::Request &req, const QS
     if (path == QLatin1String("/body") && param(req, "mode") == QLatin1String("controlScreenShot"))
         return html(pages::e1ScreenshotPage(now));
     if (path == QLatin1String("/root/tmp/screenshot.jpg")) {
-        QString name;
-        bool inStandby;
-        {
-            std::lock_guard lock(mutex);
-            name = currentName;
-            inStandby = standby;
-        }
-        return Answer {200, "image/jpeg", screenshotJpeg(name, inStandby, qHash(name))};
+        return screenshot();
     }
     return Answer {404, std::string(), QByteArray()};
 }

@@ -4,7 +4,7 @@
 #include "appwindow.h"
 #include "credentialstore.h"
 #include "kelvaroappdelegate.h"
-#include "kelvarotest.h"
+#include "windowtestmain.h"
 #include "profilestore.h"
 #include "rootviewcontroller.h"
 #include "settingsviewcontroller.h"
@@ -130,15 +130,6 @@ private:
     sim::SimulatedReceiver m_receiver;
 };
 
-int main(int argc, char **argv)
-{
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QtWebView::initialize();
-    QGuiApplication app(argc, argv);
-    TestE2eRemote test;
-    return QTest::qExec(&test, argc, argv);
-}
+KELVARO_WINDOW_TEST_MAIN(TestE2eRemote)
 
 #include "tst_e2e_remote.moc"

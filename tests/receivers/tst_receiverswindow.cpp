@@ -5,7 +5,7 @@
 #include "connectionstatus.h"
 #include "credentialstore.h"
 #include "dreamboxlistviewcontroller.h"
-#include "kelvarotest.h"
+#include "windowtestmain.h"
 #include "kelvoviewcontroller.h"
 #include "profilestore.h"
 #include "settingsviewcontroller.h"
@@ -205,5 +205,5 @@ void TestReceiversWindow::receiversSettingsAndKeypad()
     QVERIFY(!keypad->editingEndpoint());
 }
 
-QTEST_MAIN(TestReceiversWindow)
+KELVARO_WINDOW_TEST_MAIN(TestReceiversWindow)
 #include "tst_receiverswindow.moc"

@@ -3,7 +3,7 @@
 #include "alerts.h"
 #include "appwindow.h"
 #include "barbuttonitem.h"
-#include "kelvarotest.h"
+#include "windowtestmain.h"
 #include "navigationitem.h"
 #include "tableviewcontroller.h"
 
@@ -166,18 +166,6 @@ private slots:
     }
 };
 
-int main(int argc, char **argv)
-{
-    // Software rendering: the same pictures with and without a GPU.
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    // The web view runs on WebEngine, which must be set up before the application object; as
-    // root it refuses its sandbox.
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QtWebView::initialize();
-    QGuiApplication app(argc, argv);
-    TestToolkitWindow t;
-    return QTest::qExec(&t, argc, argv);
-}
+KELVARO_WINDOW_TEST_MAIN(TestToolkitWindow)
 
 #include "tst_toolkitwindow.moc"

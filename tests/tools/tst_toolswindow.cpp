@@ -3,7 +3,7 @@
 #include "application.h"
 #include "appwindow.h"
 #include "connectionstatus.h"
-#include "kelvarotest.h"
+#include "windowtestmain.h"
 #include "morefunctionsviewcontroller.h"
 #include "navigationcontroller.h"
 #include "networkactivity.h"
@@ -157,15 +157,6 @@ private:
     std::unique_ptr<sim::SimulatedReceiver> m_sim;
 };
 
-int main(int argc, char **argv)
-{
-    // WebEngine refuses to run its sandbox as root; test runs in containers often are root.
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QtWebView::initialize();
-    QGuiApplication app(argc, argv);
-    TestToolsWindow t;
-    return QTest::qExec(&t, argc, argv);
-}
+KELVARO_WINDOW_TEST_MAIN(TestToolsWindow)
 
 #include "tst_toolswindow.moc"

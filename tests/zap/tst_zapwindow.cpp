@@ -5,7 +5,7 @@
 #include "boquetzapviewcontroller.h"
 #include "channelzapviewcontroller.h"
 #include "connectionstatus.h"
-#include "kelvarotest.h"
+#include "windowtestmain.h"
 #include "simulatedreceiver.h"
 
 #include <QGuiApplication>
@@ -134,12 +134,6 @@ void TestZapWindow::openABouquetAndZap()
     QVERIFY(w.saveScreenshot(shot("zap-channels-far")));
 }
 
-int main(int argc, char **argv)
-{
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QGuiApplication app(argc, argv);
-    TestZapWindow t;
-    return QTest::qExec(&t, argc, argv);
-}
+KELVARO_WINDOW_TEST_MAIN(TestZapWindow)
 
 #include "tst_zapwindow.moc"
