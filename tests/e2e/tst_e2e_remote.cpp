@@ -15,9 +15,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtWebView/QtWebView>
 
-#include <unistd.h>
 
 KELVARO_IMPORT_QML_PLUGINS
 

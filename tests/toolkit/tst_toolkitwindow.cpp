@@ -13,9 +13,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtWebView/QtWebView>
 
-#include <unistd.h>
 
 KELVARO_IMPORT_QML_PLUGINS
 

@@ -17,8 +17,6 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QTest>
-#include <QtWebView/QtWebView>
-#include <unistd.h>
 
 KELVARO_IMPORT_QML_PLUGINS
 
