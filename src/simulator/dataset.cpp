@@ -150,6 +150,8 @@ DataSet::DataSet()
         {dvbRef(0x2, 0x3392, 0x45D), QStringLiteral("Radio Ö1"), QStringLiteral("ORF")},
         {dvbRef(0x2, 0x3393, 0x45D), QStringLiteral("FM4"), QStringLiteral("ORF")},
         {dvbRef(0x2, 0x7030, 0x44D), QStringLiteral("Rock & Pop Radio"), QStringLiteral("ARD")},
+        // Receivers list services that carry no name at all.
+        {dvbRef(0x2, 0x7031, 0x44D), QString(), QStringLiteral("ARD")},
     };
 
     // The satellite bouquet: every channel above, then generated ones, with a heading every 200.

@@ -395,7 +395,7 @@ Answer SimulatedReceiver::Private::enigma2(const httplib::Request &req, const QS
         QList<pages::ServiceRow> rows;
         {
             std::lock_guard lock(mutex);
-            if (currentName.isEmpty())
+            if (currentReference.isEmpty())
                 rows << pages::ServiceRow {QStringLiteral("N/A"), QStringLiteral("N/A")};
             else
                 rows << pages::ServiceRow {currentReference, currentName};
@@ -636,7 +636,7 @@ Answer SimulatedReceiver::Private::enigma1(const httplib::Request &req, const QS
     }
     if (path == QLatin1String("/channels/getcurrent")) {
         std::lock_guard lock(mutex);
-        return Answer {200, "text/plain", (currentName.isEmpty() ? QStringLiteral("-1") : currentName).toUtf8()};
+        return Answer {200, "text/plain", (currentReference.isEmpty() ? QStringLiteral("-1") : currentName).toUtf8()};
     }
     if (path == QLatin1String("/cgi-bin/deleteMovie")) {
         std::lock_guard lock(mutex);
@@ -660,7 +660,7 @@ std::optional<Answer> SimulatedReceiver::Private::common(const httplib::Request 
 {
     if (path == QLatin1String("/satFinder")) {
         std::lock_guard lock(mutex);
-        return html(pages::satFinder(currentName.isEmpty() ? QStringLiteral("N/A") : currentName, qHash(currentReference)));
+        return html(pages::satFinder(currentReference.isEmpty() ? QStringLiteral("N/A") : currentName, qHash(currentReference)));
     }
     if (path == QLatin1String("/"))
         return html(pages::index(firmware == Firmware::Enigma2));

@@ -79,7 +79,7 @@ public:
 
     // State, for tests and the demo.
     QString currentServiceReference() const;
-    QString currentServiceName() const; // empty name: nothing playing
+    QString currentServiceName() const; // empty with an empty reference: nothing playing
     // Zaps by reference (a channel or a recording); false, and nothing changes, for an unknown one.
     bool setCurrent(const QString &reference);
     void setNothingPlaying();

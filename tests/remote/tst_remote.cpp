@@ -354,6 +354,8 @@ void TestRemote::currentChannelAnswers_data()
                                                 << (e2 ? QStringLiteral("N/A") : QStringLiteral("-1"));
         QTest::addRow("%s nobody listening", fw) << e2 << QStringLiteral("dead") << false << QStringLiteral("Kelvaro");
         QTest::addRow("%s name with &", fw) << e2 << QStringLiteral("zap:Food & Drink") << true << QStringLiteral("Food & Drink");
+        // A service without a name: an empty e2servicename element, an empty Enigma1 body.
+        QTest::addRow("%s empty name", fw) << e2 << QStringLiteral("zap:") << true << QString();
     }
     // Cut inside the answer, before the name's end tag: no name, as with no answer.
     QTest::addRow("enigma2 truncated") << true << QStringLiteral("fault:truncated") << false << QStringLiteral("Kelvaro");
