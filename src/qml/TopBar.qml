@@ -23,9 +23,16 @@ Rectangle {
         visible: bar.previous !== null && !(bar.item && bar.item.hidesBackButton)
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
         width: Math.max(Theme.minTouch, backRow.implicitWidth + Theme.spacingS * 2)
-        text: bar.previous && bar.previous.title !== "" ? Theme.displayText(bar.previous.title) : qsTr("Back")
+        readonly property string previousTitle: bar.previous ? Theme.displayText(bar.previous.title) : ""
+        // The previous screen's title when it fits beside this screen's title, else "Back", so a
+        // long channel name in the title is not cut short.
+        readonly property real widthWithTitle: Theme.spacingXS + 24 + Math.min(backMetrics.width, 96) + Theme.spacingS * 2
+        readonly property bool titleFits: previousTitle !== ""
+                                          && title.implicitWidth + 2 * widthWithTitle + Theme.spacingS <= bar.width
+        text: titleFits ? previousTitle : qsTr("Back")
         Accessible.role: Accessible.Button
-        Accessible.name: qsTr("Back to %1").arg(text)
+        Accessible.name: qsTr("Back to %1").arg(previousTitle !== "" ? previousTitle : qsTr("the previous screen"))
+        TextMetrics { id: backMetrics; font.pixelSize: Theme.fontBody; text: back.previousTitle }
         onClicked: bar.navigation.goBack()
         background: Rectangle { color: back.down ? "#2c3a48" : "transparent" }
         contentItem: Item {
