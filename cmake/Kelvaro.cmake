@@ -4,6 +4,10 @@ function(kelvaro_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+  # Screen tests wait for the window's layout with Qt Quick Test (kelvarotest.h).
+  if("${ARG_LIBS}" MATCHES "kelvaro_(toolkit|qml|screens)")
+    target_link_libraries(${name} PRIVATE Qt6::QuickTest)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     KELVARO_BUILD_DIR="${CMAKE_BINARY_DIR}"

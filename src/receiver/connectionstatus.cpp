@@ -88,6 +88,18 @@ void ConnectionStatus::addEnigma2Channels(const QString &bouquetReference, const
     m_enigma2Channels->insert(bouquetReference, channels);
 }
 
+bool ConnectionStatus::addEnigma2Channels(const QString &bouquetReference, const E2ServiceList &channels,
+                                          const QString &fetchedFrom)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_hostNameDNS != fetchedFrom)
+        return false;
+    if (!m_enigma2Channels)
+        m_enigma2Channels.emplace();
+    m_enigma2Channels->insert(bouquetReference, channels);
+    return true;
+}
+
 std::optional<ServiceList> ConnectionStatus::enigma1ChannelsFor(const QString &bouquetName) const
 {
     QMutexLocker lock(&m_mutex);

@@ -51,6 +51,12 @@ public:
     // entry and never loses an entry added by another worker in between.
     std::optional<E2ServiceList> enigma2ChannelsFor(const QString &bouquetReference) const;
     void addEnigma2Channels(const QString &bouquetReference, const E2ServiceList &channels);
+    // The same for a list fetched from the receiver at `fetchedFrom` (its base URL): added only
+    // while that receiver is still the active one, since a worker may finish its request after
+    // the user switched receivers and bouquet references repeat from one receiver to the next.
+    // False when the list was not added.
+    bool addEnigma2Channels(const QString &bouquetReference, const E2ServiceList &channels,
+                            const QString &fetchedFrom);
     std::optional<ServiceList> enigma1ChannelsFor(const QString &bouquetName) const;
     void addEnigma1Channels(const QString &bouquetName, const ServiceList &channels);
 

@@ -180,7 +180,7 @@ ChannelList loadChannels(const QString &base, const Bouquet &bouquet)
         if (!reference)
             return ChannelList(E2ServiceList());
         const E2ServiceList channels = fetchEnigma2Services(Requests::channelList(base, *reference));
-        status->addEnigma2Channels(*reference, channels);
+        status->addEnigma2Channels(*reference, channels, base);
         return ChannelList(channels);
     }
     const QString &chunk = std::get<QString>(bouquet);

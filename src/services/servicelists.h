@@ -96,7 +96,8 @@ std::optional<ChannelList> cachedChannels(const Bouquet &bouquet);
 
 // Fetches (Enigma2) or cuts (Enigma1) the bouquet's channel list and caches it, also when empty;
 // the cache is not consulted. An Enigma2 bouquet without a reference gives an empty list: there
-// is nothing to ask for, so nothing is sent or cached.
+// is nothing to ask for, so nothing is sent or cached. An Enigma2 list is cached only while `base`
+// is still the active receiver's base URL.
 ChannelList loadChannels(const QString &base, const Bouquet &bouquet);
 
 // The cached list, or on a miss loadChannels.

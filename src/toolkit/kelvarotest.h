@@ -14,6 +14,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 namespace KelvaroTest {
 
@@ -88,17 +89,24 @@ inline bool settle(AppWindow &w)
     if (busy && busy->property("running").toBool() &&
         !QTest::qWaitFor([busy] { return !busy->property("running").toBool(); }, 5000))
         return false;
-    return QTest::qWaitForWindowExposed(win);
+    // Lists create their rows when the window lays them out; on a busy machine that may not have
+    // happened yet after the queued work ran.
+    return QTest::qWaitForWindowExposed(win) && QQuickTest::qWaitForPolish(win, 5000);
 }
 
 // The visible item of that objectName (the newest page's first), or nullptr.
 inline QQuickItem *item(AppWindow &w, const QString &objectName) { return w.findItem(objectName); }
 
-// Clicks the centre of the item named objectName; false when there is none or it is not visible.
+// Clicks the centre of the item named objectName, once it is there and visible (waiting up to
+// five seconds for the window to lay it out); false when it never is.
 inline bool click(AppWindow &w, const QString &objectName)
 {
-    QQuickItem *it = w.findItem(objectName);
-    if (!it || !it->isVisible() || !w.window())
+    QQuickItem *it = nullptr;
+    const bool shown = QTest::qWaitFor([&] {
+        it = w.findItem(objectName);
+        return it && it->isVisible();
+    }, 5000);
+    if (!shown || !w.window())
         return false;
     const QPointF c = it->mapToScene(QPointF(it->width() / 2, it->height() / 2));
     QTest::mouseClick(w.window(), Qt::LeftButton, {}, c.toPoint());

@@ -105,6 +105,7 @@ private slots:
     void showChannelsStepOrder();
     void zapTo_data();
     void zapTo();
+    void listOfThePreviousReceiverIsNotCached();
     void workersAddEntriesWhileMainThreadReplacesMaps_data();
     void workersAddEntriesWhileMainThreadReplacesMaps();
 
@@ -143,6 +144,7 @@ void TestServiceCaches::initTestCase()
 void TestServiceCaches::init()
 {
     emptyAllCaches();
+    status()->setHostNameDNS(base()); // the simulator is the active receiver
     m_sim.clearFaults();
     m_sim.setFirmware(sim::Firmware::Enigma2);
     m_sim.resetState();
@@ -546,6 +548,32 @@ void TestServiceCaches::zapTo()
 
     // Nobody there: no status, no success.
     QVERIFY(!Zap::zapTo(refusingBase(), isEnigma2, reference));
+}
+
+void TestServiceCaches::listOfThePreviousReceiverIsNotCached()
+{
+    const BouquetList bouquets = ServiceLists::fetchBouquetList(base(), true);
+    const ServiceLists::Bouquet bouquet = bouquets.at(rowOf(QStringLiteral("News & Sport")));
+    const QString reference = bouquetNamed(QStringLiteral("News & Sport")).reference;
+    m_sim.setDelayMs(300);
+
+    ChannelList loaded;
+    std::thread worker([&] { loaded = ServiceLists::loadChannels(base(), bouquet); });
+    // The user picks another receiver while the worker's request is on its way.
+    QVERIFY(m_sim.waitForRequests(2, 5000));
+    status()->setActiveReceiver(QStringLiteral("192.0.2.7"), QStringLiteral("root"), QString(), true);
+    ConnectionStatus::clearCache();
+    worker.join();
+    m_sim.setDelayMs(0);
+
+    // The screen that asked still gets its list; the new receiver's cache does not.
+    QVERIFY(loaded.count() > 0);
+    QVERIFY(!status()->enigma2ChannelsFor(reference));
+
+    // Back on the first receiver, the list is cached again.
+    status()->setHostNameDNS(base());
+    ServiceLists::loadChannels(base(), bouquet);
+    QCOMPARE(status()->enigma2ChannelsFor(reference)->size(), loaded.count());
 }
 
 void TestServiceCaches::workersAddEntriesWhileMainThreadReplacesMaps_data()
