@@ -88,7 +88,7 @@ int main(int argc, char *argv[])
 
     // The screenshot and satfinder pages show in a web view on WebEngine, which shares its GL
     // contexts with the window. WebEngine itself loads when the first page is opened: set up at
-    // start (QtWebView::initialize) it cost 40 ms to the first frame and 20 MB of memory.
+    // start (QtWebView::initialize) it cost some 45 ms to the first frame and 20 MB of memory.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelvaro"));
