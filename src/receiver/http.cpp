@@ -106,6 +106,13 @@ bool gotResponse(const Outcome &outcome)
     return outcome.sent && outcome.status != 0;
 }
 
+Http::StatusAndBody statusAndBody(const Outcome &outcome)
+{
+    if (!gotResponse(outcome))
+        return {};
+    return {outcome.status, outcome.body};
+}
+
 QString decode(const QByteArray &body, const QByteArray &contentType)
 {
     QByteArray charset = "UTF-8";
@@ -126,27 +133,21 @@ namespace Http {
 
 std::optional<QByteArray> sendA(const QString &url, int timeoutMs)
 {
-    Outcome outcome = perform(url, timeoutMs, false);
-    if (!gotResponse(outcome))
+    const StatusAndBody answer = sendAWithStatus(url, timeoutMs);
+    if (answer.status == 0)
         return std::nullopt;
-    return outcome.body;
+    return answer.body;
 }
 
 StatusAndBody sendAWithStatus(const QString &url, int timeoutMs)
 {
-    Outcome outcome = perform(url, timeoutMs, false);
-    if (!gotResponse(outcome))
-        return {};
-    return {outcome.status, outcome.body};
+    return statusAndBody(perform(url, timeoutMs, false));
 }
 
 StatusAndBody sendB(const QString &url, int timeoutMs)
 {
     NetworkActivity::Scope activity;
-    Outcome outcome = perform(url, timeoutMs, true);
-    if (!gotResponse(outcome))
-        return {};
-    return {outcome.status, outcome.body};
+    return statusAndBody(perform(url, timeoutMs, true));
 }
 
 std::optional<QString> readC(const QString &url, int timeoutMs)

@@ -44,11 +44,9 @@ void sendKey(const QString &endpoint, const QString &keyCode)
 
 QString KelvoViewController::endpointBaseUrl()
 {
-    ProfileStore *store = ProfileStore::shared();
-    if (!store)
-        return {};
-    const ProfileStore::KeypadEndpoint e = store->keypadEndpoint();
-    return Url::baseUrl(e.user, e.password, e.host);
+    if (!m_endpointBase)
+        loadEndpointFields();
+    return *m_endpointBase;
 }
 
 void KelvoViewController::press(const QString &keyCode, const char *logLine)
@@ -152,6 +150,7 @@ void KelvoViewController::loadEndpointFields()
     m_host = e.host;
     m_user = e.user;
     m_password = e.password;
+    m_endpointBase = store ? Url::baseUrl(e.user, e.password, e.host) : QString();
     emit endpointChanged();
     if (m_sendingTo != e.host) {
         m_sendingTo = e.host;

@@ -3,6 +3,7 @@
 #include "viewcontroller.h"
 
 #include <QString>
+#include <optional>
 
 // The full keypad: every key of the receiver's remote control, digits included, sent to the
 // keypad endpoint setting (not the receiver profiles) in the Enigma1 form, one background thread
@@ -83,12 +84,15 @@ signals:
     void editingEndpointChanged();
 
 private:
-    static QString endpointBaseUrl();
+    QString endpointBaseUrl();
     void press(const QString &keyCode, const char *logLine = nullptr);
     void loadEndpointFields();
     void setEditing(bool editing);
 
     QString m_host, m_user, m_password;
     QString m_sendingTo;
+    // The endpoint's base URL as last read: the password comes from the credential store, which
+    // is not asked again on every key press.
+    std::optional<QString> m_endpointBase;
     bool m_editing = false;
 };

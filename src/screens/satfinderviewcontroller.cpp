@@ -25,9 +25,7 @@ void SatFinderViewController::viewDidAppear(bool animated)
 bool SatFinderViewController::shouldStartLoadWithRequest(const QUrl &request, NavigationType navigationType)
 {
     if (navigationType == LinkClicked) {
-        // Links of the receiver's pages carry the page's login; the browser outside must not keep
-        // the password in its history. It asks for the login itself.
-        Application::instance()->openURL(request.adjusted(QUrl::RemoveUserInfo));
+        Application::instance()->openURL(request); // without the page's login
         return false;
     }
     return true;

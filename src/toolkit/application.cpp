@@ -45,10 +45,13 @@ void Application::hookApplicationState()
     }
 }
 
-bool Application::openURL(const QUrl &url)
+bool Application::openURL(const QUrl &requested)
 {
-    if (!url.isValid())
+    if (!requested.isValid())
         return false;
+    // The receiver's pages carry its login in their URLs, and so do their links; the browser
+    // outside must not keep the password in its address bar and history. It asks for the login.
+    const QUrl url = requested.adjusted(QUrl::RemoveUserInfo);
     m_opened.append(url);
     return m_opener ? m_opener(url) : false;
 }

@@ -19,8 +19,8 @@ public:
     static Application *instance();
     static Application *create(QQmlEngine *, QJSEngine *);
 
-    // openURL: — hands a URL to the system (the desktop's browser). Tests replace the opener
-    // (setUrlOpener) and read openedUrls().
+    // openURL: — hands a URL, without its user information, to the system (the desktop's
+    // browser). Tests replace the opener (setUrlOpener) and read openedUrls().
     Q_INVOKABLE bool openURL(const QUrl &url);
     void setUrlOpener(std::function<bool(const QUrl &)> opener) { m_opener = std::move(opener); }
     QList<QUrl> openedUrls() const { return m_opened; }

@@ -29,6 +29,20 @@ QString screenshotPath(const QString &name)
 }
 } // namespace
 
+// One screen at the root of a one-tab window, pages switched without animation.
+struct OneScreenWindow
+{
+    explicit OneScreenWindow(ViewController *root) : tabs(makeTabs(root)), w(tabs.get()) { w.setAnimated(false); }
+    static std::unique_ptr<TabBarController> makeTabs(ViewController *root)
+    {
+        auto tabs = std::make_unique<TabBarController>();
+        tabs->addViewController(new NavigationController(root));
+        return tabs;
+    }
+    std::unique_ptr<TabBarController> tabs;
+    AppWindow w; // goes before the tabs it shows
+};
+
 class TestToolsWindow : public QObject
 {
     Q_OBJECT
@@ -50,11 +64,8 @@ private slots:
         tools->setHostName(*ConnectionStatus::connectionStatus()->hostNameDNS());
         tools->setIsEnigma2(true);
         tools->setIsConnected(true);
-        auto *nav = new NavigationController(tools);
-        TabBarController tabs;
-        tabs.addViewController(nav);
-        AppWindow w(&tabs);
-        w.setAnimated(false);
+        OneScreenWindow window(tools);
+        AppWindow &w = window.w;
         QVERIFY(w.show());
         QVERIFY(KelvaroTest::settle(w));
 
@@ -76,7 +87,7 @@ private slots:
         // On to the satfinder page of the active receiver.
         QVERIFY(KelvaroTest::click(w, QStringLiteral("satfinder")));
         QVERIFY(KelvaroTest::settle(w));
-        auto *finder = KelvaroTest::top<SatFinderViewController>(nav);
+        auto *finder = KelvaroTest::top<SatFinderViewController>(window.tabs->navigationControllerAt(0));
         QVERIFY(finder);
         QTRY_VERIFY_WITH_TIMEOUT(m_sim->requestLog().contains(QStringLiteral("/satFinder")), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!finder->myWebView()->isLoading(), 30000);
@@ -108,11 +119,8 @@ private slots:
         tools->setHostName(*ConnectionStatus::connectionStatus()->hostNameDNS());
         tools->setIsEnigma2(true);
         tools->setIsConnected(false);
-        auto *nav = new NavigationController(tools);
-        TabBarController tabs;
-        tabs.addViewController(nav);
-        AppWindow w(&tabs);
-        w.setAnimated(false);
+        OneScreenWindow window(tools);
+        AppWindow &w = window.w;
         QVERIFY(w.show());
         QVERIFY(KelvaroTest::settle(w));
         QVERIFY(KelvaroTest::click(w, QStringLiteral("reboot")));
@@ -129,11 +137,8 @@ private slots:
         auto *shot = new ScreenShotWebViewController;
         shot->setHostName(*ConnectionStatus::connectionStatus()->hostNameDNS());
         shot->setIsEngima2(true);
-        auto *nav = new NavigationController(shot);
-        TabBarController tabs;
-        tabs.addViewController(nav);
-        AppWindow w(&tabs);
-        w.setAnimated(false);
+        OneScreenWindow window(shot);
+        AppWindow &w = window.w;
         QVERIFY(w.show());
         QVERIFY(KelvaroTest::settle(w));
 
