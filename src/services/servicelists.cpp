@@ -13,12 +13,6 @@ const E2ServiceList &emptyE2List()
     return list;
 }
 
-const QString &emptyName()
-{
-    static const QString name;
-    return name;
-}
-
 E2ServiceList fetchEnigma2Services(const QString &url)
 {
     return XMLToObjectParser().parseXMLAtURL(url, QStringLiteral("e2service")).itemsAs<e2service>();
@@ -135,11 +129,11 @@ QString enigma1BouquetName(const QString &chunk)
     static const QString close = QStringLiteral("</name>");
     const qsizetype start = chunk.indexOf(open);
     if (start < 0)
-        return emptyName();
+        return {};
     const qsizetype from = start + open.size();
     const qsizetype end = chunk.indexOf(close, from);
     if (end < 0)
-        return emptyName();
+        return {};
     return chunk.mid(from, end - from);
 }
 
