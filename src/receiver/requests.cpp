@@ -92,7 +92,9 @@ QString zapRecording(const QString &base, bool isEnigma2, const QString &movieRe
 {
     const QString format = isEnigma2 ? QStringLiteral("%@/web/zap?sRef=%@")
                                      : QStringLiteral("%@/cgi-bin/zapTo?mode=zap&path=%@");
-    return Url::fill(format, {base, Url::escapeUrl(movieReference)});
+    // A recording's reference ends in its file name, which may hold "&", "+" or "#" from the
+    // title: escaped as a query value, the receiver decodes exactly the reference it listed.
+    return Url::fill(format, {base, Url::escapeQueryValue(movieReference)});
 }
 
 QString serviceEPG(const QString &base, bool isEnigma2, const QString &serviceReference)
@@ -143,7 +145,8 @@ QString movieDelete(const QString &base, bool isEnigma2, const QString &movieRef
 {
     const QString format = isEnigma2 ? QStringLiteral("%@/web/moviedelete?sRef=%@")
                                      : QStringLiteral("%@/cgi-bin/deleteMovie?ref=%@");
-    return Url::fill(format, {base, Url::escapeUrl(movieReference)});
+    // As zapRecording: the file name inside the reference must not end or change the value.
+    return Url::fill(format, {base, Url::escapeQueryValue(movieReference)});
 }
 
 QString keypad(const QString &endpoint, const QString &keyCode)

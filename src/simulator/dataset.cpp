@@ -238,6 +238,7 @@ QList<SimulatedReceiver::Movie> DataSet::movies(qint64 now) const
         {10, 14 * 60 + 5, "ZDF HD", "Terra X", "Faszination Erde", "Vulkane, Gletscher und Wüsten.", 43 * 60 + 7, 2040109465LL, "documentary"},
         {12, 23 * 60 + 10, "SAT.1", "Wer wird Millionär?", "Quizshow mit Günther Jauch", "", 119 * 60 + 1, 5368709120LL, ""},
         {14, 9 * 60 + 30, "phoenix HD", "Rosamunde Pilcher", "Liebesfilm", "Cornwall, ein Erbe und eine alte Liebe.", 88 * 60 + 0, 4294967296LL, "film"},
+        {21, 18 * 60 + 0, "SPORT1", "Sport+ Highlights #12 (100% Tore)", "Bundesliga & 2. Liga", "Alle Tore des Spieltags, 100% Fußball.", 52 * 60 + 10, 3006477107LL, "sport highlights"},
     };
     const qint64 today = now - now % DaySeconds;
     QList<SimulatedReceiver::Movie> list;
@@ -251,14 +252,13 @@ QList<SimulatedReceiver::Movie> DataSet::movies(qint64 now) const
         movie.lengthSeconds = r.lengthSeconds;
         movie.fileSize = r.size;
         movie.tags = r.tags[0] ? QString::fromUtf8(r.tags).split(QLatin1Char(' ')) : QStringList();
-        // Receivers name the file after start, channel and title; "&" is left out of file names
-        // here because a reference holding it cannot travel unescaped in a query.
-        QString fileTitle = movie.title;
-        fileTitle.replace(QLatin1String(" & "), QLatin1String(" and ")).remove(QLatin1Char('?')).replace(QLatin1Char(':'), QLatin1Char('_'));
+        // Receivers name the file "YYYYMMDD HHMM - Channel - Title.ts" and keep the title's "&",
+        // "+", "#", "?" and blanks; only ":" (the reference's field separator) and "/" go.
+        auto fileSafe = [](QString text) {
+            return text.replace(QLatin1Char(':'), QLatin1Char('_')).replace(QLatin1Char('/'), QLatin1Char('_'));
+        };
         const QString stamp = QDateTime::fromSecsSinceEpoch(movie.time, Qt::UTC).toString(QStringLiteral("yyyyMMdd hhmm"));
-        QString fileChannel = movie.channel;
-        fileChannel.replace(QLatin1String(" & "), QLatin1String(" and "));
-        movie.fileName = QStringLiteral("/media/hdd/movie/%1 - %2 - %3.ts").arg(stamp, fileChannel, fileTitle);
+        movie.fileName = QStringLiteral("/media/hdd/movie/%1 - %2 - %3.ts").arg(stamp, fileSafe(movie.channel), fileSafe(movie.title));
         movie.reference = QStringLiteral("1:0:0:0:0:0:0:0:0:0:") + movie.fileName;
         list << movie;
     }

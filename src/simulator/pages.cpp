@@ -241,6 +241,38 @@ QByteArray e1Recordings(const QList<SimulatedReceiver::Movie> &movies)
     return out.toUtf8();
 }
 
+QByteArray e1TimerList(const QList<SimulatedReceiver::Timer> &timers, const QStringList &serviceNames)
+{
+    QString out = QLatin1String(XmlDeclaration);
+    open(out, 0, "timers");
+    for (int i = 0; i < timers.size(); ++i) {
+        const SimulatedReceiver::Timer &t = timers.at(i);
+        const QDateTime start = QDateTime::fromSecsSinceEpoch(t.begin);
+        open(out, 1, "timer");
+        leaf(out, 2, "type", QStringLiteral("SINGLE"));
+        leaf(out, 2, "days", QString());
+        leaf(out, 2, "action", t.justPlay ? QStringLiteral("ZAP") : QStringLiteral("DVR"));
+        // The after-event number as the add request gave it: 0 nothing, else standby or shutdown.
+        leaf(out, 2, "postaction", t.afterEvent == 0 ? QStringLiteral("NONE") : QString::number(t.afterEvent));
+        leaf(out, 2, "status", t.disabled ? QStringLiteral("DISABLED") : QStringLiteral("ACTIVE"));
+        leaf(out, 2, "typedata", num(t.afterEvent));
+        open(out, 2, "service");
+        leaf(out, 3, "reference", escapeEnigma1(t.reference));
+        leaf(out, 3, "name", escapeEnigma1(serviceNames.value(i)));
+        close(out, 2, "service");
+        open(out, 2, "event");
+        leaf(out, 3, "date", start.toString(QStringLiteral("dd.MM.yyyy")));
+        leaf(out, 3, "time", start.toString(QStringLiteral("hh:mm")));
+        leaf(out, 3, "start", num(t.begin));
+        leaf(out, 3, "duration", num(t.end - t.begin));
+        leaf(out, 3, "description", escapeEnigma1(t.name));
+        close(out, 2, "event");
+        close(out, 1, "timer");
+    }
+    close(out, 0, "timers");
+    return out.toUtf8();
+}
+
 QByteArray e1ServiceEpg(const QString &reference, const QString &name, const QList<SimulatedReceiver::Event> &events)
 {
     QString out = QLatin1String(XmlDeclaration);

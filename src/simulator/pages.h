@@ -37,6 +37,8 @@ QByteArray e2PowerState(bool inStandby);
 // Enigma1
 QByteArray e1Services(const QList<SimulatedReceiver::Bouquet> &bouquets);
 QByteArray e1Recordings(const QList<SimulatedReceiver::Movie> &movies);
+// The timer list (/xml/timers), pending and finished timers alike, in the order they were added.
+QByteArray e1TimerList(const QList<SimulatedReceiver::Timer> &timers, const QStringList &serviceNames);
 QByteArray e1ServiceEpg(const QString &reference, const QString &name, const QList<SimulatedReceiver::Event> &events);
 
 // HTML pages

@@ -296,8 +296,11 @@ void SimulatedReceiver::Private::handle(const httplib::Request &req, httplib::Re
     else if (fault == FaultKind::Malformed)
         a.body = malformed(a.body);
     res.status = a.status;
-    if (a.status != 204)
+    if (a.status != 204) {
         setBody(res, a.body, a.contentType.c_str());
+        if (a.contentType.empty())
+            res.headers.erase("Content-Type");
+    }
 }
 
 Answer SimulatedReceiver::Private::answer(const httplib::Request &req, const QString &path, Firmware firmware,
@@ -313,9 +316,40 @@ Answer SimulatedReceiver::Private::answer(const httplib::Request &req, const QSt
 
 namespace {
 
+// One query piece decoded as the receivers' web servers decode form fields: "+" is a blank, then
+// each %XX is a byte, and the bytes are UTF-8. Done here rather than by the server library, so
+// the rule does not change with its version.
+QString decodeQueryPiece(QByteArray piece)
+{
+    piece.replace('+', ' ');
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(piece));
+}
+
+// The value of the first parameter of that name: the query is cut at every "&" and each piece at
+// its first "=". Empty when it is absent.
+std::optional<QString> queryValue(const httplib::Request &req, const char *name)
+{
+    const std::string::size_type mark = req.target.find('?');
+    if (mark == std::string::npos)
+        return std::nullopt;
+    const QByteArray query = QByteArray::fromStdString(req.target.substr(mark + 1));
+    for (const QByteArray &piece : query.split('&')) {
+        const qsizetype equals = piece.indexOf('=');
+        const QByteArray key = equals < 0 ? piece : piece.left(equals);
+        if (decodeQueryPiece(key) == QLatin1String(name))
+            return equals < 0 ? QString() : decodeQueryPiece(piece.mid(equals + 1));
+    }
+    return std::nullopt;
+}
+
 QString param(const httplib::Request &req, const char *name)
 {
-    return QString::fromStdString(req.get_param_value(name));
+    return queryValue(req, name).value_or(QString());
+}
+
+bool hasParam(const httplib::Request &req, const char *name)
+{
+    return queryValue(req, name).has_value();
 }
 
 QString rawQuery(const httplib::Request &req)
@@ -634,6 +668,26 @@ Answer SimulatedReceiver::Private::enigma1(const httplib::Request &req, const QS
         }
         return html(pages::htmlPage(QStringLiteral("Timer"), text));
     }
+    if (path == QLatin1String("/xml/timers")) {
+        QList<Timer> list;
+        QStringList names;
+        {
+            std::lock_guard lock(mutex);
+            list = timers;
+            for (const Timer &t : timers)
+                names << serviceNameLocked(t.reference);
+        }
+        if (oversized) {
+            for (int i = 0; i < OversizedCount; ++i) {
+                Timer t {data.allChannels().constFirst(), QStringLiteral("Timer %1").arg(i), QString(), QString(),
+                         now + i * 3600, now + i * 3600 + 1800};
+                list << t;
+                names << data.channel(t.reference)->name;
+            }
+        }
+        // Sent without a content type, as the receivers do.
+        return Answer {200, std::string(), pages::e1TimerList(list, names)};
+    }
     if (path == QLatin1String("/channels/getcurrent")) {
         std::lock_guard lock(mutex);
         return Answer {200, "text/plain", (currentReference.isEmpty() ? QStringLiteral("-1") : currentName).toUtf8()};
@@ -666,7 +720,7 @@ std::optional<Answer> SimulatedReceiver::Private::common(const httplib::Request 
         return html(pages::index(firmware == Firmware::Enigma2));
     if (path == QLatin1String("/cgi-bin/rc")) {
         // "/cgi-bin/rc?103"; the named forms "?key=103" and "?command=103" are taken too.
-        QString code = req.has_param("key") ? param(req, "key") : req.has_param("command") ? param(req, "command") : rawQuery(req);
+        QString code = hasParam(req, "key") ? param(req, "key") : hasParam(req, "command") ? param(req, "command") : rawQuery(req);
         std::lock_guard lock(mutex);
         keyLocked(code);
         return noContent();

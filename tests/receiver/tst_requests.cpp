@@ -211,10 +211,10 @@ void TestRequests::catalogue_data()
                                       << b + "/cgi-bin/zapTo?mode=zap&path=1:0:1:6D66:437:1:C00000:0:0:0: x";
     QTest::newRow("zap recording e2")
         << Requests::zapRecording(b, true, movie)
-        << b + "/web/zap?sRef=1:0:0:0:0:0:0:0:0:0:/media/hdd/movie/20261218%202015%20-%20Das%20Erste%20-%20Tatort.ts";
+        << b + "/web/zap?sRef=1%3A0%3A0%3A0%3A0%3A0%3A0%3A0%3A0%3A0%3A%2Fmedia%2Fhdd%2Fmovie%2F20261218%202015%20-%20Das%20Erste%20-%20Tatort.ts";
     QTest::newRow("zap recording e1")
         << Requests::zapRecording(b, false, movie)
-        << b + "/cgi-bin/zapTo?mode=zap&path=1:0:0:0:0:0:0:0:0:0:/media/hdd/movie/20261218%202015%20-%20Das%20Erste%20-%20Tatort.ts";
+        << b + "/cgi-bin/zapTo?mode=zap&path=1%3A0%3A0%3A0%3A0%3A0%3A0%3A0%3A0%3A0%3A%2Fmedia%2Fhdd%2Fmovie%2F20261218%202015%20-%20Das%20Erste%20-%20Tatort.ts";
     QTest::newRow("epg e2") << Requests::serviceEPG(b, true, channel) << b + "/web/epgservice?sRef=" + channel;
     QTest::newRow("epg e1") << Requests::serviceEPG(b, false, channel) << b + "/xml/serviceepg?ref=" + channel;
     QTest::newRow("now") << *Requests::nowNext(b, true, "now", bouquet)
@@ -224,8 +224,12 @@ void TestRequests::catalogue_data()
     QTest::newRow("search") << *Requests::epgSearch(b, true, "Tom & Jerry=1") << b + "/web/epgsearch?search=Tom%20%26%20Jerry%3D1";
     QTest::newRow("movies e2") << Requests::movieList(b, true) << b + "/web/movielist";
     QTest::newRow("movies e1") << Requests::movieList(b, false) << b + "/xml/services?mode=3&submode=4";
-    QTest::newRow("delete e2") << Requests::movieDelete(b, true, "1:0:0:/m/a b.ts") << b + "/web/moviedelete?sRef=1:0:0:/m/a%20b.ts";
-    QTest::newRow("delete e1") << Requests::movieDelete(b, false, "1:0:0:/m/a b.ts") << b + "/cgi-bin/deleteMovie?ref=1:0:0:/m/a%20b.ts";
+    QTest::newRow("delete e2") << Requests::movieDelete(b, true, "1:0:0:/m/a b.ts") << b + "/web/moviedelete?sRef=1%3A0%3A0%3A%2Fm%2Fa%20b.ts";
+    QTest::newRow("delete e1") << Requests::movieDelete(b, false, "1:0:0:/m/a b.ts") << b + "/cgi-bin/deleteMovie?ref=1%3A0%3A0%3A%2Fm%2Fa%20b.ts";
+    QTest::newRow("delete e2, title delimiters") << Requests::movieDelete(b, true, "1:0:0:/m/Tom & Jerry+#1?.ts")
+                                                 << b + "/web/moviedelete?sRef=1%3A0%3A0%3A%2Fm%2FTom%20%26%20Jerry%2B%231%3F.ts";
+    QTest::newRow("zap recording e1, title delimiters") << Requests::zapRecording(b, false, "1:0:0:/m/a&b=c.ts")
+                                                        << b + "/cgi-bin/zapTo?mode=zap&path=1%3A0%3A0%3A%2Fm%2Fa%26b%3Dc.ts";
     QTest::newRow("keypad") << Requests::keypad("http://root:quillfen@dreambox", "2") << QString("http://root:quillfen@dreambox/cgi-bin/rc?2");
 }
 

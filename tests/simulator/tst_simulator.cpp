@@ -173,8 +173,8 @@ void TestSimulator::dataSetIsRealistic()
         QVERIFY(!isSeparator(bouquets.first().channels.at(i)));
     QCOMPARE(m_sim->currentServiceReference(), bouquets.first().channels.first().reference);
     QCOMPARE(m_sim->currentServiceName(), bouquets.first().channels.first().name);
-    QCOMPARE(m_sim->movieCount(), 12);
-    QCOMPARE(m_sim->movies().size(), 12);
+    QCOMPARE(m_sim->movieCount(), 13);
+    QCOMPARE(m_sim->movies().size(), 13);
 }
 
 void TestSimulator::guideSpansYesterdayToThreeDaysAhead()
@@ -250,7 +250,7 @@ void TestSimulator::mainAnswers_data()
     QTest::newRow("e2 search without hits") << true << path(*Requests::epgSearch(h, true, "no such programme")) << 200
                                             << QByteArray("text/xml") << "e2eventlist" << "e2event" << 0 << 0 << QByteArray();
     QTest::newRow("e2 movie list") << true << path(Requests::movieList(h, true)) << 200 << QByteArray("text/xml")
-                                   << "e2movielist" << "e2movie" << 12 << 12 << QByteArray("<e2locations>");
+                                   << "e2movielist" << "e2movie" << 13 << 13 << QByteArray("<e2locations>");
     QTest::newRow("e2 timer list") << true << "/web/timerlist" << 200 << QByteArray("text/xml") << "e2timerlist" << "e2timer"
                                    << 0 << 0 << QByteArray();
     QTest::newRow("e2 key") << true << path(Requests::remoteControl(h, true, "352")) << 200 << QByteArray("text/xml")
@@ -271,7 +271,8 @@ void TestSimulator::mainAnswers_data()
                                      << QByteArray("text/xml; charset=utf-8") << "bouquets" << "bouquet" << int(bouquets.size())
                                      << int(bouquets.size()) << QByteArray("<name>News &amp; Sport</name>");
     QTest::newRow("e1 recordings") << false << path(Requests::movieList(h, false)) << 200 << QByteArray("text/xml; charset=utf-8")
-                                   << "bouquets" << "service" << 12 << 12 << QByteArray("<reference>1:0:0:0:0:0:0:0:0:0:/media/hdd/movie/");
+                                   << "bouquets" << "service" << 13 << 13 << QByteArray("<reference>1:0:0:0:0:0:0:0:0:0:/media/hdd/movie/");
+    QTest::newRow("e1 timer list") << false << "/xml/timers" << 200 << QByteArray() << "timers" << "timer" << 0 << 0 << QByteArray();
     QTest::newRow("e1 service guide") << false << path(Requests::serviceEPG(h, false, first)) << 200 << QByteArray("text/html")
                                       << "service_epg" << "event" << 20 << 98 << QByteArray("<details>");
     QTest::newRow("e1 current channel") << false << path(Requests::currentChannel(h, false)) << 200 << QByteArray("text/plain")
@@ -536,25 +537,26 @@ void TestSimulator::deletedMovieIsGone()
     m_sim->setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
     const SimulatedReceiver::Movie movie = m_sim->movies().at(4);
     QVERIFY(movie.reference.contains(' '));
+    const int before = m_sim->movieCount();
 
     const Http::StatusAndBody answer = Http::sendB(Requests::movieDelete(base(), isEnigma2, movie.reference));
     QCOMPARE(answer.status, 200);
     if (isEnigma2)
         QVERIFY(answer.body.contains("<e2state>True</e2state>"));
-    QCOMPARE(m_sim->movieCount(), 11);
+    QCOMPARE(m_sim->movieCount(), before - 1);
 
     const std::optional<QByteArray> list = Http::sendA(Requests::movieList(base(), isEnigma2));
     QVERIFY(list);
     const QStringList references = texts(*list, isEnigma2 ? "e2servicereference" : "reference");
     QVERIFY(!references.contains(movie.reference));
-    QCOMPARE(references.size(), isEnigma2 ? 11 : 12); // Enigma1: the list's own reference too
+    QCOMPARE(references.size(), isEnigma2 ? before - 1 : before); // Enigma1: the list's own reference too
 
     // Deleting it again finds nothing.
     const Http::StatusAndBody again = Http::sendB(Requests::movieDelete(base(), isEnigma2, movie.reference));
     QCOMPARE(again.status, 200);
     if (isEnigma2)
         QVERIFY(again.body.contains("<e2state>False</e2state>"));
-    QCOMPARE(m_sim->movieCount(), 11);
+    QCOMPARE(m_sim->movieCount(), before - 1);
 }
 
 void TestSimulator::powerStateFollowsCommands()
@@ -773,7 +775,7 @@ void TestSimulator::requestLogHoldsTargetsAsSent()
         "/web/timeradd?sRef=" + timer.serviceReference + "&begin=1900000000&end=1900001800&name=Tom%20%26%20Jerry"
             "&description=&eit=&disabled=0&justplay=0&afterevent=0",
         "/cgi-bin/rc?2",
-        "/cgi-bin/zapTo?mode=zap&path=" + Url::escapeUrl(m_sim->movies().first().reference),
+        "/cgi-bin/zapTo?mode=zap&path=" + Url::escapeQueryValue(m_sim->movies().first().reference),
     };
     QVERIFY(channels.at(16).reference.startsWith("4097:"));
     for (const QString &url : urls)

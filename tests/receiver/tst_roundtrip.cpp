@@ -1,0 +1,172 @@
+// Requests that name one item on the receiver (a recording to play or delete, a timer's title)
+// must reach the simulated receiver as that very item, in both firmware forms.
+#include "answers.h"
+#include "http.h"
+#include "requests.h"
+#include "simulatedreceiver.h"
+#include "url.h"
+
+#include <QTest>
+#include <QXmlStreamReader>
+
+using sim::SimulatedReceiver;
+
+namespace {
+
+// The texts of every element of that name, entity references decoded.
+QStringList texts(const QByteArray &body, const QString &element)
+{
+    QStringList list;
+    QXmlStreamReader reader(body);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == element)
+            list << reader.readElementText(QXmlStreamReader::IncludeChildElements);
+    }
+    return list;
+}
+
+QStringList references(const QList<SimulatedReceiver::Movie> &movies)
+{
+    QStringList list;
+    for (const auto &m : movies)
+        list << m.reference;
+    return list;
+}
+
+} // namespace
+
+class TestRoundTrip : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void recordingIsPlayedAndDeletedAsListed_data();
+    void recordingIsPlayedAndDeletedAsListed();
+    void timerTitleIsStoredAndListedWhole_data();
+    void timerTitleIsStoredAndListedWhole();
+
+private:
+    QString base() const { return Url::baseUrl(QString(), QString(), m_sim->hostAndPort()); }
+    std::unique_ptr<SimulatedReceiver> m_sim;
+};
+
+void TestRoundTrip::init()
+{
+    m_sim = std::make_unique<SimulatedReceiver>();
+    QVERIFY(m_sim->start());
+}
+
+void TestRoundTrip::cleanup()
+{
+    m_sim.reset();
+}
+
+void TestRoundTrip::recordingIsPlayedAndDeletedAsListed_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::addColumn<QString>("character"); // one the recording's file name holds
+    for (bool e2 : {true, false}) {
+        const char *f = e2 ? "e2" : "e1";
+        QTest::addRow("%s ampersand", f) << e2 << "&";
+        QTest::addRow("%s plus", f) << e2 << "+";
+        QTest::addRow("%s hash", f) << e2 << "#";
+        QTest::addRow("%s question mark", f) << e2 << "?";
+        QTest::addRow("%s blank", f) << e2 << " ";
+        QTest::addRow("%s percent", f) << e2 << "%";
+    }
+}
+
+void TestRoundTrip::recordingIsPlayedAndDeletedAsListed()
+{
+    QFETCH(bool, isEnigma2);
+    QFETCH(QString, character);
+    m_sim->setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
+
+    // The reference as the receiver lists it: XML-escaped in the list, decoded by the reader.
+    const std::optional<QByteArray> list = Http::sendA(Requests::movieList(base(), isEnigma2));
+    QVERIFY(list);
+    const QStringList listed = texts(*list, isEnigma2 ? "e2servicereference" : "reference");
+    QString reference;
+    for (const QString &r : listed)
+        if (r.section(QLatin1Char('/'), -1).contains(character))
+            reference = r;
+    QVERIFY2(!reference.isEmpty(), "no recording's file name holds that character");
+    if (reference.contains('&'))
+        QVERIFY(list->contains(QString(reference).replace("&", "&amp;").toUtf8()));
+    const QStringList before = references(m_sim->movies());
+    QVERIFY(before.contains(reference));
+
+    const Http::StatusAndBody played = Http::sendB(Requests::zapRecording(base(), isEnigma2, reference));
+    QVERIFY(Answers::zapSucceeded(isEnigma2, played.status));
+    if (isEnigma2)
+        QVERIFY2(played.body.contains("<e2state>True</e2state>"), played.body.constData());
+    QCOMPARE(m_sim->currentServiceReference(), reference);
+
+    const Http::StatusAndBody deleted = Http::sendB(Requests::movieDelete(base(), isEnigma2, reference));
+    QCOMPARE(deleted.status, 200);
+    QStringList expected = before;
+    expected.removeOne(reference);
+    QCOMPARE(references(m_sim->movies()), expected); // that one, and no other
+
+    const std::optional<QByteArray> after = Http::sendA(Requests::movieList(base(), isEnigma2));
+    QVERIFY(after);
+    QVERIFY(!texts(*after, isEnigma2 ? "e2servicereference" : "reference").contains(reference));
+}
+
+void TestRoundTrip::timerTitleIsStoredAndListedWhole_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::addColumn<QString>("title");
+    for (bool e2 : {true, false}) {
+        const char *f = e2 ? "e2" : "e1";
+        QTest::addRow("%s ampersand between words", f) << e2 << "Tom & Jerry";
+        QTest::addRow("%s non-ASCII letters", f) << e2 << QStringLiteral("Æ Østlandet");
+        QTest::addRow("%s query delimiters", f) << e2 << "C++ #1 = 100%? a/b;c";
+        QTest::addRow("%s entity text", f) << e2 << "News &amp; Weather";
+    }
+    // Enigma1 escapes nothing but "&" in its lists, so only Enigma2 can list angle brackets.
+    QTest::newRow("e2 angle brackets") << true << "<live> & >";
+}
+
+void TestRoundTrip::timerTitleIsStoredAndListedWhole()
+{
+    QFETCH(bool, isEnigma2);
+    QFETCH(QString, title);
+    m_sim->setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
+    const SimulatedReceiver::Channel channel = m_sim->bouquets().first().channels.at(1);
+    const SimulatedReceiver::Event event = m_sim->guide(channel.reference).at(40);
+    Requests::TimerRequest timer;
+    timer.serviceReference = channel.reference;
+    timer.begin = double(event.start);
+    timer.end = double(event.start + event.duration);
+    timer.name = title;
+    timer.description = title;
+    timer.eventId = QString::number(event.id);
+
+    const Http::StatusAndBody added = Http::sendB(Requests::timer(base(), isEnigma2, timer));
+    QVERIFY2(Answers::timerSucceeded(isEnigma2, added.body), added.body.constData());
+    QCOMPARE(m_sim->timerRecords().size(), 1);
+    QCOMPARE(m_sim->timerRecords().first().name, title);
+    if (isEnigma2)
+        QCOMPARE(m_sim->timerRecords().first().description, title);
+
+    // The timer list of the same firmware shows the timer the app added.
+    const std::optional<QByteArray> list = Http::sendA(base() + (isEnigma2 ? "/web/timerlist" : "/xml/timers"));
+    QVERIFY(list);
+    if (isEnigma2) {
+        QCOMPARE(texts(*list, "e2name"), QStringList {title});
+        QCOMPARE(texts(*list, "e2servicereference"), QStringList {channel.reference});
+        QCOMPARE(texts(*list, "e2timebegin"), QStringList {QString::number(event.start)});
+    } else {
+        QCOMPARE(texts(*list, "description"), QStringList {title});
+        QCOMPARE(texts(*list, "reference"), QStringList {channel.reference});
+        QCOMPARE(texts(*list, "start"), QStringList {QString::number(event.start)});
+        QCOMPARE(texts(*list, "duration"), QStringList {QString::number(event.duration)});
+    }
+}
+
+QTEST_GUILESS_MAIN(TestRoundTrip)
+#include "tst_roundtrip.moc"
