@@ -70,7 +70,6 @@ DataSet::DataSet()
         {QStringLiteral("Tagesschau"), QStringLiteral("Nachrichten"), QStringLiteral("Die wichtigsten Nachrichten des Tages aus Deutschland und der Welt."), QStringLiteral("News")},
         {QStringLiteral("News & Weather"), QStringLiteral("The headlines, then the forecast"), QStringLiteral("National and international news, followed by the weather for the coming days."), QStringLiteral("News")},
         {QStringLiteral("Tatort"), QStringLiteral("Krimi, Deutschland 2023"), QStringLiteral("Ein Toter am Rheinufer führt die Kommissare in die Welt der Kunsthändler. Mit \"Spannung\" bis zur letzten Minute."), QStringLiteral("Movie")},
-        {QStringLiteral("Tom & Jerry"), QStringLiteral("Cartoon classics"), QString(), QStringLiteral("Children")},
         {QStringLiteral("Die Sendung mit der Maus"), QStringLiteral("Lach- und Sachgeschichten"), QStringLiteral("Heute: Wie kommt die Milch in die Tüte? Und: Käpt'n Blaubär erzählt."), QStringLiteral("Children")},
         {QStringLiteral("Sportschau"), QStringLiteral("Bundesliga, 12. Spieltag"), QStringLiteral("Alle Spiele, alle Tore, alle Interviews."), QStringLiteral("Sport")},
         {QStringLiteral("Champions League Live"), QStringLiteral("Group stage, matchday 4"), QStringLiteral("Live coverage with analysis before and after the match."), QStringLiteral("Sport")},
@@ -96,6 +95,14 @@ DataSet::DataSet()
         {QStringLiteral("Nachtcafé"), QStringLiteral("Talkshow"), QStringLiteral("Gäste erzählen von Wendepunkten in ihrem Leben."), QStringLiteral("Show")},
         {QStringLiteral("Sandmännchen"), QStringLiteral("Gute-Nacht-Geschichte"), QString(), QStringLiteral("Children")},
     };
+    // Titles a search should find a handful of times, not on every channel every day.
+    m_commonProgrammes = int(m_programmes.size());
+    const int tomAndJerry = int(m_programmes.size());
+    m_programmes.push_back({QStringLiteral("Tom & Jerry"), QStringLiteral("Cartoon classics"), QString(), QStringLiteral("Children")});
+    const int ostlandet = int(m_programmes.size());
+    m_programmes.push_back({QStringLiteral("Æ Østlandet"), QStringLiteral("Reportasje fra Østlandet"),
+                            QStringLiteral("Nyheter og reportasjer fra Oslo, Akershus og Østfold – på østlandsk."),
+                            QStringLiteral("Documentary")});
 
     const QList<Seed> favourites = {
         {dvbRef(0x19, 0x283D, 0x3FB), QStringLiteral("Das Erste HD"), QStringLiteral("ARD")},
@@ -197,6 +204,13 @@ DataSet::DataSet()
     add(bouquetRef("userbouquet.astra_19_2.tv"), QStringLiteral("Astra 19.2°E (all channels)"), all);
     add(bouquetRef("userbouquet.dbe0f.tv"), QStringLiteral("New bouquet"), {});
     add(bouquetRef("userbouquet.favourites.radio"), QStringLiteral("Favourites (Radio)"), radio);
+
+    ChannelMeta &first = m_channels[favourites.at(0).reference];
+    first.dailyProgramme = tomAndJerry;
+    first.dailyHour = 17;
+    ChannelMeta &second = m_channels[favourites.at(1).reference];
+    second.dailyProgramme = ostlandet;
+    second.dailyHour = 18;
 }
 
 const SimulatedReceiver::Bouquet *DataSet::bouquet(const QString &reference) const
@@ -272,19 +286,31 @@ std::vector<GuideEntry> DataSet::guide(const ChannelMeta &channel, qint64 now, i
         return entries;
     const qint64 from = now - DaySeconds;
     const qint64 to = now + 3 * DaySeconds;
-    // Each day's schedule depends only on the channel and the day, so the same event keeps its id
+    auto localSeconds = [](QDate date, int hour) {
+        return QDateTime(date, QTime(hour, 0), Qt::LocalTime).toSecsSinceEpoch();
+    };
+    // Each broadcast day depends only on the channel and the date, so the same event keeps its id
     // and times from one request to the next.
-    for (qint64 day = from / DaySeconds;; ++day) {
-        qint64 start = day * DaySeconds;
-        quint64 r = mix(channel.seed ^ quint64(day));
-        for (int i = 0; start < (day + 1) * DaySeconds; ++i) {
+    QDate date = QDateTime::fromSecsSinceEpoch(from - 5 * 3600, Qt::LocalTime).date();
+    for (;; date = date.addDays(1)) {
+        const qint64 dayEnd = localSeconds(date.addDays(1), 5);
+        const qint64 midnight = localSeconds(date.addDays(1), 0);
+        const qint64 daily = channel.dailyProgramme >= 0 ? localSeconds(date, channel.dailyHour) : -1;
+        qint64 start = localSeconds(date, 5);
+        quint64 r = mix(channel.seed ^ quint64(date.toJulianDay()));
+        for (int i = 0; start < dayEnd; ++i) {
             r = mix(r);
             GuideEntry entry;
-            entry.id = quint32((day % 1000) * 64 + i + 1);
+            entry.id = quint32((date.toJulianDay() % 1000) * 64 + i + 1);
             entry.start = start;
-            // The day's last programme ends at midnight, where the next day's schedule begins.
-            entry.duration = int(std::min<qint64>(Durations[r % std::size(Durations)] * 60, (day + 1) * DaySeconds - start));
-            entry.programme = int((r >> 16) % m_programmes.size());
+            qint64 duration = Durations[r % std::size(Durations)] * 60;
+            // Nothing starts at midnight: the late programme runs on into the next date.
+            if (start + duration == midnight)
+                duration += 15 * 60;
+            entry.duration = int(std::min(duration, dayEnd - start));
+            entry.programme = start <= daily && daily < start + entry.duration
+                ? channel.dailyProgramme
+                : int((r >> 16) % quint64(m_commonProgrammes));
             start += entry.duration;
             if (count > 0) {
                 if (entry.start + entry.duration <= from && entries.empty())

@@ -17,6 +17,9 @@ struct ChannelMeta
     bool separator = false;
     bool hasGuide = true;
     quint64 seed = 0;
+    // A programme that airs only here, every day in the slot running at that local hour.
+    int dailyProgramme = -1;
+    int dailyHour = 0;
 };
 
 struct Programme
@@ -50,8 +53,9 @@ public:
     QList<SimulatedReceiver::Movie> movies(qint64 now) const;
 
     const std::vector<Programme> &programmes() const { return m_programmes; }
-    // The guide of a channel around `now`: from yesterday evening to three days ahead. With
-    // `count` > 0 exactly that many consecutive entries from the same start instead.
+    // The guide of a channel around `now`: from this time yesterday to three days ahead, in
+    // broadcast days from 05:00 to 05:00 local time, so one programme always runs across local
+    // midnight. With `count` > 0 exactly that many consecutive entries from the same start instead.
     std::vector<GuideEntry> guide(const ChannelMeta &channel, qint64 now, int count = 0) const;
     // The entry running at `now` (offset 0) or the one after it (offset 1); none without a guide.
     std::optional<GuideEntry> nowNext(const ChannelMeta &channel, qint64 now, int offset) const;
@@ -66,6 +70,7 @@ private:
     QHash<QString, ChannelMeta> m_channels;
     QStringList m_allChannels;
     std::vector<Programme> m_programmes;
+    int m_commonProgrammes = 0; // the first ones, drawn at random; the rest air on one channel only
 };
 
 } // namespace sim::data

@@ -105,6 +105,9 @@ private slots:
 
     void dataSetIsRealistic();
     void guideSpansYesterdayToThreeDaysAhead();
+    void guideEdgeCasesInBothForms_data();
+    void guideEdgeCasesInBothForms();
+    void nowNextAndSearchAnswerFromTheGuide();
     void mainAnswers_data();
     void mainAnswers();
     void escapingFollowsTheFirmware();
@@ -199,6 +202,144 @@ void TestSimulator::guideSpansYesterdayToThreeDaysAhead()
     for (const auto &c : m_sim->bouquets().first().channels)
         if (isSeparator(c) || c.reference.startsWith("4097:"))
             QVERIFY(m_sim->guide(c.reference).isEmpty());
+}
+
+struct GuideEvent
+{
+    quint32 id = 0; // Enigma2 only
+    qint64 start = 0;
+    qint64 duration = 0;
+    QString title;
+    QString service; // Enigma2 only
+};
+
+// The events of a guide answer in either firmware's vocabulary.
+QList<GuideEvent> guideEvents(const QByteArray &body)
+{
+    QList<GuideEvent> events;
+    QXmlStreamReader reader(body);
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QString name = reader.name().toString();
+        if (name == "e2event" || name == "event") {
+            events << GuideEvent();
+        } else if (!events.isEmpty()) {
+            GuideEvent &e = events.last();
+            if (name == "e2eventid")
+                e.id = reader.readElementText().toUInt();
+            else if (name == "e2eventstart" || name == "start")
+                e.start = reader.readElementText().toLongLong();
+            else if (name == "e2eventduration" || name == "duration")
+                e.duration = reader.readElementText().toLongLong();
+            else if (name == "e2eventtitle" || name == "description")
+                e.title = reader.readElementText();
+            else if (name == "e2eventservicereference")
+                e.service = reader.readElementText();
+        }
+    }
+    return events;
+}
+
+void TestSimulator::guideEdgeCasesInBothForms_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::newRow("enigma2") << true;
+    QTest::newRow("enigma1") << false;
+}
+
+void TestSimulator::guideEdgeCasesInBothForms()
+{
+    QFETCH(bool, isEnigma2);
+    m_sim->setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
+    const auto channels = m_sim->bouquets().first().channels;
+    const QDate today = QDate::currentDate();
+    const qint64 midnight = QDateTime(today, QTime(0, 0)).toSecsSinceEpoch();
+    const qint64 yesterdayEvening = QDateTime(today.addDays(-1), QTime(18, 0)).toSecsSinceEpoch();
+
+    const std::optional<QByteArray> first = Http::sendA(Requests::serviceEPG(base(), isEnigma2, channels.at(0).reference));
+    QVERIFY(first);
+    const QList<GuideEvent> events = guideEvents(*first);
+    QVERIFY(events.size() > 20);
+    QSet<QDate> days;
+    int acrossMidnight = 0;
+    QStringList titles;
+    for (int i = 0; i < events.size(); ++i) {
+        const GuideEvent &e = events.at(i);
+        QVERIFY(e.duration > 0);
+        QVERIFY(!e.title.isEmpty());
+        if (i > 0)
+            QCOMPARE(e.start, events.at(i - 1).start + events.at(i - 1).duration); // no gaps, no overlaps
+        days.insert(QDateTime::fromSecsSinceEpoch(e.start).date());
+        if (e.start < midnight && midnight < e.start + e.duration) {
+            ++acrossMidnight;
+            QVERIFY2(e.start >= yesterdayEvening, qPrintable(QDateTime::fromSecsSinceEpoch(e.start).toString()));
+        }
+        titles << e.title;
+    }
+    QCOMPARE(acrossMidnight, 1); // started yesterday evening, ends today
+    for (int day = -1; day <= 2; ++day)
+        QVERIFY2(days.contains(today.addDays(day)), qPrintable(today.addDays(day).toString()));
+    QVERIFY(titles.contains("Tom & Jerry"));
+    QVERIFY(first->contains("Tom &amp; Jerry"));
+
+    const std::optional<QByteArray> second = Http::sendA(Requests::serviceEPG(base(), isEnigma2, channels.at(1).reference));
+    QVERIFY(second);
+    QStringList secondTitles;
+    for (const GuideEvent &e : guideEvents(*second))
+        secondTitles << e.title;
+    QVERIFY(secondTitles.contains(QStringLiteral("Æ Østlandet")));
+    QVERIFY(!secondTitles.contains("Tom & Jerry")); // the rare titles air on one channel only
+}
+
+void TestSimulator::nowNextAndSearchAnswerFromTheGuide()
+{
+    const QString first = m_sim->bouquets().first().channels.at(0).reference;
+    const QString second = m_sim->bouquets().first().channels.at(1).reference;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const std::optional<QByteArray> guideBody = Http::sendA(Requests::serviceEPG(base(), true, first));
+    QVERIFY(guideBody);
+    const QList<GuideEvent> guide = guideEvents(*guideBody);
+    qsizetype running = -1;
+    for (qsizetype i = 0; i < guide.size(); ++i)
+        if (guide.at(i).start <= now && now < guide.at(i).start + guide.at(i).duration)
+            running = i;
+    QVERIFY(running >= 0 && running + 1 < guide.size());
+
+    for (const QString which : {"now", "next"}) {
+        const std::optional<QByteArray> body = Http::sendA(*Requests::nowNext(base(), true, which, Favourites));
+        QVERIFY(body);
+        const GuideEvent expected = guide.at(running + (which == "next" ? 1 : 0));
+        bool found = false;
+        for (const GuideEvent &e : guideEvents(*body)) {
+            if (e.service == first) {
+                QCOMPARE(e.id, expected.id);
+                QCOMPARE(e.start, expected.start);
+                QCOMPARE(e.title, expected.title);
+                found = true;
+            }
+        }
+        QVERIFY2(found, qPrintable(which));
+    }
+
+    // A search finds the same events, the whole title with its "&" and the non-ASCII one alike.
+    const std::optional<QByteArray> hits = Http::sendA(*Requests::epgSearch(base(), true, "Tom & Jerry"));
+    QVERIFY(hits);
+    const QList<GuideEvent> found = guideEvents(*hits);
+    QVERIFY2(found.size() >= 3 && found.size() <= 5, QByteArray::number(found.size()));
+    for (const GuideEvent &e : found) {
+        QCOMPARE(e.title, QString("Tom & Jerry"));
+        QCOMPARE(e.service, first);
+        QVERIFY(std::any_of(guide.begin(), guide.end(), [&](const GuideEvent &g) { return g.id == e.id && g.start == e.start; }));
+    }
+    const std::optional<QByteArray> norwegian = Http::sendA(*Requests::epgSearch(base(), true, QStringLiteral("æ øst")));
+    QVERIFY(norwegian);
+    const QList<GuideEvent> ostlandet = guideEvents(*norwegian);
+    QVERIFY(!ostlandet.isEmpty());
+    for (const GuideEvent &e : ostlandet) {
+        QCOMPARE(e.title, QStringLiteral("Æ Østlandet"));
+        QCOMPARE(e.service, second);
+    }
 }
 
 void TestSimulator::mainAnswers_data()
