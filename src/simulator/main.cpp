@@ -65,7 +65,9 @@ int main(int argc, char *argv[])
         QStringLiteral("fault"),
         QStringLiteral("Fault for every request whose path starts with PREFIX (repeatable). KIND: "
                        "no-answer (accept, never answer), http500, truncated (body cut inside an element), "
-                       "malformed (mismatched end tag), oversized (10,000 records in list answers)."),
+                       "malformed (mismatched end tag), oversized (10,000 records in list answers), "
+                       "entity-bomb (nested entities in a DTD), bad-utf8 (one invalid byte in a name), "
+                       "missing-times (events without start or duration)."),
         QStringLiteral("PREFIX=KIND"));
     parser.addOptions({port, firmware, user, password, log, delay, fault});
     parser.process(app);
@@ -94,7 +96,8 @@ int main(int argc, char *argv[])
         const qsizetype equals = item.lastIndexOf(QLatin1Char('='));
         const std::optional<sim::FaultKind> kind = equals > 0 ? sim::faultKindFromName(item.mid(equals + 1)) : std::nullopt;
         if (!kind)
-            return fail(QStringLiteral("--fault wants PREFIX=KIND, KIND one of no-answer, http500, truncated, malformed, oversized: ") + item);
+            return fail(QStringLiteral("--fault wants PREFIX=KIND, KIND one of no-answer, http500, truncated, malformed, oversized, "
+                                "entity-bomb, bad-utf8, missing-times: ") + item);
         receiver.setFault(item.left(equals), *kind);
     }
 

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <dirent.h>
 #include <mutex>
 #include <netinet/in.h>
@@ -113,6 +114,110 @@ QByteArray malformed(const QByteArray &body)
     return out.insert(out.size() / 2, "<open></mismatch>");
 }
 
+bool isXml(const QByteArray &body)
+{
+    return body.startsWith("<?xml");
+}
+
+// Where a text of the answer can take an insertion: just before the first end tag after the
+// middle that closes a text element rather than a record.
+qsizetype textPositionAfterMiddle(const QByteArray &body)
+{
+    for (qsizetype end = body.indexOf("</", body.size() / 2); end > 0; end = body.indexOf("</", end + 2)) {
+        const char before = body.at(end - 1);
+        if (before != '\n' && before != '\t')
+            return end;
+    }
+    return -1;
+}
+
+// Ten entities of ten references each: a parser that expands &lol9; builds 10^9 "lol"s.
+QByteArray entityBomb(const QByteArray &body)
+{
+    const qsizetype declarationEnd = body.indexOf("?>") + 2;
+    qsizetype rootStart = body.indexOf('<', declarationEnd);
+    if (rootStart < 0)
+        return body;
+    qsizetype rootEnd = rootStart + 1;
+    while (rootEnd < body.size()
+           && (std::isalnum(static_cast<unsigned char>(body.at(rootEnd))) != 0 || body.at(rootEnd) == '_'))
+        ++rootEnd;
+    QByteArray dtd = "\n<!DOCTYPE " + body.mid(rootStart + 1, rootEnd - rootStart - 1) + " [\n\t<!ENTITY lol \"lol\">\n";
+    for (int level = 1; level <= 9; ++level) {
+        dtd += "\t<!ENTITY lol" + QByteArray::number(level) + " \"";
+        for (int i = 0; i < 10; ++i)
+            dtd += "&lol" + (level > 1 ? QByteArray::number(level - 1) : QByteArray()) + ';';
+        dtd += "\">\n";
+    }
+    dtd += "]>";
+    QByteArray out = body;
+    const qsizetype at = textPositionAfterMiddle(out);
+    out.insert(at > 0 ? at : out.lastIndexOf("</"), "&lol9;");
+    // Between the XML declaration and the root element, where a DTD belongs.
+    out.insert(declarationEnd, dtd);
+    return out;
+}
+
+QByteArray badUtf8(const QByteArray &body)
+{
+    static const char *const names[] = {"<e2servicename>", "<e2eventtitle>", "<e2title>", "<e2name>",
+                                        "<name>", "<description>"};
+    auto firstName = [&](qsizetype from) {
+        qsizetype best = -1;
+        qsizetype bestLength = 0;
+        for (const char *tag : names) {
+            const qsizetype at = body.indexOf(tag, from);
+            if (at >= 0 && (best < 0 || at < best)) {
+                best = at;
+                bestLength = qsizetype(std::strlen(tag));
+            }
+        }
+        return best < 0 ? best : best + bestLength;
+    };
+    qsizetype textStart = firstName(body.size() / 2);
+    if (textStart < 0)
+        textStart = firstName(0);
+    QByteArray out = body;
+    if (textStart < 0) {
+        const qsizetype at = textPositionAfterMiddle(out);
+        return at > 0 ? out.insert(at, '\xFF') : out;
+    }
+    const qsizetype textEnd = std::max(textStart, body.indexOf('<', textStart));
+    // Between two characters, not inside one: UTF-8 continuation bytes are 10xxxxxx.
+    qsizetype at = textStart + (textEnd - textStart) / 2;
+    while (at > textStart && (static_cast<unsigned char>(body.at(at)) & 0xC0) == 0x80)
+        --at;
+    return out.insert(at, '\xFF');
+}
+
+// Every other event, in turn: start empty, duration left out, duration empty, start left out.
+QByteArray missingTimes(const QByteArray &body)
+{
+    QList<QByteArray> lines = body.split('\n');
+    QList<QByteArray> out;
+    out.reserve(lines.size());
+    int event = -1;
+    for (const QByteArray &line : std::as_const(lines)) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed == "<e2event>" || trimmed.startsWith("<event>") || trimmed.startsWith("<event "))
+            ++event;
+        const bool isStart = trimmed.startsWith("<e2eventstart>") || trimmed.startsWith("<start>");
+        const bool isDuration = trimmed.startsWith("<e2eventduration>") || trimmed.startsWith("<duration>");
+        if (event >= 0 && event % 2 == 1 && (isStart || isDuration)) {
+            const int mode = (event / 2) % 4;
+            if ((isStart && mode == 3) || (isDuration && mode == 1))
+                continue;
+            if ((isStart && mode == 0) || (isDuration && mode == 2)) {
+                const qsizetype open = line.indexOf('>') + 1;
+                out << line.left(open) + line.mid(line.indexOf("</", open));
+                continue;
+            }
+        }
+        out << line;
+    }
+    return out.join('\n');
+}
+
 // The receivers send their answers as they are, never compressed; a body handed over through a
 // provider of known length keeps the server library from compressing it for clients that would
 // accept it.
@@ -140,6 +245,9 @@ QString faultKindName(FaultKind kind)
     case FaultKind::Truncated: return QStringLiteral("truncated");
     case FaultKind::Malformed: return QStringLiteral("malformed");
     case FaultKind::Oversized: return QStringLiteral("oversized");
+    case FaultKind::EntityBomb: return QStringLiteral("entity-bomb");
+    case FaultKind::BadUtf8: return QStringLiteral("bad-utf8");
+    case FaultKind::MissingTimes: return QStringLiteral("missing-times");
     }
     return QString();
 }
@@ -147,7 +255,7 @@ QString faultKindName(FaultKind kind)
 std::optional<FaultKind> faultKindFromName(const QString &name)
 {
     for (FaultKind kind : {FaultKind::NoAnswer, FaultKind::Http500, FaultKind::Truncated, FaultKind::Malformed,
-                           FaultKind::Oversized})
+                           FaultKind::Oversized, FaultKind::EntityBomb, FaultKind::BadUtf8, FaultKind::MissingTimes})
         if (faultKindName(kind) == name)
             return kind;
     return std::nullopt;
@@ -295,6 +403,12 @@ void SimulatedReceiver::Private::handle(const httplib::Request &req, httplib::Re
         a.body = truncated(a.body);
     else if (fault == FaultKind::Malformed)
         a.body = malformed(a.body);
+    else if (fault == FaultKind::EntityBomb && isXml(a.body))
+        a.body = entityBomb(a.body);
+    else if (fault == FaultKind::BadUtf8 && isXml(a.body))
+        a.body = badUtf8(a.body);
+    else if (fault == FaultKind::MissingTimes && isXml(a.body))
+        a.body = missingTimes(a.body);
     res.status = a.status;
     if (a.status != 204) {
         setBody(res, a.body, a.contentType.c_str());

@@ -25,9 +25,14 @@ enum class FaultKind {
     Truncated, // the answer cut in the middle of an element, Content-Length of the cut body
     Malformed, // a mismatched end tag halfway through the answer
     Oversized, // list answers hold 10,000 records
+    // The XML faults below leave answers that are not XML untouched.
+    EntityBomb,   // a DTD of nested entities ("billion laughs"), the biggest referenced halfway through
+    BadUtf8,      // one byte 0xFF inside the first name (title, service name) after the middle
+    MissingTimes, // every other event lacks its start or duration element, or has it empty
 };
 
-// "no-answer", "http500", "truncated", "malformed", "oversized".
+// "no-answer", "http500", "truncated", "malformed", "oversized", "entity-bomb", "bad-utf8",
+// "missing-times".
 QString faultKindName(FaultKind kind);
 std::optional<FaultKind> faultKindFromName(const QString &name);
 

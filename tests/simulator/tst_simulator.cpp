@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -783,7 +784,7 @@ void TestSimulator::faults_data()
     const QString h = QStringLiteral("http://h");
     auto path = [&](const QString &url) { return url.mid(h.size()); };
     const QString first = QStringLiteral("1:0:19:283D:3FB:1:C00000:0:0:0:");
-    const QStringList kinds = {"no-answer", "http500", "truncated", "malformed", "oversized"};
+    const QStringList kinds = {"no-answer", "http500", "truncated", "malformed", "oversized", "entity-bomb", "bad-utf8", "missing-times"};
     for (const QString &kind : kinds) {
         const QByteArray k = kind.toLatin1();
         QTest::addRow("e2 bouquets %s", k.constData()) << true << "/web/getservices" << path(Requests::bouquetList(h, true)) << kind << "e2service";
@@ -794,6 +795,12 @@ void TestSimulator::faults_data()
         QTest::addRow("e1 guide %s", k.constData()) << false << "/xml/" << path(Requests::serviceEPG(h, false, first)) << kind << "event";
     }
     QTest::newRow("e1 recordings oversized") << false << "/xml/services" << path(Requests::movieList(h, false)) << "oversized" << "service";
+    QTest::newRow("e2 next oversized") << true << "/web/epgnext" << path(*Requests::nowNext(h, true, "next", Favourites)) << "oversized" << "e2event";
+    QTest::newRow("e2 search oversized") << true << "/web/epgsearch" << path(*Requests::epgSearch(h, true, "Tom & Jerry")) << "oversized" << "e2event";
+    QTest::newRow("e1 timers oversized") << false << "/xml/timers" << "/xml/timers" << "oversized" << "timer";
+    QTest::newRow("e2 now missing-times") << true << "/web/epgnow" << path(*Requests::nowNext(h, true, "now", Favourites)) << "missing-times" << "e2event";
+    QTest::newRow("e2 search bad-utf8") << true << "/web/epgsearch" << path(*Requests::epgSearch(h, true, "&")) << "bad-utf8" << "e2event";
+    QTest::newRow("e2 timers entity-bomb") << true << "/web/timerlist" << "/web/timerlist" << "entity-bomb" << "e2timer";
     QTest::newRow("e2 now oversized") << true << "/web/epgnow" << path(*Requests::nowNext(h, true, "now", Favourites)) << "oversized" << "e2event";
     QTest::newRow("e2 timers oversized") << true << "/web/timer" << "/web/timerlist" << "oversized" << "e2timer";
     QTest::newRow("e2 zap http500") << true << "/web/zap" << path(Requests::zap(h, true, first)) << "http500" << QString();
@@ -843,6 +850,52 @@ void TestSimulator::faults()
         const Document doc = parse(got.body, record);
         QVERIFY(doc.wellFormed);
         QCOMPARE(doc.records, 10000);
+    } else if (kind == "entity-bomb") {
+        QCOMPARE(got.status, 200);
+        QVERIFY(got.body.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE "));
+        QVERIFY(got.body.contains("<!ENTITY lol9 \"&lol8;&lol8;"));
+        QVERIFY(got.body.indexOf("&lol9;") > got.body.indexOf("]>") + (got.body.size() - got.body.indexOf("]>")) / 3);
+        QVERIFY(!parse(got.body, record).wellFormed); // the parser refuses to expand it
+        // Without the one reference it is the whole answer, its records all there.
+        QByteArray defused = got.body;
+        defused.replace("&lol9;", "");
+        const Document doc = parse(defused, record);
+        QVERIFY(doc.wellFormed);
+        QCOMPARE(doc.records, parse(whole.body, record).records);
+    } else if (kind == "bad-utf8") {
+        QCOMPARE(got.status, 200);
+        QCOMPARE(got.body.count('\xFF'), 1);
+        const qsizetype at = got.body.indexOf('\xFF');
+        QVERIFY(at > got.body.size() / 2);
+        const QByteArray tag = got.body.mid(got.body.lastIndexOf('<', at), at - got.body.lastIndexOf('<', at));
+        QVERIFY2(QRegularExpression("^<(e2servicename|e2eventtitle|e2title|name|description)>").match(QString::fromLatin1(tag)).hasMatch(),
+                 tag.constData());
+        QByteArray repaired = got.body;
+        repaired.remove(at, 1);
+        QCOMPARE(repaired, whole.body); // one byte, nothing else changed
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString decoded = utf8(got.body);
+        QVERIFY(utf8.hasError());
+        QVERIFY(!parse(got.body, record).wellFormed);
+    } else if (kind == "missing-times") {
+        QCOMPARE(got.status, 200);
+        if (record == "e2event" || record == "event") {
+            const Document doc = parse(got.body, record);
+            QVERIFY(doc.wellFormed);
+            QCOMPARE(doc.records, parse(whole.body, record).records);
+            const QString start = record == "event" ? "start" : "e2eventstart";
+            const QString duration = record == "event" ? "duration" : "e2eventduration";
+            const int records = doc.records;
+            const QStringList starts = texts(got.body, start);
+            const QStringList durations = texts(got.body, duration);
+            QVERIFY(starts.size() < records && durations.size() < records); // some left out
+            QVERIFY(starts.contains(QString()) && durations.contains(QString())); // some empty
+            QCOMPARE(records - starts.size() + int(starts.count(QString())) + records - durations.size()
+                         + int(durations.count(QString())),
+                     records / 2); // every other event lacks one of them
+        } else {
+            QCOMPARE(got.body, whole.body); // no events, nothing to leave out
+        }
     }
 
     // Other paths are untouched, and clearing the faults brings the whole answer back.
