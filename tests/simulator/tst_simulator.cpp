@@ -115,6 +115,8 @@ private slots:
     void zapChangesTheCurrentChannel_data();
     void zapChangesTheCurrentChannel();
     void screenshotShowsTheCurrentChannel();
+    void queryValuesDecodeAsFormFields_data();
+    void queryValuesDecodeAsFormFields();
     void timersAreKeptAndListed();
     void enigma1TimersAndOverlaps();
     void deletedMovieIsGone_data();
@@ -584,6 +586,40 @@ void TestSimulator::screenshotShowsTheCurrentChannel()
     m_sim->setStandby(true);
     const QImage dark = grab();
     QVERIFY(qGray(dark.pixel(10, 10)) < 20 && qGray(first.pixel(10, 10)) > 40);
+}
+
+void TestSimulator::queryValuesDecodeAsFormFields_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::addColumn<QString>("raw"); // the title's query value as sent
+    QTest::addColumn<QString>("decoded");
+    for (bool e2 : {true, false}) {
+        const char *f = e2 ? "e2" : "e1";
+        QTest::addRow("%s plus is a blank", f) << e2 << "Tom+Jerry" << "Tom Jerry";
+        QTest::addRow("%s escaped plus", f) << e2 << "C%2B%2B" << "C++";
+        QTest::addRow("%s escaped ampersand", f) << e2 << "Tom%20%26%20Jerry" << "Tom & Jerry";
+        QTest::addRow("%s raw ampersand ends the value", f) << e2 << "Tom%20&%20Jerry" << "Tom ";
+        QTest::addRow("%s equals sign inside the value", f) << e2 << "a=b" << "a=b";
+        QTest::addRow("%s UTF-8 bytes", f) << e2 << "%C3%86%20%C3%98stlandet" << QStringLiteral("Æ Østlandet");
+        QTest::addRow("%s lower-case hex", f) << e2 << "100%25%3f" << "100%?";
+    }
+}
+
+void TestSimulator::queryValuesDecodeAsFormFields()
+{
+    QFETCH(bool, isEnigma2);
+    QFETCH(QString, raw);
+    QFETCH(QString, decoded);
+    m_sim->setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
+    const QString reference = m_sim->bouquets().first().channels.at(1).reference;
+    // The title goes last, so a raw "&" in it only cuts the title.
+    const QString url = isEnigma2
+        ? base() + "/web/timeradd?sRef=" + reference + "&begin=1900000000&end=1900001800&name=" + raw
+        : base() + "/addTimerEvent?timer=regular&ref=" + reference + "&start=1900000000&duration=1800&descr=" + raw;
+    const Http::StatusAndBody added = Http::sendB(url);
+    QVERIFY2(Answers::timerSucceeded(isEnigma2, added.body), added.body.constData());
+    QCOMPARE(m_sim->timerRecords().size(), 1);
+    QCOMPARE(m_sim->timerRecords().first().name, decoded);
 }
 
 void TestSimulator::timersAreKeptAndListed()
