@@ -78,20 +78,17 @@ public:
             return false;
         if (complete)
             return true; // what follows the root element (a line break) adds nothing
-        m_total += piece.size();
-        if (m_total > MaxAnswerBytes) {
+        // What lies within the limit is read all the same, so the cut does not depend on the pieces.
+        const qsizetype room = MaxAnswerBytes - m_total;
+        const bool tooLong = piece.size() > room;
+        m_total += std::min(piece.size(), room);
+        const bool goOn = take(tooLong ? piece.left(room) : piece);
+        if (tooLong) {
+            finish();
             fail(tr("The answer is longer than %1 bytes.").arg(MaxAnswerBytes));
             return false;
         }
-        if (!m_decided) {
-            m_head += piece;
-            if (!decide(false))
-                return true;
-            const QByteArray head = std::move(m_head);
-            m_head.clear();
-            return add(head);
-        }
-        return add(piece);
+        return goOn;
     }
 
     // The transfer is over: hands over what still waits for the encoding to be known.
@@ -103,6 +100,19 @@ public:
             m_head.clear();
             add(head);
         }
+    }
+
+    bool take(const QByteArray &piece)
+    {
+        if (!m_decided) {
+            m_head += piece;
+            if (!decide(false))
+                return true;
+            const QByteArray head = std::move(m_head);
+            m_head.clear();
+            return add(head);
+        }
+        return add(piece);
     }
 
     void fail(const QString &text)
