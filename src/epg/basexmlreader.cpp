@@ -159,15 +159,21 @@ private:
         return true;
     }
 
+    // A large piece is handed over in slices, so that a parse that stops early (the record limit)
+    // neither checks nor copies the rest of it.
     bool add(const QByteArray &data)
     {
-        qsizetype valid = data.size();
-        if (m_checkUtf8)
-            valid = m_utf8.validPrefix(data);
-        parser.addData(valid == data.size() ? data : data.left(valid));
-        pump();
-        if (valid < data.size())
-            fail(tr("Encountered incorrectly encoded content."));
+        constexpr qsizetype Slice = 16 * 1024;
+        for (qsizetype at = 0; at < data.size() && !broken && !complete; at += Slice) {
+            const QByteArray slice = data.size() <= Slice ? data : data.mid(at, Slice);
+            qsizetype valid = slice.size();
+            if (m_checkUtf8)
+                valid = m_utf8.validPrefix(slice);
+            parser.addData(valid == slice.size() ? slice : slice.left(valid));
+            pump();
+            if (valid < slice.size())
+                fail(tr("Encountered incorrectly encoded content."));
+        }
         return !broken;
     }
 
