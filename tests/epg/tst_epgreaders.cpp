@@ -1,0 +1,576 @@
+// The guide readers: fixtures in memory for the parsing cases, the simulated receiver (and a small
+// endless server) for the fetch, its faults and the stop at the record limit.
+#include "epgnownextxmlreader.h"
+#include "event.h"
+#include "eventxmlreader.h"
+#include "requests.h"
+#include "simulatedreceiver.h"
+#include "threads.h"
+#include "url.h"
+
+#include <QtTest>
+#include <atomic>
+#include <httplib.h>
+#include <thread>
+
+namespace {
+
+QString text(const std::optional<QString> &v)
+{
+    return v ? QStringLiteral("'%1'").arg(*v) : QStringLiteral("-");
+}
+
+QString number(const std::optional<double> &v)
+{
+    return v ? QString::number(*v, 'f', 1) : QStringLiteral("-");
+}
+
+// eit|begin|end|title|short|extended|sref|sname, "-" for absent.
+QString describe(const Event &e)
+{
+    return QStringList {text(e.eit()),          number(e.begin()),      number(e.end()), text(e.title()),
+                        text(e.sdescription()), text(e.edescription()), text(e.sref()),  text(e.sname())}
+        .join(QLatin1Char('|'));
+}
+
+const QString ErrorRow = QStringLiteral("-|-|-|'Error retrieving Data'|-|-|-|-");
+
+class Collector : public QObject
+{
+    Q_OBJECT
+public:
+    void addEvent(std::shared_ptr<Event> event) { events.append(std::move(event)); }
+    QStringList rows() const
+    {
+        QStringList out;
+        for (const auto &e : events)
+            out << describe(*e);
+        return out;
+    }
+    QList<std::shared_ptr<Event>> events;
+};
+
+void drain()
+{
+    while (MainQueue::pending() > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+QByteArray e2Event(int id, const QByteArray &title, const QByteArray &extra = {})
+{
+    return "\t<e2event>\n\t\t<e2eventid>" + QByteArray::number(id) + "</e2eventid>\n\t\t<e2eventstart>"
+           + QByteArray::number(1000 + id * 100) + "</e2eventstart>\n\t\t<e2eventduration>60</e2eventduration>\n"
+           + "\t\t<e2eventtitle>" + title + "</e2eventtitle>\n" + extra + "\t</e2event>\n";
+}
+
+QByteArray e2Doc(const QByteArray &events)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<e2eventlist>\n" + events + "</e2eventlist>\n";
+}
+
+QByteArray manyEvents(int count)
+{
+    QByteArray events;
+    for (int i = 1; i <= count; ++i)
+        events += e2Event(i, "Show " + QByteArray::number(i));
+    return e2Doc(events);
+}
+
+QString row(int id, const QString &title)
+{
+    return QStringLiteral("'%1'|%2.0|%3.0|'%4'|-|-|-|-").arg(id).arg(1000 + id * 100).arg(1000 + id * 100 + 60).arg(title);
+}
+
+template<typename Reader>
+QStringList parse(const QList<QByteArray> &pieces, bool withErrorPlace = true, QString *error = nullptr)
+{
+    Collector collector;
+    QString place;
+    auto reader = Reader::initWithTarget(&collector, &Collector::addEvent);
+    reader->parseXMLData(pieces, withErrorPlace ? &place : nullptr);
+    reader.reset();
+    if (!collector.events.isEmpty())
+        return {QStringLiteral("delivered during the parse call")};
+    drain();
+    if (error)
+        *error = place;
+    return collector.rows();
+}
+
+template<typename Reader>
+QStringList fetch(const QString &url, QString *error = nullptr)
+{
+    Collector collector;
+    QString place;
+    auto reader = Reader::initWithTarget(&collector, &Collector::addEvent);
+    reader->parseXMLFileAtURL(url, &place);
+    if (!collector.events.isEmpty())
+        return {QStringLiteral("delivered during the parse call")};
+    drain();
+    if (error)
+        *error = place;
+    return collector.rows();
+}
+
+QString refusingBase()
+{
+    sim::SimulatedReceiver probe;
+    if (!probe.start())
+        return QStringLiteral("http://127.0.0.1:1");
+    const QString base = probe.baseUrl();
+    probe.stop();
+    return base;
+}
+
+// Answers /endless with a guide that never ends, a little at a time, and counts what it sent.
+class EndlessServer
+{
+public:
+    EndlessServer()
+    {
+        m_server.Get("/endless", [this](const httplib::Request &, httplib::Response &res) {
+            res.set_chunked_content_provider(
+                "text/xml",
+                [this](size_t, httplib::DataSink &sink) {
+                    QByteArray chunk;
+                    if (m_sent == 0)
+                        chunk = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<e2eventlist>\n";
+                    for (int i = 0; i < 20; ++i)
+                        chunk += e2Event(++m_events, "Endless");
+                    if (!sink.write(chunk.constData(), size_t(chunk.size())))
+                        return false;
+                    m_sent += chunk.size();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                    return true;
+                },
+                [this](bool) { m_released = true; });
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~EndlessServer()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/endless").arg(m_port); }
+    qint64 sent() const { return m_sent; }
+    bool released() const { return m_released; }
+
+private:
+    httplib::Server m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    std::atomic<qint64> m_sent {0};
+    std::atomic<int> m_events {0};
+    std::atomic<bool> m_released {false};
+};
+
+const sim::SimulatedReceiver::Channel &channelWithGuide(const sim::SimulatedReceiver &receiver)
+{
+    static sim::SimulatedReceiver::Channel found;
+    for (const auto &bouquet : receiver.bouquets()) {
+        for (const auto &channel : bouquet.channels) {
+            if (!receiver.guide(channel.reference).isEmpty() && !channel.reference.contains(QLatin1Char(' '))) {
+                found = channel;
+                return found;
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(sim::Firmware)
+Q_DECLARE_METATYPE(sim::FaultKind)
+
+class TestEpgReaders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void serviceGuideFields_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QStringList>("expected");
+        const QByteArray full = "<e2event><e2eventid>123</e2eventid><e2eventstart>500</e2eventstart>"
+                                "<e2eventduration>1800</e2eventduration><e2eventtitle>T</e2eventtitle>"
+                                "<e2eventdescription>D1</e2eventdescription>"
+                                "<e2eventdescriptionextended>D2</e2eventdescriptionextended>"
+                                "<e2eventservicereference>R</e2eventservicereference>"
+                                "<e2eventservicename>S</e2eventservicename></e2event>";
+        QTest::newRow("enigma2 event, service elements ignored")
+            << e2Doc(full) << QStringList {"'123'|500.0|2300.0|'T'|'D1'|'D2'|-|-"};
+        QTest::newRow("enigma1 event, duration first")
+            << QByteArray("<service_epg><service><reference>1:0:1</reference><name>Ch</name></service>"
+                          "<event id=\"9\"><date>01.01.1970</date><duration>1800</duration><description>Title</description>"
+                          "<genre>News</genre><start>500</start><details>Long</details></event></service_epg>")
+            << QStringList {"-|500.0|2300.0|'Title'|-|'Long'|-|-"};
+        QTest::newRow("entity splits the text; references decoded")
+            << e2Doc("<e2event><e2eventtitle>News &amp; Weather &#228;&#x20AC;</e2eventtitle></e2event>")
+            << QStringList {QStringLiteral("-|-|-|'News & Weather ä€'|-|-|-|-")};
+        QTest::newRow("child element inside a field loses the field")
+            << e2Doc("<e2event><e2eventtitle>ab<b>c</b>d</e2eventtitle></e2event>") << QStringList {"-|-|-|-|-|-|-|-"};
+        QTest::newRow("empty field is empty, not absent")
+            << e2Doc("<e2event><e2eventtitle/><e2eventdescription></e2eventdescription></e2event>")
+            << QStringList {"-|-|-|''|''|-|-|-"};
+        QTest::newRow("white space kept, CDATA adds nothing")
+            << e2Doc("<e2event><e2eventtitle>\n\ta<![CDATA[zz]]>b </e2eventtitle></e2event>")
+            << QStringList {"-|-|-|'\n\tab '|-|-|-|-"};
+        QTest::newRow("no start: begin and end absent")
+            << e2Doc("<e2event><e2eventduration>60</e2eventduration></e2event>") << QStringList {"-|-|-|-|-|-|-|-"};
+        QTest::newRow("field between events goes to the one delivered, before the first is dropped")
+            << e2Doc("<e2eventtitle>lost</e2eventtitle><e2event><e2eventtitle>A</e2eventtitle></e2event>"
+                     "<e2eventtitle>late</e2eventtitle><e2event><e2eventtitle>B</e2eventtitle></e2event>")
+            << QStringList {"-|-|-|'late'|-|-|-|-", "-|-|-|'B'|-|-|-|-"};
+        QTest::newRow("both vocabularies in one answer")
+            << e2Doc("<e2event><e2eventtitle>A</e2eventtitle></e2event><event><description>B</description>"
+                     "<details>X</details></event>")
+            << QStringList {"-|-|-|'A'|-|-|-|-", "-|-|-|'B'|-|'X'|-|-"};
+        QTest::newRow("prefixed names are other names")
+            << QByteArray("<x:list><x:e2event><e2eventtitle>A</e2eventtitle></x:e2event></x:list>") << QStringList {};
+        QTest::newRow("blanks, non-ASCII and DVB emphasis marks")
+            << e2Doc("<e2event><e2eventtitle>  Gr\xc3\xb6\xc3\x9f" "e \xc2\x86Tom\xc2\x87  </e2eventtitle></e2event>")
+            << QStringList {QStringLiteral("-|-|-|'  Größe \u0086Tom\u0087  '|-|-|-|-")};
+        QTest::newRow("event started yesterday, ends today")
+            << e2Doc("<e2event><e2eventstart>1700000000</e2eventstart><e2eventduration>7200</e2eventduration></e2event>")
+            << QStringList {"-|1700000000.0|1700007200.0|-|-|-|-|-"};
+    }
+    void serviceGuideFields()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QStringList, expected);
+        QString error;
+        QCOMPARE(parse<EnigmaEventXMLReader>({xml}, true, &error), expected);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+
+    void nowNextFields_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("service elements after the times")
+            << e2Doc("<e2event><e2eventid>123</e2eventid><e2eventstart>500</e2eventstart>"
+                     "<e2eventduration>1800</e2eventduration><e2eventcurrenttime>1</e2eventcurrenttime>"
+                     "<e2eventtitle>T</e2eventtitle><e2eventdescription>D1</e2eventdescription>"
+                     "<e2eventdescriptionextended>D2</e2eventdescriptionextended>"
+                     "<e2eventservicereference>R</e2eventservicereference>"
+                     "<e2eventservicename>S</e2eventservicename></e2event>")
+            << QStringList {"'123'|500.0|2300.0|'T'|'D1'|'D2'|'R'|'S'"};
+        QTest::newRow("service elements first")
+            << e2Doc("<e2event><e2eventservicereference>R</e2eventservicereference>"
+                     "<e2eventservicename>S</e2eventservicename><e2eventduration>1800</e2eventduration>"
+                     "<e2eventstart>500</e2eventstart></e2event>")
+            << QStringList {"-|500.0|2300.0|-|-|-|'R'|'S'"};
+        QTest::newRow("reference between events")
+            << e2Doc("<e2eventservicereference>lost</e2eventservicereference><e2event></e2event>"
+                     "<e2eventservicereference>late</e2eventservicereference>")
+            << QStringList {"-|-|-|-|-|-|'late'|-"};
+        QTest::newRow("search without results") << e2Doc("") << QStringList {};
+    }
+    void nowNextFields()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QStringList, expected);
+        QCOMPARE(parse<EpgNowNextXMLReader>({xml}), expected);
+    }
+
+    // What reaches the screen for answers of each kind: the records read, then the error row.
+    void outcomes_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("pieces");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<bool>("errorRow");
+        QTest::newRow("99 events") << QList<QByteArray> {manyEvents(99)} << 99 << false;
+        QTest::newRow("100 events") << QList<QByteArray> {manyEvents(100)} << 99 << true;
+        QTest::newRow("120 events") << QList<QByteArray> {manyEvents(120)} << 99 << true;
+        QTest::newRow("10,000 events") << QList<QByteArray> {manyEvents(10000)} << 99 << true;
+        QTest::newRow("empty answer") << QList<QByteArray> {QByteArray()} << 0 << true;
+        QTest::newRow("no pieces at all") << QList<QByteArray> {} << 0 << true;
+        const QByteArray two = e2Doc(e2Event(1, "A") + e2Event(2, "B") + e2Event(3, "C"));
+        QTest::newRow("cut off after two") << QList<QByteArray> {two.left(two.indexOf("<e2event>", two.indexOf("B")) + 12)}
+                                           << 2 << true;
+        QTest::newRow("mismatched end tag") << QList<QByteArray> {e2Doc(e2Event(1, "A") + e2Event(2, "B") + "<x></y>")}
+                                            << 2 << true;
+        QTest::newRow("HTML error page") << QList<QByteArray> {"<html><body><p>Error<br></p></body></html>"} << 0 << true;
+        QTest::newRow("undeclared entity") << QList<QByteArray> {e2Doc(e2Event(1, "A") + e2Event(2, "&nbsp;"))} << 1 << true;
+        QTest::newRow("control character") << QList<QByteArray> {e2Doc(e2Event(1, "A") + e2Event(2, "\x01"))} << 1 << true;
+        QTest::newRow("junk after the root") << QList<QByteArray> {manyEvents(2) + "<more/>"} << 2 << true;
+        QTest::newRow("line break after the root in its own piece") << QList<QByteArray> {manyEvents(2), "\n", "\n"}
+                                                                     << 2 << false;
+        QTest::newRow("over-long answer")
+            << QList<QByteArray> {e2Doc(e2Event(1, "A") + e2Event(2, QByteArray(17 * 1024 * 1024, 'x')))} << 1 << true;
+    }
+    void outcomes()
+    {
+        QFETCH(QList<QByteArray>, pieces);
+        QFETCH(int, records);
+        QFETCH(bool, errorRow);
+        QString error;
+        const QStringList rows = parse<EnigmaEventXMLReader>(pieces, true, &error);
+        QCOMPARE(rows.size(), records + (errorRow ? 1 : 0));
+        for (int i = 0; i < records; ++i)
+            QVERIFY2(rows.at(i).startsWith(QStringLiteral("'%1'|").arg(i + 1)), qPrintable(rows.at(i)));
+        QCOMPARE(rows.contains(ErrorRow), errorRow);
+        if (errorRow)
+            QCOMPARE(rows.last(), ErrorRow);
+        QCOMPARE(error.isEmpty(), !errorRow);
+    }
+
+    void noErrorPlaceNoErrorRow()
+    {
+        QCOMPARE(parse<EnigmaEventXMLReader>({manyEvents(120)}, false).size(), 99);
+        QCOMPARE(parse<EpgNowNextXMLReader>({"<cut"}, false), QStringList {});
+    }
+
+    // Entities declared by the answer itself are refused before they can expand.
+    void entityBombs_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QByteArray laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE e2eventlist [\n<!ENTITY lol \"lol\">\n";
+        for (int level = 1; level <= 9; ++level) {
+            laughs += "<!ENTITY lol" + QByteArray::number(level) + " \"";
+            for (int i = 0; i < 10; ++i)
+                laughs += "&lol" + (level > 1 ? QByteArray::number(level - 1) : QByteArray()) + ";";
+            laughs += "\">\n";
+        }
+        laughs += "]>\n<e2eventlist><e2event><e2eventtitle>&lol9;</e2eventtitle></e2event></e2eventlist>";
+        QTest::newRow("billion laughs") << laughs;
+        QByteArray quadratic = "<!DOCTYPE e2eventlist [<!ENTITY a \"" + QByteArray(4000, 'a') + "\">]><e2eventlist><e2event><e2eventtitle>";
+        for (int i = 0; i < 100000; ++i)
+            quadratic += "&a;";
+        quadratic += "</e2eventtitle></e2event></e2eventlist>";
+        QTest::newRow("one long entity, many references") << quadratic;
+        QTest::newRow("external entity")
+            << QByteArray("<!DOCTYPE e2eventlist [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                          "<e2eventlist><e2event><e2eventtitle>&x;</e2eventtitle></e2event></e2eventlist>");
+    }
+    void entityBombs()
+    {
+        QFETCH(QByteArray, xml);
+        QCOMPARE(parse<EnigmaEventXMLReader>({xml}), QStringList {ErrorRow});
+    }
+
+    // However the transfer cuts the answer, the same records come out: a letter split between two
+    // pieces arrives whole, and the answer ends where it stops being UTF-8, not a piece earlier.
+    void splitPoints_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("valid UTF-8")
+            << e2Doc(e2Event(1, "Gr\xc3\xb6\xc3\x9f" "e \xe2\x82\xac") + e2Event(2, "\xf0\x9f\x93\xba"))
+            << QStringList {row(1, QStringLiteral("Größe €")), row(2, QStringLiteral("\U0001F4FA"))};
+        QTest::newRow("invalid UTF-8 in the third event")
+            << e2Doc(e2Event(1, "\xc3\xa4") + e2Event(2, "B") + e2Event(3, "bad \xff byte") + e2Event(4, "D"))
+            << QStringList {row(1, QStringLiteral("ä")), row(2, QStringLiteral("B")), ErrorRow};
+        QTest::newRow("surrogate in UTF-8")
+            << e2Doc(e2Event(1, "A") + e2Event(2, "\xed\xa0\x80"))
+            << QStringList {row(1, QStringLiteral("A")), ErrorRow};
+        QTest::newRow("declared Latin-1")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><e2eventlist>" + e2Event(1, "\xfc") + "</e2eventlist>")
+            << QStringList {row(1, QStringLiteral("ü"))};
+    }
+    void splitPoints()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QStringList, expected);
+        QCOMPARE(parse<EnigmaEventXMLReader>({xml}), expected);
+        for (qsizetype at = 0; at <= xml.size(); ++at) {
+            const QStringList rows = parse<EnigmaEventXMLReader>({xml.left(at), xml.mid(at)});
+            if (rows != expected)
+                QFAIL(qPrintable(QStringLiteral("split at %1: %2").arg(at).arg(rows.join(QLatin1String(" / ")))));
+        }
+        QList<QByteArray> bytes;
+        for (char c : xml)
+            bytes << QByteArray(1, c);
+        QCOMPARE(parse<EnigmaEventXMLReader>(bytes), expected);
+    }
+
+    void deliveryOrderAndLifetime()
+    {
+        // In document order, each its own queued call, none before the parse call returned.
+        Collector collector;
+        QList<int> seen;
+        auto reader = EnigmaEventXMLReader::initWithTarget(&collector, [&](const std::shared_ptr<Event> &e) {
+            seen << e->eit()->toInt();
+            collector.addEvent(e);
+        });
+        QString error;
+        reader->parseXMLData({manyEvents(5)}, &error);
+        QVERIFY(seen.isEmpty());
+        QCOMPARE(MainQueue::pending(), 5);
+        reader.reset(); // the deliveries outlive the reader
+        QCoreApplication::processEvents();
+        QCOMPARE(seen, (QList<int> {1, 2, 3, 4, 5}));
+
+        // A target deleted before its deliveries ran is skipped, not called.
+        auto *gone = new Collector;
+        int calls = 0;
+        auto second = EpgNowNextXMLReader::initWithTarget(gone, [&calls](const std::shared_ptr<Event> &) { ++calls; });
+        second->parseXMLData({manyEvents(120)}, &error);
+        delete gone;
+        drain();
+        QCOMPARE(calls, 0);
+
+        // One reader used twice counts each document from zero.
+        Collector again;
+        auto reused = EnigmaEventXMLReader::initWithTarget(&again, &Collector::addEvent);
+        reused->parseXMLData({manyEvents(60)}, &error);
+        reused->parseXMLData({manyEvents(60)}, &error);
+        drain();
+        QCOMPARE(again.events.size(), 120);
+        QCOMPARE(reused->parsedEventsCounter(), 60);
+    }
+
+    void guideOverHttp_data()
+    {
+        QTest::addColumn<sim::Firmware>("firmware");
+        QTest::newRow("enigma2") << sim::Firmware::Enigma2;
+        QTest::newRow("enigma1") << sim::Firmware::Enigma1;
+    }
+    void guideOverHttp()
+    {
+        QFETCH(sim::Firmware, firmware);
+        sim::Options options;
+        options.firmware = firmware;
+        sim::SimulatedReceiver receiver(options);
+        QVERIFY(receiver.start());
+        const bool e2 = firmware == sim::Firmware::Enigma2;
+        const auto &channel = channelWithGuide(receiver);
+        QVERIFY(!channel.reference.isEmpty());
+        const QList<sim::SimulatedReceiver::Event> guide = receiver.guide(channel.reference);
+        QStringList expected;
+        for (const auto &e : guide.mid(0, 99)) {
+            expected << QStringList {e2 ? text(QString::number(e.id)) : QStringLiteral("-"),
+                                     number(double(e.start)),
+                                     number(double(e.start + e.duration)),
+                                     text(e.title),
+                                     e2 ? text(e.description) : QStringLiteral("-"),
+                                     text(e.extendedDescription),
+                                     QStringLiteral("-"),
+                                     QStringLiteral("-")}
+                            .join(QLatin1Char('|'));
+        }
+        if (guide.size() > 99)
+            expected << ErrorRow;
+        QString error;
+        const QString url = Requests::serviceEPG(receiver.baseUrl(), e2, channel.reference);
+        QCOMPARE(fetch<EnigmaEventXMLReader>(url, &error), expected);
+        QVERIFY2(error.isEmpty() == (guide.size() <= 99), qPrintable(error));
+        QCOMPARE(receiver.requestLog().size(), 1);
+    }
+
+    void faultsOverHttp_data()
+    {
+        QTest::addColumn<sim::Firmware>("firmware");
+        QTest::addColumn<sim::FaultKind>("fault");
+        for (auto firmware : {sim::Firmware::Enigma2, sim::Firmware::Enigma1}) {
+            const char *name = firmware == sim::Firmware::Enigma2 ? "enigma2" : "enigma1";
+            QTest::addRow("%s http500", name) << firmware << sim::FaultKind::Http500;
+            QTest::addRow("%s truncated", name) << firmware << sim::FaultKind::Truncated;
+            QTest::addRow("%s malformed", name) << firmware << sim::FaultKind::Malformed;
+            QTest::addRow("%s oversized", name) << firmware << sim::FaultKind::Oversized;
+        }
+    }
+    void faultsOverHttp()
+    {
+        QFETCH(sim::Firmware, firmware);
+        QFETCH(sim::FaultKind, fault);
+        sim::Options options;
+        options.firmware = firmware;
+        sim::SimulatedReceiver receiver(options);
+        QVERIFY(receiver.start());
+        const bool e2 = firmware == sim::Firmware::Enigma2;
+        const QString url = Requests::serviceEPG(receiver.baseUrl(), e2, channelWithGuide(receiver).reference);
+        const QStringList whole = fetch<EnigmaEventXMLReader>(url);
+        receiver.setFault(e2 ? QStringLiteral("/web/epgservice") : QStringLiteral("/xml/serviceepg"), fault);
+        QString error;
+        const QStringList rows = fetch<EnigmaEventXMLReader>(url, &error);
+        QVERIFY(!rows.isEmpty());
+        QCOMPARE(rows.last(), ErrorRow);
+        QVERIFY(!error.isEmpty());
+        const QStringList records = rows.mid(0, rows.size() - 1);
+        switch (fault) {
+        case sim::FaultKind::Http500:
+            QCOMPARE(records, QStringList {});
+            break;
+        case sim::FaultKind::Oversized:
+            QCOMPARE(records.size(), 99);
+            break;
+        default: // the records before the damage, as the whole answer has them
+            QVERIFY(records.size() < whole.size());
+            QCOMPARE(records, whole.mid(0, records.size()));
+            break;
+        }
+    }
+
+    void unreachableAndNoUrl()
+    {
+        QString error;
+        const QString refused = Requests::serviceEPG(refusingBase(), true, QStringLiteral("1:0:19:283D:3FB:1:C00000:0:0:0:"));
+        QCOMPARE(fetch<EnigmaEventXMLReader>(refused, &error), QStringList {ErrorRow});
+        QVERIFY(!error.isEmpty());
+
+        // A reference with a blank forms no URL: nothing sent, nothing delivered, no error.
+        sim::SimulatedReceiver receiver;
+        QVERIFY(receiver.start());
+        error.clear();
+        const QString url = Requests::serviceEPG(receiver.baseUrl(), true, QStringLiteral("1:0:1:0:0:0:0:0:0:0:a b"));
+        QCOMPARE(fetch<EnigmaEventXMLReader>(url, &error), QStringList {});
+        QVERIFY(error.isEmpty());
+        QCOMPARE(receiver.requestLog(), QStringList {});
+    }
+
+    void nowNextAndSearchOverHttp()
+    {
+        sim::SimulatedReceiver receiver;
+        QVERIFY(receiver.start());
+        const auto bouquet = receiver.bouquets().constFirst();
+        QHash<QString, QString> names;
+        for (const auto &c : bouquet.channels)
+            names.insert(c.reference, c.name);
+        Collector collector;
+        QString error;
+        auto reader = EpgNowNextXMLReader::initWithTarget(&collector, &Collector::addEvent);
+        reader->parseXMLFileAtURL(*Requests::nowNext(receiver.baseUrl(), true, QStringLiteral("now"), bouquet.reference), &error);
+        drain();
+        QVERIFY(!collector.events.isEmpty());
+        QVERIFY(error.isEmpty());
+        for (const auto &e : collector.events) {
+            QVERIFY(e->sref() && names.contains(*e->sref()));
+            QCOMPARE(*e->sname(), names.value(*e->sref()));
+        }
+
+        // A search: every result's title holds the text, each result names its service.
+        const QString word = receiver.guide(channelWithGuide(receiver).reference).constFirst().title.section(QLatin1Char(' '), 0, 0);
+        Collector found;
+        auto search = EpgNowNextXMLReader::initWithTarget(&found, &Collector::addEvent);
+        search->parseXMLFileAtURL(*Requests::epgSearch(receiver.baseUrl(), true, word), &error);
+        drain();
+        QVERIFY(!found.events.isEmpty());
+        for (const auto &e : found.events) {
+            if (e->title() == ErrorRow.section(QLatin1Char('\''), 1, 1))
+                continue; // more than 99 results
+            QVERIFY2(e->title()->contains(word, Qt::CaseInsensitive), qPrintable(*e->title()));
+            QVERIFY(e->sref() && e->sname());
+        }
+    }
+
+    // The limit also ends the transfer: an answer that never ends costs about 100 events.
+    void stopsTheTransfer()
+    {
+        EndlessServer server;
+        QString error;
+        const QStringList rows = fetch<EnigmaEventXMLReader>(server.url(), &error);
+        QCOMPARE(rows.size(), 100);
+        QCOMPARE(rows.last(), ErrorRow);
+        QTRY_VERIFY_WITH_TIMEOUT(server.released(), 10000);
+        QVERIFY2(server.sent() < 4 * 1024 * 1024, qPrintable(QString::number(server.sent())));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEpgReaders)
+#include "tst_epgreaders.moc"
