@@ -103,7 +103,7 @@ ChannelList loadChannels(const QString &base, const Bouquet &bouquet);
 ChannelList channels(const QString &base, const Bouquet &bouquet);
 
 // The screen steps of a bouquet choice, called on the calling (worker) thread in the order below;
-// a screen carries each out on the main thread and waits for it.
+// a screen carries each out on the GUI thread and waits for it.
 struct ChannelScreenSteps
 {
     // Cache hit: make the channel screen, hand it the list, push it.
