@@ -1,10 +1,13 @@
-// Request forming, and what the synchronous sending form costs over a bare asynchronous GET.
+// Request forming, what the synchronous sending form costs over a bare asynchronous GET, and keys
+// sent from background workers as the remote screens send them.
 #include "http.h"
 #include "requests.h"
 #include "simulatedreceiver.h"
+#include "threads.h"
 #include "url.h"
 
 #include <QCoreApplication>
+#include <atomic>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -71,6 +74,26 @@ void BM_BareManagerGet(benchmark::State &state)
     }
 }
 BENCHMARK(BM_BareManagerGet)->Unit(benchmark::kMicrosecond);
+
+// `keys` key presses at once, each on a background worker of its own, until all have answered.
+void BM_KeysOnWorkers(benchmark::State &state)
+{
+    const QString url = Requests::remoteControl(Url::baseUrl({}, {}, receiver().hostAndPort()), true, "352");
+    const int keys = int(state.range(0));
+    std::atomic<int> failed = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < keys; ++i)
+            Background::start([&] {
+                if (!Http::sendA(url))
+                    ++failed;
+            });
+        Background::waitForAll();
+    }
+    if (failed)
+        state.SkipWithError("no answer");
+    state.SetItemsProcessed(state.iterations() * keys);
+}
+BENCHMARK(BM_KeysOnWorkers)->ArgName("keys")->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // Reading service lists: the XML-to-record reader against a bare token loop over the same bytes,
 // the memory a 10,000-service list takes, and (with the simulated receiver) fetching lists.
+#include "connectionstatus.h"
 #include "servicelists.h"
 #include "xmltoobjectparser.h"
 

@@ -1,7 +1,8 @@
 #include "profilestore.h"
 
-#include "connectionstatus.h"
+#include "activereceiver.h"
 #include "log.h"
+#include "profilelist.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ void ProfileStore::setShared(ProfileStore *store)
 
 void ProfileStore::loadList()
 {
-    ConnectionStatus *status = ConnectionStatus::connectionStatus();
+    ProfileList *profiles = ProfileList::instance();
     QVariantList list;
     const QVariantList stored = m_settings.value(ListKey).toList();
     bool movedPasswords = false;
@@ -90,7 +91,7 @@ void ProfileStore::loadList()
         }
         list.append(profile);
     }
-    status->setMyDreamBoxList(list);
+    profiles->setMyDreamBoxList(list);
     if (movedPasswords)
         writeList();
     Log::line(QStringLiteral("Antall myDreamboxList er %1 ").arg(list.size()));
@@ -98,12 +99,12 @@ void ProfileStore::loadList()
 
 void ProfileStore::seedListIfEmpty()
 {
-    ConnectionStatus *status = ConnectionStatus::connectionStatus();
-    QVariantList list = status->myDreamBoxList().value_or(QVariantList());
+    ProfileList *profiles = ProfileList::instance();
+    QVariantList list = profiles->myDreamBoxList().value_or(QVariantList());
     if (list.isEmpty()) {
         const SeedProfile seed = seedProfile();
-        list = {makeProfile(seed.host, seed.user, seed.password, seed.name, status->isEnigma2())};
-        status->setMyDreamBoxList(list);
+        list = {makeProfile(seed.host, seed.user, seed.password, seed.name, ActiveReceiver::instance()->isEnigma2())};
+        profiles->setMyDreamBoxList(list);
     }
     Log::line(QStringLiteral("Antall myDreamboxList er %1 ").arg(list.size()));
 }
@@ -138,22 +139,22 @@ void ProfileStore::writeActiveProfile(const QString &host, const QString &user, 
 
 void ProfileStore::appendProfile(const QVariantMap &profile)
 {
-    ConnectionStatus *status = ConnectionStatus::connectionStatus();
-    QVariantList list = status->myDreamBoxList().value_or(QVariantList());
+    ProfileList *profiles = ProfileList::instance();
+    QVariantList list = profiles->myDreamBoxList().value_or(QVariantList());
     list.append(profile);
-    status->setMyDreamBoxList(list);
+    profiles->setMyDreamBoxList(list);
     writeList();
 }
 
 void ProfileStore::replaceProfile(int position, const QVariantMap &profile)
 {
-    ConnectionStatus *status = ConnectionStatus::connectionStatus();
-    QVariantList list = status->myDreamBoxList().value_or(QVariantList());
+    ProfileList *profiles = ProfileList::instance();
+    QVariantList list = profiles->myDreamBoxList().value_or(QVariantList());
     if (position < 0 || position >= list.size())
         return;
     const QVariantMap old = list.at(position).toMap();
     list[position] = profile;
-    status->setMyDreamBoxList(list);
+    profiles->setMyDreamBoxList(list);
     writeList();
     if (profileSecretKey(old) != profileSecretKey(profile))
         forgetUnusedProfileSecret(old);
@@ -161,19 +162,19 @@ void ProfileStore::replaceProfile(int position, const QVariantMap &profile)
 
 void ProfileStore::removeProfile(int position)
 {
-    ConnectionStatus *status = ConnectionStatus::connectionStatus();
-    QVariantList list = status->myDreamBoxList().value_or(QVariantList());
+    ProfileList *profiles = ProfileList::instance();
+    QVariantList list = profiles->myDreamBoxList().value_or(QVariantList());
     if (position < 0 || position >= list.size())
         return;
     const QVariantMap old = list.takeAt(position).toMap();
-    status->setMyDreamBoxList(list);
+    profiles->setMyDreamBoxList(list);
     writeList();
     forgetUnusedProfileSecret(old);
 }
 
 void ProfileStore::writeList()
 {
-    const QVariantList list = ConnectionStatus::connectionStatus()->myDreamBoxList().value_or(QVariantList());
+    const QVariantList list = ProfileList::instance()->myDreamBoxList().value_or(QVariantList());
     QVariantList plain;
     plain.reserve(list.size());
     for (const QVariant &entry : list) {
@@ -257,7 +258,7 @@ void ProfileStore::reportCredentialFailure(const QString &error)
 void ProfileStore::forgetUnusedProfileSecret(const QVariantMap &profile)
 {
     const QString key = profileSecretKey(profile);
-    const QVariantList list = ConnectionStatus::connectionStatus()->myDreamBoxList().value_or(QVariantList());
+    const QVariantList list = ProfileList::instance()->myDreamBoxList().value_or(QVariantList());
     for (const QVariant &entry : list) {
         if (profileSecretKey(entry.toMap()) == key)
             return;

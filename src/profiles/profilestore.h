@@ -56,9 +56,9 @@ public:
     static ProfileStore *shared();
     static void setShared(ProfileStore *store);
 
-    // Loads "DreamboxList" into the connection status's profile list (a new empty list first).
+    // Loads "DreamboxList" into the in-memory profile list (ProfileList; a new empty list first).
     void loadList();
-    // Puts the seed profile in when the list is empty; its firmware follows the connection status.
+    // Puts the seed profile in when the list is empty; its firmware follows the active receiver.
     void seedListIfEmpty();
     ActiveProfile readActiveProfile();
     void writeActiveProfile(const QString &host, const QString &user, const QString &password, bool isEnigma2);

@@ -11,18 +11,27 @@
 #include <QPointer>
 #include <QStringDecoder>
 #include <QThread>
-#include <memory>
+#include <QThreadStorage>
 
 namespace {
 
-// The GUI thread keeps one manager for its connections' reuse; other threads run one request each
-// (a thread per key press or query), so they make their own.
-QNetworkAccessManager *guiThreadManager()
+// One manager per thread, kept for the thread's life so its connections to the receiver are
+// reused: the GUI thread's is a child of the application; any other thread's (the background
+// pool's reused workers, mostly) is Qt's to delete in that thread when the thread ends.
+QNetworkAccessManager *threadManager()
 {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return manager;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        static QPointer<QNetworkAccessManager> manager;
+        if (!manager)
+            manager = new QNetworkAccessManager(app);
+        return manager;
+    }
+    // Never destroyed: a worker may still run a request while the process exits.
+    static auto *const managers = new QThreadStorage<QNetworkAccessManager *>;
+    if (!managers->hasLocalData())
+        managers->setLocalData(new QNetworkAccessManager);
+    return managers->localData();
 }
 
 struct Outcome
@@ -47,14 +56,7 @@ Outcome perform(const QString &text, int timeoutMs, bool alwaysNetwork,
     }
     outcome.sent = true;
 
-    std::unique_ptr<QNetworkAccessManager> ownManager;
-    QNetworkAccessManager *manager = nullptr;
-    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
-        manager = guiThreadManager();
-    } else {
-        ownManager = std::make_unique<QNetworkAccessManager>();
-        manager = ownManager.get();
-    }
+    QNetworkAccessManager *manager = threadManager();
 
     QNetworkRequest request(*url);
     request.setTransferTimeout(timeoutMs);

@@ -97,8 +97,11 @@ public:
     MoreFunctionsViewController *moreFunctionsViewController() const { return m_moreFunctionsViewController; }
     ScreenShotWebViewController *screenShotViewController() const { return m_screenShotViewController; }
 
-    // What the key threads and the query threads read and write. They hold it themselves, so a
-    // thread still running when the screen is gone (at exit) never reaches into a deleted screen.
+    // The screen's own copies of the base URL and firmware flag, its connected flag and its menu
+    // state: rebuilt from the active profile each time it is about to appear (a receiver change
+    // made elsewhere reaches its keys only then), and what the key and query workers read and
+    // write. The workers hold it themselves, so one still running when the screen is gone (at
+    // exit) never reaches into a deleted screen.
     struct SharedState
     {
         std::atomic<bool> isConnected{false};

@@ -2,6 +2,9 @@
 
 #include "record.h"
 
+#include <QList>
+#include <memory>
+
 // An Enigma2 bouquet (in the bouquet list) or channel (in a bouquet's channel list).
 class e2service : public Record
 {
@@ -18,3 +21,6 @@ private:
     std::optional<QString> m_e2servicereference;
     std::optional<QString> m_e2servicename;
 };
+
+// A list of them as the reader returns it and the caches hold it (shared records).
+using E2ServiceList = QList<std::shared_ptr<e2service>>;

@@ -2,6 +2,9 @@
 
 #include "record.h"
 
+#include <QList>
+#include <memory>
+
 // An Enigma1 channel. Orbital position and provider are shown nowhere; they give every child of
 // an Enigma1 service element a field to land in.
 class service : public Record
@@ -25,3 +28,6 @@ private:
     std::optional<QString> m_orbital_position;
     std::optional<QString> m_provider;
 };
+
+// A list of them as the reader returns it and the caches hold it (shared records).
+using ServiceList = QList<std::shared_ptr<service>>;

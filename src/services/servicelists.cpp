@@ -1,8 +1,10 @@
 #include "servicelists.h"
 
+#include "activereceiver.h"
 #include "http.h"
 #include "networkactivity.h"
 #include "requests.h"
+#include "servicecaches.h"
 #include "xmltoobjectparser.h"
 
 namespace {
@@ -89,30 +91,30 @@ const ServiceList &ChannelList::enigma1() const
 BouquetList fetchBouquetList(const QString &base, bool isEnigma2)
 {
     NetworkActivity::Scope activity;
-    ConnectionStatus *status = ConnectionStatus::connectionStatus();
+    ServiceCaches *caches = ServiceCaches::instance();
     if (isEnigma2) {
-        if (std::optional<E2ServiceList> cached = status->enigma2Services())
+        if (std::optional<E2ServiceList> cached = caches->enigma2Services())
             return BouquetList(*cached);
         const E2ServiceList bouquets = fetchEnigma2Services(Requests::bouquetList(base, true));
-        status->setEnigma2Services(bouquets);
-        status->setEnigma2Channels(QHash<QString, E2ServiceList>());
+        caches->setEnigma2Services(bouquets);
+        caches->setEnigma2Channels(QHash<QString, E2ServiceList>());
         return BouquetList(bouquets);
     }
-    if (std::optional<QStringList> cached = status->enigma1Services())
+    if (std::optional<QStringList> cached = caches->enigma1Services())
         return BouquetList(*cached);
     const std::optional<QString> answer = Http::readC(Requests::bouquetList(base, false));
-    status->setEnigma1Channels(QHash<QString, ServiceList>());
+    caches->setEnigma1Channels(QHash<QString, ServiceList>());
     if (!answer)
         return BouquetList(QStringList()); // stays none: the next showing asks again
     const QStringList chunks = splitEnigma1ServiceList(*answer);
-    status->setEnigma1Services(chunks);
+    caches->setEnigma1Services(chunks);
     return BouquetList(chunks);
 }
 
 BouquetList fetchBouquetList()
 {
-    ConnectionStatus *status = ConnectionStatus::connectionStatus();
-    return fetchBouquetList(status->hostNameDNS().value_or(QString()), status->isEnigma2());
+    const ActiveReceiver *receiver = ActiveReceiver::instance();
+    return fetchBouquetList(receiver->hostNameDNS().value_or(QString()), receiver->isEnigma2());
 }
 
 QStringList splitEnigma1ServiceList(const QString &answer)
@@ -152,34 +154,34 @@ ServiceList cutEnigma1Channels(const QString &chunk)
 
 std::optional<ChannelList> cachedChannels(const Bouquet &bouquet)
 {
-    ConnectionStatus *status = ConnectionStatus::connectionStatus();
+    ServiceCaches *caches = ServiceCaches::instance();
     if (const auto *record = std::get_if<std::shared_ptr<e2service>>(&bouquet)) {
         const std::optional<QString> reference = *record ? (*record)->e2servicereference() : std::nullopt;
         if (!reference)
             return std::nullopt;
-        if (std::optional<E2ServiceList> channels = status->enigma2ChannelsFor(*reference))
+        if (std::optional<E2ServiceList> channels = caches->enigma2ChannelsFor(*reference))
             return ChannelList(*channels);
         return std::nullopt;
     }
-    if (std::optional<ServiceList> channels = status->enigma1ChannelsFor(enigma1BouquetName(std::get<QString>(bouquet))))
+    if (std::optional<ServiceList> channels = caches->enigma1ChannelsFor(enigma1BouquetName(std::get<QString>(bouquet))))
         return ChannelList(*channels);
     return std::nullopt;
 }
 
 ChannelList loadChannels(const QString &base, const Bouquet &bouquet)
 {
-    ConnectionStatus *status = ConnectionStatus::connectionStatus();
+    ServiceCaches *caches = ServiceCaches::instance();
     if (const auto *record = std::get_if<std::shared_ptr<e2service>>(&bouquet)) {
         const std::optional<QString> reference = *record ? (*record)->e2servicereference() : std::nullopt;
         if (!reference)
             return ChannelList(E2ServiceList());
         const E2ServiceList channels = fetchEnigma2Services(Requests::channelList(base, *reference));
-        status->addEnigma2Channels(*reference, channels, base);
+        caches->addEnigma2Channels(*reference, channels, base);
         return ChannelList(channels);
     }
     const QString &chunk = std::get<QString>(bouquet);
     const ServiceList channels = cutEnigma1Channels(chunk);
-    status->addEnigma1Channels(enigma1BouquetName(chunk), channels);
+    caches->addEnigma1Channels(enigma1BouquetName(chunk), channels);
     return ChannelList(channels);
 }
 
@@ -207,7 +209,7 @@ void showChannels(const QString &base, const Bouquet &bouquet, const ChannelScre
 
 void showChannels(const Bouquet &bouquet, const ChannelScreenSteps &steps)
 {
-    showChannels(ConnectionStatus::connectionStatus()->hostNameDNS().value_or(QString()), bouquet, steps);
+    showChannels(ActiveReceiver::instance()->hostNameDNS().value_or(QString()), bouquet, steps);
 }
 
 } // namespace ServiceLists

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "connectionstatus.h"
 #include "e2service.h"
 #include "service.h"
 
@@ -13,7 +12,7 @@
 
 // The list handling that both channel browsers share: fetching the bouquet list, naming and
 // cutting Enigma1 bouquets, and fetching or cutting a bouquet's channel list, all through the
-// caches of the connection status. Every cache access is one locked read or write there; none is
+// shared caches (ServiceCaches). Every cache access is one locked read or write there; none is
 // held across a request. The lists are implicitly shared, so handing them around copies nothing.
 // Nothing here touches a screen: every function may run on any thread and returns plain lists.
 namespace ServiceLists {
@@ -71,7 +70,7 @@ private:
 // of its firmware. A failed Enigma2 fetch is cached as an empty list; a failed Enigma1 fetch
 // leaves the cache none, so the next showing tries again. The activity flag is on meanwhile.
 BouquetList fetchBouquetList(const QString &base, bool isEnigma2);
-// The same for the active receiver: base URL and firmware flag from the connection status.
+// The same for the active receiver: base URL and firmware flag from ActiveReceiver.
 BouquetList fetchBouquetList();
 
 // The Enigma1 service-list answer cut at its "<bouquet>" markers, the markers removed; the text
@@ -104,7 +103,7 @@ ChannelList loadChannels(const QString &base, const Bouquet &bouquet);
 ChannelList channels(const QString &base, const Bouquet &bouquet);
 
 // The screen steps of a bouquet choice, called on the calling (worker) thread in the order below;
-// a screen carries each out on the main thread and waits for it.
+// a screen carries each out on the GUI thread and waits for it.
 struct ChannelScreenSteps
 {
     // Cache hit: make the channel screen, hand it the list, push it.
@@ -119,7 +118,7 @@ struct ChannelScreenSteps
 // pushBeforeLoading, then the request (or the cut) and the caching, then showLoaded. The activity
 // flag is on for the whole run.
 void showChannels(const QString &base, const Bouquet &bouquet, const ChannelScreenSteps &steps);
-// The same with the active receiver's base URL from the connection status.
+// The same with the active receiver's base URL (ActiveReceiver).
 void showChannels(const Bouquet &bouquet, const ChannelScreenSteps &steps);
 
 } // namespace ServiceLists

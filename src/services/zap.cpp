@@ -1,7 +1,7 @@
 #include "zap.h"
 
 #include "answers.h"
-#include "connectionstatus.h"
+#include "activereceiver.h"
 #include "http.h"
 #include "log.h"
 #include "requests.h"
@@ -19,8 +19,8 @@ bool zapTo(const QString &base, bool isEnigma2, const QString &serviceReference)
 
 bool zapTo(const QString &serviceReference)
 {
-    ConnectionStatus *status = ConnectionStatus::connectionStatus();
-    return zapTo(status->hostNameDNS().value_or(QString()), status->isEnigma2(), serviceReference);
+    const ActiveReceiver *receiver = ActiveReceiver::instance();
+    return zapTo(receiver->hostNameDNS().value_or(QString()), receiver->isEnigma2(), serviceReference);
 }
 
 } // namespace Zap

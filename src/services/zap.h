@@ -10,7 +10,7 @@ namespace Zap {
 // short time-out and no local cache. True when the receiver answered 200 (Enigma2) or 204
 // (Enigma1); false otherwise, also when no answer came or the URL could not be formed.
 bool zapTo(const QString &base, bool isEnigma2, const QString &serviceReference);
-// The same for the active receiver of the connection status.
+// The same for the active receiver (ActiveReceiver).
 bool zapTo(const QString &serviceReference);
 
 } // namespace Zap

@@ -3,52 +3,31 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QMutex>
+#include <QRunnable>
 #include <QThread>
+#include <QThreadPool>
 
 #include <atomic>
 #include <condition_variable>
-#include <list>
 #include <mutex>
-#include <thread>
 
 namespace {
 
 struct Workers
 {
-    std::mutex mutex;
-    std::list<std::thread> threads;        // started, not yet joined
-    std::list<std::thread::id> finished;   // ended, to be joined
+    QThreadPool pool;
+    QMutex startMutex; // one start at a time, so a thread added for a start goes to that start
     std::atomic<int> running{0};
 };
 
 Workers &workers()
 {
-    static Workers *const w = new Workers; // never destroyed: threads may end during exit
+    static Workers *const w = new Workers; // never destroyed: work may still end during exit
     return *w;
 }
 
 std::atomic<int> g_pending{0};
-
-// Joins threads that have ended, so their handles do not pile up.
-void reap()
-{
-    Workers &w = workers();
-    std::list<std::thread> done;
-    {
-        std::lock_guard lock(w.mutex);
-        for (auto id : w.finished) {
-            for (auto it = w.threads.begin(); it != w.threads.end(); ++it) {
-                if (it->get_id() == id) {
-                    done.splice(done.end(), w.threads, it);
-                    break;
-                }
-            }
-        }
-        w.finished.clear();
-    }
-    for (std::thread &t : done)
-        t.join();
-}
 
 // Wakes a GUI thread that waits in Background::waitForAll.
 void wakeMain()
@@ -63,20 +42,20 @@ void wakeMain()
 
 void Background::start(std::function<void()> fn)
 {
-    reap();
     Workers &w = workers();
-    std::lock_guard lock(w.mutex);
     w.running.fetch_add(1);
-    w.threads.emplace_back([fn = std::move(fn)] {
+    QRunnable *task = QRunnable::create([fn = std::move(fn)] {
         fn();
-        Workers &w = workers();
-        {
-            std::lock_guard lock(w.mutex);
-            w.finished.push_back(std::this_thread::get_id());
-        }
-        w.running.fetch_sub(1);
+        workers().running.fetch_sub(1);
         wakeMain();
     });
+    QMutexLocker lock(&w.startMutex);
+    // A worker stays busy until its request answers or times out; rather than queue behind it,
+    // the pool takes one more thread, which then idles for reuse like the others.
+    if (!w.pool.tryStart(task)) {
+        w.pool.setMaxThreadCount(w.pool.maxThreadCount() + 1);
+        w.pool.start(task);
+    }
 }
 
 int Background::running()
@@ -93,7 +72,6 @@ void Background::waitForAll()
     }
     // One more round for what the finished work queued through other means (queued signals).
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    reap();
 }
 
 bool MainQueue::isMainThread()

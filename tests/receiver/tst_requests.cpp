@@ -1,11 +1,13 @@
 // URL forming, escaping, the request catalogue and answer judging: everything that decides what
 // goes out on the wire before anything is sent.
+#include "activereceiver.h"
 #include "answers.h"
 #include "connectionstatus.h"
 #include "requests.h"
 #include "url.h"
 
 #include <QtTest>
+#include <thread>
 
 class TestRequests : public QObject
 {
@@ -41,6 +43,9 @@ private slots:
     void connectionStatusIsOneInstance();
     void clearCacheLeavesNoneAsNone();
     void clearCacheEmptiesBouquetsAndEnigma2Channels();
+    void activeReceiverSignalsEachChange_data();
+    void activeReceiverSignalsEachChange();
+    void activeReceiverSignalsReachTheGuiThread();
 };
 
 void TestRequests::escapeUrl_data()
@@ -425,6 +430,120 @@ void TestRequests::clearCacheEmptiesBouquetsAndEnigma2Channels()
     QVERIFY(status->enigma2Channels());
     QVERIFY(status->enigma2Channels()->isEmpty());
     QVERIFY(status->enigma1ChannelsFor("A").has_value());
+}
+
+namespace {
+
+// "user=root", "password=", "channel=none", "enigma2=1", "connected=0",
+// "receiver=HOST|USER|PASSWORD|ENIGMA2": one write on the active receiver.
+void write(ActiveReceiver &receiver, const QString &step)
+{
+    const qsizetype eq = step.indexOf('=');
+    const QString key = step.left(eq);
+    const QString text = step.mid(eq + 1);
+    const std::optional<QString> value = text == "none" ? std::nullopt : std::optional<QString>(text);
+    if (key == "user")
+        receiver.setUserName(value);
+    else if (key == "password")
+        receiver.setPassword(value);
+    else if (key == "host")
+        receiver.setIpAddress(value);
+    else if (key == "base")
+        receiver.setHostNameDNS(value);
+    else if (key == "channel")
+        receiver.setCurrentChannel(value);
+    else if (key == "enigma2")
+        receiver.setIsEnigma2(text == "1");
+    else if (key == "connected")
+        receiver.setIsConnected(text == "1");
+    else if (key == "receiver") {
+        const QStringList parts = text.split('|');
+        receiver.setActiveReceiver(parts.at(0), parts.at(1), parts.at(2), parts.at(3) == "1");
+    } else
+        QFAIL(qPrintable("unknown step " + step));
+}
+
+// Each change signal as "name=value", the value read inside the handler: a handler that reads
+// the receiver again must find the lock free and the new value in place.
+std::shared_ptr<QStringList> recordChanges(ActiveReceiver &receiver, QObject *context)
+{
+    auto seen = std::make_shared<QStringList>();
+    const auto text = [](const std::optional<QString> &value) { return value.value_or("none"); };
+    const auto on = [&](auto signal, const char *name, auto read) {
+        QObject::connect(&receiver, signal, context, [seen, name, read] { *seen << QString(name) + "=" + read(); });
+    };
+    ActiveReceiver *r = &receiver;
+    on(&ActiveReceiver::hostNameDNSChanged, "base", [r, text] { return text(r->hostNameDNS()); });
+    on(&ActiveReceiver::userNameChanged, "user", [r, text] { return text(r->userName()); });
+    on(&ActiveReceiver::passwordChanged, "password", [r, text] { return text(r->password()); });
+    on(&ActiveReceiver::ipAddressChanged, "host", [r, text] { return text(r->ipAddress()); });
+    on(&ActiveReceiver::currentChannelChanged, "channel", [r, text] { return text(r->currentChannel()); });
+    on(&ActiveReceiver::isEnigma2Changed, "enigma2", [r] { return QString::number(r->isEnigma2()); });
+    on(&ActiveReceiver::isConnectedChanged, "connected", [r] { return QString::number(r->isConnected()); });
+    return seen;
+}
+
+} // namespace
+
+void TestRequests::activeReceiverSignalsEachChange_data()
+{
+    QTest::addColumn<QStringList>("before"); // written before recording starts
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("emitted");
+    QTest::newRow("a new value") << QStringList() << QStringList{"user=root"} << QStringList{"user=root"};
+    QTest::newRow("the same value again") << QStringList{"user=root"} << QStringList{"user=root"} << QStringList();
+    QTest::newRow("none on a fresh receiver") << QStringList() << QStringList{"channel=none", "connected=0", "enigma2=0"}
+                                              << QStringList();
+    QTest::newRow("empty is not none") << QStringList() << QStringList{"channel="} << QStringList{"channel="};
+    QTest::newRow("back to none") << QStringList{"channel=ZDF"} << QStringList{"channel=none"}
+                                  << QStringList{"channel=none"};
+    QTest::newRow("flags") << QStringList() << QStringList{"connected=1", "enigma2=1", "connected=0"}
+                           << QStringList{"connected=1", "enigma2=1", "connected=0"};
+    QTest::newRow("a whole receiver, in the order written")
+        << QStringList() << QStringList{"receiver=box|root|pw|1"}
+        << QStringList{"enigma2=1", "user=root", "password=pw", "host=box", "base=http://root:pw@box"};
+    QTest::newRow("the same receiver again") << QStringList{"receiver=box|root|pw|1"}
+                                             << QStringList{"receiver=box|root|pw|1"} << QStringList();
+    QTest::newRow("only its password changed")
+        << QStringList{"receiver=box|root|pw|1"} << QStringList{"receiver=box|root|new|1"}
+        << QStringList{"password=new", "base=http://root:new@box"};
+    QTest::newRow("a receiver leaves the channel and the flag alone")
+        << QStringList{"channel=ZDF", "connected=1"} << QStringList{"receiver=box|root|pw|0"}
+        << QStringList{"user=root", "password=pw", "host=box", "base=http://root:pw@box"};
+}
+
+void TestRequests::activeReceiverSignalsEachChange()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, emitted);
+    ActiveReceiver receiver;
+    for (const QString &step : before)
+        write(receiver, step);
+    QObject context;
+    const std::shared_ptr<QStringList> seen = recordChanges(receiver, &context);
+    for (const QString &step : steps)
+        write(receiver, step);
+    QCOMPARE(*seen, emitted);
+}
+
+void TestRequests::activeReceiverSignalsReachTheGuiThread()
+{
+    // A worker writes (as a current-channel query does); a receiver object on the GUI thread gets
+    // the signal there, once its events run.
+    ActiveReceiver receiver;
+    QObject context;
+    QThread *handledOn = nullptr;
+    std::optional<QString> seen;
+    connect(&receiver, &ActiveReceiver::currentChannelChanged, &context, [&] {
+        handledOn = QThread::currentThread();
+        seen = receiver.currentChannel();
+    });
+    std::thread worker([&] { receiver.setCurrentChannel(QStringLiteral("Das Erste HD")); });
+    worker.join();
+    QVERIFY(!handledOn); // queued, not run on the worker
+    QTRY_COMPARE(handledOn, QThread::currentThread());
+    QCOMPARE(seen, std::optional<QString>("Das Erste HD"));
 }
 
 QTEST_GUILESS_MAIN(TestRequests)

@@ -50,6 +50,8 @@ private slots:
     void formDStreamsStopsAndFails();
     void credentialsTravelInTheUrl_data();
     void credentialsTravelInTheUrl();
+    void aKeptManagerSendsEachUrlsOwnCredentials_data();
+    void aKeptManagerSendsEachUrlsOwnCredentials();
     void mainThreadWaitKeepsTheEventLoopTurning();
     void backgroundThreadsSendToo();
     void activityFlagIsOnWhileFormsBAndDRun();
@@ -304,6 +306,44 @@ void TestSending::credentialsTravelInTheUrl()
     // Every request reaches this receiver and no other: the password never moved the host.
     QVERIFY(m_sim->requestLog().size() >= 1);
     QVERIFY(m_sim->requestLog().constFirst().startsWith("/web/zap?sRef="));
+}
+
+void TestSending::aKeptManagerSendsEachUrlsOwnCredentials_data()
+{
+    QTest::addColumn<bool>("onWorker");
+    QTest::newRow("GUI thread") << false;
+    QTest::newRow("one worker thread") << true;
+}
+
+// A thread keeps its network manager from one request to the next: a login that worked once must
+// not be sent again for a later URL that carries another (or none), and a new one must be used.
+void TestSending::aKeptManagerSendsEachUrlsOwnCredentials()
+{
+    QFETCH(bool, onWorker);
+    m_sim->setCredentials("root", "right");
+    const QString host = m_sim->hostAndPort();
+    const QList<std::pair<QString, int>> steps{
+        {Url::baseUrl("root", "right", host), 200},
+        {Url::baseUrl("root", "wrong", host), 401},
+        {Url::baseUrl("root", "", host), 401},
+        {Url::baseUrl("root", "right", host), 200},
+    };
+    const QString channel = m_sim->bouquets().at(0).channels.at(1).reference;
+    QList<int> statuses;
+    const auto run = [&] {
+        for (const auto &step : steps)
+            statuses << Http::sendB(Requests::zap(step.first, true, channel)).status;
+    };
+    if (onWorker) {
+        std::thread worker(run);
+        worker.join();
+    } else {
+        run();
+    }
+    QList<int> expected;
+    for (const auto &step : steps)
+        expected << step.second;
+    QCOMPARE(statuses, expected);
 }
 
 void TestSending::mainThreadWaitKeepsTheEventLoopTurning()

@@ -1,6 +1,6 @@
 // The bouquet and channel caches against the simulated receiver: what is fetched, what is reused
 // without a request (as the receiver's request log shows), what empties them, how failed and
-// damaged answers end up, and workers filling the channel maps while the main thread replaces them.
+// damaged answers end up, and workers filling the channel maps while the GUI thread replaces them.
 #include "connectionstatus.h"
 #include "servicelists.h"
 #include "simulatedreceiver.h"
@@ -587,7 +587,7 @@ void TestServiceCaches::workersAddEntriesWhileMainThreadReplacesMaps_data()
 
 void TestServiceCaches::workersAddEntriesWhileMainThreadReplacesMaps()
 {
-    // Workers fetch and cut channel lists and add them to the maps while the main thread keeps
+    // Workers fetch and cut channel lists and add them to the maps while the GUI thread keeps
     // emptying the caches and storing fresh bouquet lists, which replaces the maps. Every entry
     // that survives must be the whole list of its own bouquet.
     QFETCH(bool, requests);

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QSemaphore>
 #include <QThread>
 
 #include <atomic>
@@ -569,6 +570,34 @@ private slots:
         });
         KelvaroTest::waitForIdle();
         QCOMPARE(done.load(), 2);
+        QCOMPARE(Background::running(), 0);
+    }
+
+    void busyWorkersNeverHoldUpNewWork_data()
+    {
+        QTest::addColumn<int>("stuck");
+        QTest::newRow("one") << 1;
+        QTest::newRow("as many as the cores") << QThread::idealThreadCount();
+        QTest::newRow("more than the cores") << QThread::idealThreadCount() * 2 + 3;
+    }
+
+    void busyWorkersNeverHoldUpNewWork()
+    {
+        // Workers held as by a receiver that does not answer; new work must still start at once.
+        QFETCH(int, stuck);
+        QSemaphore started, release, ran;
+        for (int i = 0; i < stuck; ++i)
+            Background::start([&] {
+                started.release();
+                release.acquire();
+            });
+        const bool allStarted = started.tryAcquire(stuck, 5000);
+        Background::start([&] { ran.release(); });
+        const bool ranMeanwhile = ran.tryAcquire(1, 5000);
+        release.release(stuck);
+        KelvaroTest::waitForIdle();
+        QVERIFY(allStarted);
+        QVERIFY(ranMeanwhile);
         QCOMPARE(Background::running(), 0);
     }
 
