@@ -28,7 +28,7 @@ ViewController *NavigationController::visibleViewController()
     return top ? top->visibleViewController() : this;
 }
 
-// Platform order: the incoming screen's view loads first, then will-disappear / will-appear,
+// The incoming screen's view loads first, then will-disappear / will-appear,
 // then did-disappear / did-appear.
 void NavigationController::transition(ViewController *from, ViewController *to, bool animated)
 {
@@ -68,8 +68,8 @@ void NavigationController::pushViewController(ViewController *vc, bool animated)
     vc->setNavigationController(this);
     vc->setParentViewController(this);
     m_stack.append(vc);
-    m_lastAnimated = animated;
     emit viewControllersChanged();
+    emit pushed(vc, animated);
     transition(from, vc, animated);
 }
 
@@ -96,8 +96,8 @@ QList<ViewController *> NavigationController::popToViewController(ViewController
     ViewController *from = topViewController();
     const QList<ViewController *> popped = m_stack.mid(at + 1);
     m_stack.resize(at + 1);
-    m_lastAnimated = animated;
     emit viewControllersChanged();
+    emit poppedTo(int(at + 1), animated);
     // Only the screen that was on top sees the disappearance; the ones below it never showed.
     transition(from, vc, animated);
     for (ViewController *p : popped) {
