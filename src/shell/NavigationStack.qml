@@ -2,15 +2,14 @@ import QtQuick
 import QtQuick.Controls
 import KelvaroToolkit
 
-// Shows one tab: a NavigationController's stack (or a lone screen) as StackView pages. Each push
-// and pop the controller announces is replayed here in order, queued, so the screen's own
-// life-cycle calls run before its page binds to it.
+// Shows one tab: a NavigationController's stack (or a lone screen) as StackView pages, following
+// each push and pop the controller announces, one to one.
 StackView {
     id: stack
     property ViewController tab: null   // a NavigationController or a plain ViewController
     property bool animated: true
     readonly property NavigationController navigation: tab as NavigationController
-    property var pending: []
+    property int seen: 0                // the last announcement this view follows
 
     Component {
         id: pageComponent
@@ -21,34 +20,31 @@ StackView {
         push(pageComponent, { controller: vc, navigation: stack.navigation }, transition)
     }
 
-    function follow() {
-        const steps = pending
-        pending = []
-        for (const step of steps) {
-            const animate = step.animated && animated && visible
-            if (step.push) {
-                pushPage(step.controller, animate && depth > 0 ? StackView.PushTransition : StackView.Immediate)
-            } else if (step.depth < depth) {
-                pop(get(step.depth - 1, StackView.DontLoad), animate ? StackView.PopTransition : StackView.Immediate)
-            }
-        }
-    }
-
-    function queue(step) {
-        pending.push(step)
-        Qt.callLater(stack.follow)
-    }
-
     Connections {
         target: stack.navigation
-        function onPushed(vc: ViewController, animated: bool) { stack.queue({ push: true, controller: vc, animated: animated }) }
-        function onPoppedTo(depth: int, animated: bool) { stack.queue({ push: false, depth: depth, animated: animated }) }
+        function onPushed(vc: ViewController, animated: bool, change: int) {
+            if (change <= stack.seen)
+                return
+            stack.seen = change
+            if (vc)
+                stack.pushPage(vc, animated && stack.animated && stack.visible && stack.depth > 0
+                                   ? StackView.PushTransition : StackView.Immediate)
+        }
+        function onPoppedTo(depth: int, animated: bool, change: int) {
+            if (change <= stack.seen)
+                return
+            stack.seen = change
+            if (depth < stack.depth)
+                stack.pop(stack.get(depth - 1, StackView.DontLoad),
+                          animated && stack.animated && stack.visible ? StackView.PopTransition : StackView.Immediate)
+        }
     }
 
     Component.onCompleted: {
         if (navigation) {
-            for (const vc of navigation.viewControllers)
-                pushPage(vc, StackView.Immediate)
+            seen = navigation.changes
+            for (let i = 0; i < navigation.viewControllers.length; ++i)
+                pushPage(navigation.viewControllers[i], StackView.Immediate)
         } else if (tab) {
             pushPage(tab, StackView.Immediate)
         }

@@ -18,14 +18,9 @@ PopupList *PopupList::create(QQmlEngine *, QJSEngine *)
     return list;
 }
 
-QList<QObject *> PopupList::items() const
+QQmlListProperty<Popup> PopupList::items()
 {
-    QList<QObject *> out;
-    for (const QPointer<Popup> &p : m_items) {
-        if (p)
-            out.append(p.data());
-    }
-    return out;
+    return readOnlyQmlList<Popup>(this, &m_items);
 }
 
 Popup::Popup(const QString &title, const QString &message, QObject *parent)

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 #include "delegateref.h"
+#include "qmllist.h"
 #include <functional>
 #include <optional>
 
@@ -158,11 +159,11 @@ class PopupList : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QList<QObject *> items READ items NOTIFY itemsChanged)
+    Q_PROPERTY(QQmlListProperty<Popup> items READ items NOTIFY itemsChanged)
 public:
     static PopupList *instance();
     static PopupList *create(QQmlEngine *, QJSEngine *);
-    QList<QObject *> items() const;
+    QQmlListProperty<Popup> items();
 signals:
     void itemsChanged();
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qmllist.h"
 #include "viewcontroller.h"
 
 #include <QList>
@@ -14,7 +15,7 @@ class TabBarController : public ViewController
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made in C++")
-    Q_PROPERTY(QList<QObject *> viewControllers READ viewControllerObjects NOTIFY viewControllersChanged)
+    Q_PROPERTY(QQmlListProperty<ViewController> viewControllers READ viewControllerList NOTIFY viewControllersChanged)
     Q_PROPERTY(int selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectedIndexChanged)
     Q_PROPERTY(ViewController *selectedViewController READ selectedViewController NOTIFY selectedIndexChanged)
 public:
@@ -24,7 +25,7 @@ public:
     void setViewControllers(const QList<ViewController *> &tabs);
     void addViewController(ViewController *tab);
     QList<ViewController *> viewControllers() const { return m_tabs; }
-    QList<QObject *> viewControllerObjects() const;
+    QQmlListProperty<ViewController> viewControllerList();
     ViewController *viewControllerAt(int index) const { return m_tabs.value(index); }
     // The tab's navigation stack, or nullptr when that tab is not a stack or does not exist.
     NavigationController *navigationControllerAt(int index) const;
