@@ -3,6 +3,7 @@ import KelvaroToolkit
 
 // Shown in place of a screen whose interface file does not exist (yet).
 Rectangle {
+    id: missing
     required property ViewController controller
     color: Theme.background
     Text {
@@ -12,6 +13,6 @@ Rectangle {
         horizontalAlignment: Text.AlignHCenter
         color: Theme.secondaryText
         font.pixelSize: Theme.fontBody
-        text: qsTr("No interface file %1.qml").arg(controller ? controller.nibName : "")
+        text: qsTr("No interface file %1.qml").arg(missing.controller ? missing.controller.nibName : "")
     }
 }

@@ -1,13 +1,16 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import KelvaroToolkit
 
 // The table of a screen: shows a TableView model (section headers and rows, flattened). Rows of
-// reuse identifier "Cell" are drawn here; a row whose cell names an interface file is drawn by
-// qrc:/Kelvaro/<interfaceFile>.qml (root: `required property var cell`).
+// reuse identifier "Cell" are drawn here; a row whose cell names an interface file (a QML file URL)
+// is drawn by that file (root: `required property var cell`).
 ListView {
     id: list
     property TableViewModel table
+    // For a screen's footer to show (the footer is made in the list's own context).
+    property string footerText
     model: table
     clip: true
     boundsBehavior: Flickable.StopAtBounds
@@ -24,11 +27,16 @@ ListView {
         required property string text
         required property var detailText
         required property real rowHeight
-        required property var accessory
+        required property var accessory         // TableViewCell.AccessoryType; none on headers
+        required property var selectionStyle    // TableViewCell.SelectionStyle
         required property var interfaceFile
-        required property var cell
+        required property var textLabel
+        required property var detailTextLabel
+        required property var labels
+        required property var values
         required property bool selected
         required property var deletable
+        readonly property bool customCell: kind === "row" && interfaceFile !== undefined && String(interfaceFile) !== ""
 
         width: ListView.view.width
         height: kind === "header" ? Theme.headerHeight : rowHeight
@@ -58,8 +66,8 @@ ListView {
             visible: entry.kind === "row"
             anchors.fill: parent
             readonly property bool lit: entry.selected || tap.pressed
-            readonly property int selectionStyle: entry.cell ? entry.cell.selectionStyle : 1
-            color: lit && selectionStyle !== 0 ? (selectionStyle === 2 ? "#9ca3af" : Theme.highlight) : Theme.surface
+            color: lit && entry.selectionStyle !== TableViewCell.SelectionNone
+                   ? (entry.selectionStyle === TableViewCell.SelectionGray ? "#9ca3af" : Theme.highlight) : Theme.surface
 
             MouseArea {
                 id: tap
@@ -70,16 +78,18 @@ ListView {
             Loader { // a cell laid out by its own interface file
                 id: custom
                 anchors { left: parent.left; top: parent.top; bottom: parent.bottom; right: accessoryBox.left }
-                active: entry.kind === "row" && (entry.interfaceFile || "") !== ""
+                active: entry.customCell
                 Component.onCompleted: reload()
                 function reload() {
                     if (active)
-                        setSource("qrc:/Kelvaro/" + entry.interfaceFile + ".qml",
-                                  { cell: Object.assign({ selected: rowFace.lit }, entry.cell) })
+                        setSource(entry.interfaceFile,
+                                  { cell: { selected: rowFace.lit, textLabel: entry.textLabel, detailTextLabel: entry.detailTextLabel,
+                                            labels: entry.labels, values: entry.values } })
                 }
                 Connections {
                     target: entry
-                    function onCellChanged() { custom.reload() }
+                    function onLabelsChanged() { custom.reload() }
+                    function onValuesChanged() { custom.reload() }
                 }
                 Binding {
                     when: custom.item !== null && custom.item.hasOwnProperty("highlighted")
@@ -90,7 +100,7 @@ ListView {
             }
 
             Column { // the plain cell: text label and detail label
-                visible: !custom.active
+                visible: !entry.customCell
                 anchors { left: parent.left; leftMargin: Theme.spacingL; right: accessoryBox.left
                           rightMargin: Theme.spacingS; verticalCenter: parent.verticalCenter }
                 spacing: 2
@@ -98,7 +108,7 @@ ListView {
                     width: parent.width
                     elide: Text.ElideRight
                     text: Theme.displayText(entry.text)
-                    readonly property var label: entry.cell ? entry.cell.textLabel : null
+                    readonly property var label: entry.textLabel
                     font.pixelSize: label ? label.size : Theme.fontBody
                     font.bold: label ? label.bold : false
                     color: rowFace.lit ? (label && label.highlightedColor ? label.highlightedColor : Theme.highlightedText)
@@ -109,7 +119,7 @@ ListView {
                     elide: Text.ElideRight
                     visible: text !== ""
                     text: entry.detailText || ""
-                    readonly property var label: entry.cell ? entry.cell.detailTextLabel : null
+                    readonly property var label: entry.detailTextLabel
                     font.pixelSize: label ? label.size : Theme.fontSmall
                     font.bold: label ? label.bold : false
                     color: rowFace.lit ? (label && label.highlightedColor ? label.highlightedColor : Theme.highlightedText)
@@ -117,27 +127,27 @@ ListView {
                 }
             }
 
-            Item { // accessory: 0 none, 1 disclosure indicator, 2 detail-disclosure button, 3 checkmark
+            Item {
                 id: accessoryBox
                 anchors { right: deleteButton.visible ? deleteButton.left : parent.right; top: parent.top; bottom: parent.bottom }
-                width: entry.accessory > 0 ? Theme.minTouch : Theme.spacingS
+                width: entry.accessory !== undefined && entry.accessory !== TableViewCell.None ? Theme.minTouch : Theme.spacingS
                 Glyph {
                     anchors.centerIn: parent
-                    visible: entry.accessory === 1
+                    visible: entry.accessory === TableViewCell.DisclosureIndicator
                     name: "disclosure"
                     width: 14; height: 14
                     color: rowFace.lit ? Theme.highlightedText : "#9ca3af"
                 }
                 Glyph {
                     anchors.centerIn: parent
-                    visible: entry.accessory === 3
+                    visible: entry.accessory === TableViewCell.Checkmark
                     name: "checkmark"
                     width: 20; height: 20
                     color: rowFace.lit ? Theme.highlightedText : Theme.accent
                 }
                 AbstractButton {
                     anchors.fill: parent
-                    visible: entry.accessory === 2
+                    visible: entry.accessory === TableViewCell.DetailDisclosureButton
                     objectName: "accessory_" + entry.section + "_" + entry.row
                     Accessible.role: Accessible.Button
                     Accessible.name: qsTr("Details of %1").arg(entry.text)

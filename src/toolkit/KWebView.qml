@@ -47,7 +47,7 @@ Item {
         + " window.__kelvaroTitle = document.title; document.title = '" + marker + "' + a.href; }, true); })();"
 
     function load() {
-        if (host.webView && host.webView.url.toString() !== "")
+        if (host.webView && String(host.webView.url) !== "")
             view.url = host.webView.url
     }
     Connections {

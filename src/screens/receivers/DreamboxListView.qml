@@ -14,17 +14,18 @@ Rectangle {
         anchors.fill: parent
         table: page.controller.tableView
         Accessible.name: qsTr("Receivers")
+        footerText: page.controller.editMode
+                    ? qsTr("Tap a receiver to change it, or add a new one.")
+                    : qsTr("Tap a receiver to make it the active one. Tap Edit to add, change or delete receivers.")
         footer: Text {
-            width: list.width
+            width: ListView.view.width
             topPadding: Theme.spacing
             leftPadding: Theme.spacingL
             rightPadding: Theme.spacingL
             wrapMode: Text.Wrap
             font.pixelSize: Theme.fontSmall
             color: Theme.secondaryText
-            text: page.controller.editMode
-                  ? qsTr("Tap a receiver to change it, or add a new one.")
-                  : qsTr("Tap a receiver to make it the active one. Tap Edit to add, change or delete receivers.")
+            text: (ListView.view as KTableView).footerText
         }
     }
 }

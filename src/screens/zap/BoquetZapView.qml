@@ -15,8 +15,8 @@ Rectangle {
         table: page.controller.tableView
         Accessible.name: qsTr("Bouquets")
         footer: Text {
-            width: list.width
-            visible: list.count > 0
+            width: ListView.view.width
+            visible: ListView.view.count > 0
             topPadding: Theme.spacing
             leftPadding: Theme.spacingL
             rightPadding: Theme.spacingL

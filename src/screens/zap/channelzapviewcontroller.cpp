@@ -81,18 +81,21 @@ void ChannelZapViewController::didSelectRowAtIndexPath(const IndexPath &indexPat
     if (indexPath.row < 0 || indexPath.row >= m_resultArray.count())
         return;
     const std::optional<QString> name = m_resultArray.name(indexPath.row);
-    const bool moveMark = m_zapMode && (!m_lastIndexPath || *m_lastIndexPath != indexPath);
+    const std::optional<IndexPath> marked = m_lastIndexPath;
+    const bool moveMark = m_zapMode && (!marked || *marked != indexPath);
     if (moveMark)
         setTitle(name.value_or(QString()));
     if (m_zapMode)
         m_lastIndexPath = indexPath;
     ConnectionStatus::connectionStatus()->setCurrentChannel(name);
     if (moveMark) {
-        // The table keeps each row as first drawn; redrawing it puts the mark on the tapped row
-        // (now the current channel) and takes it off the one marked before. The row stays
-        // highlighted until the zap has been answered.
-        tableView()->reloadData();
-        tableView()->selectRowAtIndexPath(indexPath, false);
+        // The table keeps each row as first drawn; redrawing the tapped row (now the current
+        // channel) and the one marked before moves the mark. The tapped row stays highlighted
+        // until the zap has been answered.
+        QList<IndexPath> rows{indexPath};
+        if (marked)
+            rows.append(*marked);
+        tableView()->reloadRowsAtIndexPaths(rows);
     }
     if (m_zapMode) {
         const QPointer<ChannelZapViewController> self(this);
