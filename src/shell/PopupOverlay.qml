@@ -21,7 +21,7 @@ Item {
             readonly property bool isTop: index === PopupList.items.length - 1
             anchors.fill: parent
             objectName: isSheet ? "actionSheet" : "alertView"
-            visible: isTop // the ones below wait their turn, as the platform stacks them
+            visible: isTop // the ones below wait their turn
             Accessible.role: Accessible.AlertMessage
             Accessible.name: modelData.title
 

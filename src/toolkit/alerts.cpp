@@ -74,7 +74,7 @@ void Popup::dismissWithClickedButtonIndex(int index, bool animated)
 void Popup::close(int index, bool clicked)
 {
     // The delegate may show the next popup or push a screen; this one is gone from the list first
-    // only after it has been told about the click, as on the platform (the alert still shows
+    // only after it has been told about the click (the alert still shows
     // while clickedButtonAtIndex runs).
     if (clicked)
         notifyClicked(index);

@@ -16,7 +16,7 @@ class ViewController;
 class QQmlEngine;
 class QJSEngine;
 
-// UIAlertViewDelegate; the sender is kept as the first argument so one screen can be the delegate
+// What an alert tells its delegate; the sender is kept as the first argument so one screen can be the delegate
 // of an alert and an action sheet at once.
 class AlertViewDelegate
 {
@@ -28,7 +28,7 @@ public:
     virtual void didDismissWithButtonIndex(AlertView *alertView, int buttonIndex) { Q_UNUSED(alertView); Q_UNUSED(buttonIndex); }
 };
 
-// UIActionSheetDelegate
+// What an action sheet tells its delegate.
 class ActionSheetDelegate
 {
 public:
@@ -70,8 +70,8 @@ public:
     // then didDismissWithButtonIndex. Tests answer popups with this. An index out of range does
     // nothing.
     Q_INVOKABLE void clickButtonAtIndex(int index);
-    // dismissWithClickedButtonIndex:animated: — closes as if that button had been chosen, but (as
-    // on the platform) only didDismissWithButtonIndex is told, not clickedButtonAtIndex.
+    // dismissWithClickedButtonIndex:animated: — closes as if that button had been chosen, but
+    // only didDismissWithButtonIndex is told, not clickedButtonAtIndex.
     Q_INVOKABLE void dismissWithClickedButtonIndex(int index, bool animated = true);
 
     // Every popup now shown, oldest first.
@@ -98,7 +98,7 @@ protected:
     std::function<void(int)> m_onDismiss;
 };
 
-// UIAlertView: cancel button first (index 0) when there is one, then the other buttons in order.
+// An alert: cancel button first (index 0) when there is one, then the other buttons in order.
 class AlertView : public Popup
 {
     Q_OBJECT
@@ -124,7 +124,7 @@ private:
     DelegateRef<AlertViewDelegate> m_delegate;
 };
 
-// UIActionSheet: the destructive button first (index 0) when there is one, then the other
+// An action sheet: the destructive button first (index 0) when there is one, then the other
 // buttons, then the cancel button last.
 class ActionSheet : public Popup
 {

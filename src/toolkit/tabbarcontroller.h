@@ -5,7 +5,7 @@
 
 #include <QList>
 
-// The tab bar (UITabBarController). It holds one screen per tab, usually a NavigationController,
+// The tab bar. It holds one screen per tab, usually a NavigationController,
 // in the order the app adds them; tabs whose screen does not exist yet are simply not added.
 // A user's tap (selectTab) switches tabs with the life-cycle calls of both sides and then tells
 // whoever asks: connect to didSelectItem (tabBar:didSelectItem:) or didSelectViewController
@@ -36,7 +36,7 @@ public:
     ViewController *selectedViewController() const { return m_tabs.value(m_selected); }
 
     // What a tap on tab `index` does: select it, then emit didSelectItem and
-    // didSelectViewController (also when it was already selected, as the platform does).
+    // didSelectViewController (also when it was already selected).
     Q_INVOKABLE void selectTab(int index);
 
     ViewController *visibleViewController() override;

@@ -88,7 +88,7 @@ ViewController *ViewController::visibleViewController()
 void ViewController::beginAppearanceTransition(bool appearing, bool animated)
 {
     // A begin without an end of the other direction (appear then disappear at once) is allowed:
-    // the platform then skips the unfinished call, and so do we.
+    // the unfinished call is skipped.
     if (appearing) {
         if (m_onScreen && m_transition == 0)
             return;

@@ -80,7 +80,7 @@ public:
     // The screen the user sees inside this one: itself, or a container's visible child's.
     virtual ViewController *visibleViewController();
 
-    // Appearance transitions as the containers drive them (UIKit's begin/endAppearanceTransition):
+    // Appearance transitions as the containers drive them (begin/endAppearanceTransition):
     // begin(true) = load if needed + viewWillAppear, end = viewDidAppear; begin(false) =
     // viewWillDisappear, end = viewDidDisappear. Containers forward them to their visible child.
     // Tests put a lone screen on screen with KelvaroTest::appear().
