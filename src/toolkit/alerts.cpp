@@ -84,8 +84,6 @@ void Popup::close(int index, bool clicked)
     emit visibleChanged();
     emit list->itemsChanged();
     notifyDismissed(index);
-    if (m_onDismiss)
-        m_onDismiss(index);
     deleteLater();
 }
 

@@ -76,8 +76,6 @@ public:
 
     // Every popup now shown, oldest first.
     static QList<Popup *> visible();
-    // Alternative to a delegate: called with the chosen index after the delegate calls.
-    void setOnDismiss(std::function<void(int)> fn) { m_onDismiss = std::move(fn); }
 
 signals:
     void visibleChanged();
@@ -95,7 +93,6 @@ protected:
     int m_cancelIndex = -1;
     int m_destructiveIndex = -1;
     bool m_visible = false;
-    std::function<void(int)> m_onDismiss;
 };
 
 // An alert: cancel button first (index 0) when there is one, then the other buttons in order.
