@@ -4,10 +4,6 @@ function(kelvaro_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
-  # Screen tests wait for the window's layout with Qt Quick Test (kelvarotest.h).
-  if("${ARG_LIBS}" MATCHES "kelvaro_(toolkit|qml|screens)")
-    target_link_libraries(${name} PRIVATE Qt6::QuickTest)
-  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     KELVARO_BUILD_DIR="${CMAKE_BINARY_DIR}"
@@ -18,4 +14,25 @@ function(kelvaro_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false")
+endfunction()
+
+# A feature folder of src/screens: its controllers and their interface files, as the QML module
+# Kelvaro.<Name> (files under qrc:/Kelvaro/<Name>/), library kelvaro_screens_<folder>.
+# Usage: kelvaro_add_screens(<folder> <Name> SOURCES a.h a.cpp QML_FILES AView.qml LIBS lib1 lib2)
+function(kelvaro_add_screens folder name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;QML_FILES;LIBS" ${ARGN})
+  set(target kelvaro_screens_${folder})
+  qt_add_library(${target} STATIC ${ARG_SOURCES})
+  qt_add_qml_module(${target}
+    URI Kelvaro.${name}
+    VERSION 1.0
+    RESOURCE_PREFIX /
+    CLASS_NAME Kelvaro${name}Plugin
+    QML_FILES ${ARG_QML_FILES}
+    IMPORTS KelvaroToolkit
+    NO_PLUGIN_OPTIONAL
+  )
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC kelvaro_toolkit ${target}plugin ${ARG_LIBS})
+  set_property(GLOBAL APPEND PROPERTY KELVARO_SCREEN_QML_PLUGINS Kelvaro${name}Plugin)
 endfunction()

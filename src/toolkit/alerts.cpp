@@ -18,14 +18,9 @@ PopupList *PopupList::create(QQmlEngine *, QJSEngine *)
     return list;
 }
 
-QList<QObject *> PopupList::items() const
+QQmlListProperty<Popup> PopupList::items()
 {
-    QList<QObject *> out;
-    for (const QPointer<Popup> &p : m_items) {
-        if (p)
-            out.append(p.data());
-    }
-    return out;
+    return readOnlyQmlList<Popup>(this, &m_items);
 }
 
 Popup::Popup(const QString &title, const QString &message, QObject *parent)
@@ -79,7 +74,7 @@ void Popup::dismissWithClickedButtonIndex(int index, bool animated)
 void Popup::close(int index, bool clicked)
 {
     // The delegate may show the next popup or push a screen; this one is gone from the list first
-    // only after it has been told about the click, as on the platform (the alert still shows
+    // only after it has been told about the click (the alert still shows
     // while clickedButtonAtIndex runs).
     if (clicked)
         notifyClicked(index);
@@ -89,8 +84,6 @@ void Popup::close(int index, bool clicked)
     emit visibleChanged();
     emit list->itemsChanged();
     notifyDismissed(index);
-    if (m_onDismiss)
-        m_onDismiss(index);
     deleteLater();
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 #include "delegateref.h"
+#include "qmllist.h"
 #include <functional>
 #include <optional>
 
@@ -15,7 +16,7 @@ class ViewController;
 class QQmlEngine;
 class QJSEngine;
 
-// UIAlertViewDelegate; the sender is kept as the first argument so one screen can be the delegate
+// What an alert tells its delegate; the sender is kept as the first argument so one screen can be the delegate
 // of an alert and an action sheet at once.
 class AlertViewDelegate
 {
@@ -27,7 +28,7 @@ public:
     virtual void didDismissWithButtonIndex(AlertView *alertView, int buttonIndex) { Q_UNUSED(alertView); Q_UNUSED(buttonIndex); }
 };
 
-// UIActionSheetDelegate
+// What an action sheet tells its delegate.
 class ActionSheetDelegate
 {
 public:
@@ -69,14 +70,12 @@ public:
     // then didDismissWithButtonIndex. Tests answer popups with this. An index out of range does
     // nothing.
     Q_INVOKABLE void clickButtonAtIndex(int index);
-    // dismissWithClickedButtonIndex:animated: — closes as if that button had been chosen, but (as
-    // on the platform) only didDismissWithButtonIndex is told, not clickedButtonAtIndex.
+    // dismissWithClickedButtonIndex:animated: — closes as if that button had been chosen, but
+    // only didDismissWithButtonIndex is told, not clickedButtonAtIndex.
     Q_INVOKABLE void dismissWithClickedButtonIndex(int index, bool animated = true);
 
     // Every popup now shown, oldest first.
     static QList<Popup *> visible();
-    // Alternative to a delegate: called with the chosen index after the delegate calls.
-    void setOnDismiss(std::function<void(int)> fn) { m_onDismiss = std::move(fn); }
 
 signals:
     void visibleChanged();
@@ -94,10 +93,9 @@ protected:
     int m_cancelIndex = -1;
     int m_destructiveIndex = -1;
     bool m_visible = false;
-    std::function<void(int)> m_onDismiss;
 };
 
-// UIAlertView: cancel button first (index 0) when there is one, then the other buttons in order.
+// An alert: cancel button first (index 0) when there is one, then the other buttons in order.
 class AlertView : public Popup
 {
     Q_OBJECT
@@ -123,7 +121,7 @@ private:
     DelegateRef<AlertViewDelegate> m_delegate;
 };
 
-// UIActionSheet: the destructive button first (index 0) when there is one, then the other
+// An action sheet: the destructive button first (index 0) when there is one, then the other
 // buttons, then the cancel button last.
 class ActionSheet : public Popup
 {
@@ -158,11 +156,11 @@ class PopupList : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(QList<QObject *> items READ items NOTIFY itemsChanged)
+    Q_PROPERTY(QQmlListProperty<Popup> items READ items NOTIFY itemsChanged)
 public:
     static PopupList *instance();
     static PopupList *create(QQmlEngine *, QJSEngine *);
-    QList<QObject *> items() const;
+    QQmlListProperty<Popup> items();
 signals:
     void itemsChanged();
 private:

@@ -38,7 +38,7 @@ void Application::hookApplicationState()
     connect(core, &QCoreApplication::aboutToQuit, this, &Application::willTerminate);
     if (auto *gui = qobject_cast<QGuiApplication *>(core)) {
         connect(gui, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-            // Sent to the background: the platform may end the process without another word.
+            // Sent to the background: a phone system may end the process without another word.
             if (s == Qt::ApplicationSuspended || s == Qt::ApplicationHidden)
                 emit willTerminate();
         });

@@ -26,13 +26,13 @@ public:
     QList<QUrl> openedUrls() const { return m_opened; }
     void clearOpenedUrls() { m_opened.clear(); }
 
-    // The platform's low-memory notice: every live ViewController gets didReceiveMemoryWarning.
+    // The low-memory notice: every live ViewController gets didReceiveMemoryWarning.
     Q_INVOKABLE void simulateMemoryWarning();
     // Sends the will-terminate notice now (the app does it on quit and when it goes to background).
     Q_INVOKABLE void notifyWillTerminate();
 
 signals:
-    // UIApplicationWillTerminateNotification: emitted on QCoreApplication::aboutToQuit and when
+    // The will-terminate notice: emitted on QCoreApplication::aboutToQuit and when
     // the application is suspended or hidden (sent to the background).
     void willTerminate();
     void didReceiveMemoryWarning();

@@ -13,13 +13,9 @@ NavigationController::NavigationController(ViewController *root, QObject *parent
 
 NavigationController::~NavigationController() = default;
 
-QList<QObject *> NavigationController::viewControllerObjects() const
+QQmlListProperty<ViewController> NavigationController::viewControllerList()
 {
-    QList<QObject *> out;
-    out.reserve(m_stack.size());
-    for (ViewController *vc : m_stack)
-        out.append(vc);
-    return out;
+    return readOnlyQmlList<ViewController>(this, &m_stack);
 }
 
 ViewController *NavigationController::visibleViewController()
@@ -28,7 +24,7 @@ ViewController *NavigationController::visibleViewController()
     return top ? top->visibleViewController() : this;
 }
 
-// Platform order: the incoming screen's view loads first, then will-disappear / will-appear,
+// The incoming screen's view loads first, then will-disappear / will-appear,
 // then did-disappear / did-appear.
 void NavigationController::transition(ViewController *from, ViewController *to, bool animated)
 {
@@ -68,8 +64,11 @@ void NavigationController::pushViewController(ViewController *vc, bool animated)
     vc->setNavigationController(this);
     vc->setParentViewController(this);
     m_stack.append(vc);
-    m_lastAnimated = animated;
+    const int change = ++m_changes;
     emit viewControllersChanged();
+    QMetaObject::invokeMethod(this, [this, vc = QPointer<ViewController>(vc), animated, change] {
+        emit pushed(vc, animated, change);
+    }, Qt::QueuedConnection);
     transition(from, vc, animated);
 }
 
@@ -96,8 +95,11 @@ QList<ViewController *> NavigationController::popToViewController(ViewController
     ViewController *from = topViewController();
     const QList<ViewController *> popped = m_stack.mid(at + 1);
     m_stack.resize(at + 1);
-    m_lastAnimated = animated;
+    const int change = ++m_changes;
     emit viewControllersChanged();
+    QMetaObject::invokeMethod(this, [this, depth = int(at + 1), animated, change] {
+        emit poppedTo(depth, animated, change);
+    }, Qt::QueuedConnection);
     // Only the screen that was on top sees the disappearance; the ones below it never showed.
     transition(from, vc, animated);
     for (ViewController *p : popped) {

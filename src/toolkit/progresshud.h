@@ -10,7 +10,7 @@ class QJSEngine;
 
 class ViewController;
 
-// The busy overlay (UIProgressHUD): a spinner with a text over the whole window, holding touches
+// The busy overlay: a spinner with a text over the whole window, holding touches
 // back while shown. Made by the screen, shown with showInView, hidden with hide (or deleted).
 class ProgressHUD : public QObject
 {

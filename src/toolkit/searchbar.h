@@ -8,7 +8,7 @@
 
 class SearchBar;
 
-// UISearchBarDelegate
+// What a search field tells the screen that owns it.
 class SearchBarDelegate
 {
 public:
@@ -19,7 +19,7 @@ public:
     virtual void textDidChange(SearchBar *searchBar, const QString &text) { Q_UNUSED(searchBar); Q_UNUSED(text); }
 };
 
-// UISearchBar: a search field with a search key and a Cancel button. Put it in the top bar with
+// A search field with a search key and a Cancel button. Put it in the top bar with
 // navigationItem()->setTitleView(searchBar); the window draws it in place of the title.
 class SearchBar : public QObject
 {

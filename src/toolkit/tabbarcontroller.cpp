@@ -4,12 +4,9 @@
 
 TabBarController::TabBarController(QObject *parent) : ViewController(QString(), parent) {}
 
-QList<QObject *> TabBarController::viewControllerObjects() const
+QQmlListProperty<ViewController> TabBarController::viewControllerList()
 {
-    QList<QObject *> out;
-    for (ViewController *vc : m_tabs)
-        out.append(vc);
-    return out;
+    return readOnlyQmlList<ViewController>(this, &m_tabs);
 }
 
 void TabBarController::setViewControllers(const QList<ViewController *> &tabs)

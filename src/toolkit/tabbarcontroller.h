@@ -1,10 +1,11 @@
 #pragma once
 
+#include "qmllist.h"
 #include "viewcontroller.h"
 
 #include <QList>
 
-// The tab bar (UITabBarController). It holds one screen per tab, usually a NavigationController,
+// The tab bar. It holds one screen per tab, usually a NavigationController,
 // in the order the app adds them; tabs whose screen does not exist yet are simply not added.
 // A user's tap (selectTab) switches tabs with the life-cycle calls of both sides and then tells
 // whoever asks: connect to didSelectItem (tabBar:didSelectItem:) or didSelectViewController
@@ -14,7 +15,7 @@ class TabBarController : public ViewController
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made in C++")
-    Q_PROPERTY(QList<QObject *> viewControllers READ viewControllerObjects NOTIFY viewControllersChanged)
+    Q_PROPERTY(QQmlListProperty<ViewController> viewControllers READ viewControllerList NOTIFY viewControllersChanged)
     Q_PROPERTY(int selectedIndex READ selectedIndex WRITE setSelectedIndex NOTIFY selectedIndexChanged)
     Q_PROPERTY(ViewController *selectedViewController READ selectedViewController NOTIFY selectedIndexChanged)
 public:
@@ -24,7 +25,7 @@ public:
     void setViewControllers(const QList<ViewController *> &tabs);
     void addViewController(ViewController *tab);
     QList<ViewController *> viewControllers() const { return m_tabs; }
-    QList<QObject *> viewControllerObjects() const;
+    QQmlListProperty<ViewController> viewControllerList();
     ViewController *viewControllerAt(int index) const { return m_tabs.value(index); }
     // The tab's navigation stack, or nullptr when that tab is not a stack or does not exist.
     NavigationController *navigationControllerAt(int index) const;
@@ -35,7 +36,7 @@ public:
     ViewController *selectedViewController() const { return m_tabs.value(m_selected); }
 
     // What a tap on tab `index` does: select it, then emit didSelectItem and
-    // didSelectViewController (also when it was already selected, as the platform does).
+    // didSelectViewController (also when it was already selected).
     Q_INVOKABLE void selectTab(int index);
 
     ViewController *visibleViewController() override;

@@ -19,18 +19,16 @@ TableViewCell::TableViewCell(const QString &reuseIdentifier, Style style)
     m_detail.font = Font::systemFontOfSize(style == Subtitle ? 14 : 17);
 }
 
-TableViewCell *TableViewCell::fromInterfaceFile(const QString &interfaceFile, const QString &reuseIdentifier)
-{
-    auto *cell = new TableViewCell(reuseIdentifier);
-    cell->m_interfaceFile = interfaceFile;
-    return cell;
-}
-
-QVariantMap TableViewCell::toVariant() const
+QVariantMap TableViewCell::labelsVariant() const
 {
     QVariantMap labels;
     for (auto it = m_labels.cbegin(); it != m_labels.cend(); ++it)
         labels.insert(it.key(), it.value().toVariant());
+    return labels;
+}
+
+QVariantMap TableViewCell::toVariant() const
+{
     static const char *const styles[] = {"default", "subtitle", "value1", "value2"};
     return {
         {QStringLiteral("reuseIdentifier"), m_reuseIdentifier},
@@ -38,7 +36,7 @@ QVariantMap TableViewCell::toVariant() const
         {QStringLiteral("style"), QString::fromLatin1(styles[m_style])},
         {QStringLiteral("textLabel"), m_text.toVariant()},
         {QStringLiteral("detailTextLabel"), m_detail.toVariant()},
-        {QStringLiteral("labels"), labels},
+        {QStringLiteral("labels"), labelsVariant()},
         {QStringLiteral("values"), m_values},
         {QStringLiteral("accessory"), int(m_accessory)},
         {QStringLiteral("selectionStyle"), int(m_selectionStyle)},
@@ -104,15 +102,10 @@ const TableView::RowCache &TableView::rowAt(int flatIndex) const
     const Entry &e = m_entries[flatIndex];
     RowCache row;
     const IndexPath ip{e.section, e.row};
-    TableViewCell *cell = m_dataSource ? m_dataSource->cellForRowAtIndexPath(ip) : nullptr;
-    if (cell) {
-        row.cell = cell->toVariant();
-        row.accessory = cell->accessoryType();
-        row.text = cell->textLabel().text;
+    if (TableViewCell *cell = m_dataSource ? m_dataSource->cellForRowAtIndexPath(ip) : nullptr) {
+        row.cell = *cell;
         // Back into the pool: the next row asking for this identifier gets the same object.
         m_pool[cell->reuseIdentifier()].emplace_back(cell);
-    } else {
-        row.accessory = TableViewCell::None;
     }
     double h = m_delegate ? m_delegate->heightForRowAtIndexPath(ip) : -1;
     row.height = h >= 0 ? h : m_rowHeight;
@@ -133,12 +126,25 @@ void TableView::reloadData()
     const int before = m_loaded ? int(m_entries.size()) : -1;
     beginResetModel();
     load();
-    // A reload clears the selection, as on the platform.
+    // A reload clears the selection.
     m_selected.reset();
     endResetModel();
     if (before != int(m_entries.size()))
         emit countChanged();
     emit selectionChanged();
+}
+
+void TableView::reloadRowsAtIndexPaths(const QList<IndexPath> &indexPaths)
+{
+    if (!m_loaded)
+        return; // nothing drawn yet: the first look asks for every row anyway
+    for (const IndexPath &ip : indexPaths) {
+        const int flat = flatIndexOf(ip.section, ip.row);
+        if (flat < 0)
+            continue;
+        m_cache[flat].reset();
+        emit dataChanged(index(flat), index(flat));
+    }
 }
 
 void TableView::setRowHeight(double height)
@@ -225,23 +231,24 @@ QVariantMap TableView::cellAt(const IndexPath &indexPath)
     const int flat = flatIndexOf(indexPath.section, indexPath.row);
     if (flat < 0)
         return {};
-    QVariantMap cell = rowAt(flat).cell;
-    cell.insert(QStringLiteral("text"), rowAt(flat).text);
-    cell.insert(QStringLiteral("detailText"), cell.value(QStringLiteral("detailTextLabel")).toMap().value(QStringLiteral("text")));
-    cell.insert(QStringLiteral("height"), rowAt(flat).height);
+    const RowCache &row = rowAt(flat);
+    QVariantMap cell = row.cell.toVariant();
+    cell.insert(QStringLiteral("text"), row.cell.textLabel().text);
+    cell.insert(QStringLiteral("detailText"), row.cell.detailTextLabel().text);
+    cell.insert(QStringLiteral("height"), row.height);
     return cell;
 }
 
 QString TableView::textAt(const IndexPath &indexPath)
 {
     const int flat = flatIndexOf(indexPath.section, indexPath.row);
-    return flat < 0 ? QString() : rowAt(flat).text;
+    return flat < 0 ? QString() : rowAt(flat).cell.textLabel().text;
 }
 
 TableViewCell::AccessoryType TableView::accessoryAt(const IndexPath &indexPath)
 {
     const int flat = flatIndexOf(indexPath.section, indexPath.row);
-    return flat < 0 ? TableViewCell::None : rowAt(flat).accessory;
+    return flat < 0 ? TableViewCell::None : rowAt(flat).cell.accessoryType();
 }
 
 QStringList TableView::rowTexts()
@@ -250,7 +257,7 @@ QStringList TableView::rowTexts()
     QStringList out;
     for (int i = 0; i < int(m_entries.size()); ++i) {
         if (m_entries[i].row >= 0)
-            out.append(rowAt(i).text);
+            out.append(rowAt(i).cell.textLabel().text);
     }
     return out;
 }
@@ -270,7 +277,7 @@ void TableView::tapAccessory(int flatIndex)
     const std::optional<IndexPath> ip = pathAt(flatIndex);
     if (!ip)
         return;
-    if (rowAt(flatIndex).accessory != TableViewCell::DetailDisclosureButton) {
+    if (rowAt(flatIndex).cell.accessoryType() != TableViewCell::DetailDisclosureButton) {
         tapRow(flatIndex); // only the detail-disclosure accessory is a button of its own
         return;
     }
@@ -335,14 +342,18 @@ QVariant TableView::data(const QModelIndex &index, int role) const
     const RowCache &row = rowAt(i);
     switch (role) {
     case TextRole:
-    case Qt::DisplayRole: return row.text;
-    case DetailTextRole:
-        return row.cell.value(QStringLiteral("detailTextLabel")).toMap().value(QStringLiteral("text"));
+    case Qt::DisplayRole: return row.cell.textLabel().text;
+    case DetailTextRole: return row.cell.detailTextLabel().text;
     case HeightRole: return row.height;
-    case AccessoryRole: return int(row.accessory);
-    case ReuseIdentifierRole: return row.cell.value(QStringLiteral("reuseIdentifier"));
-    case InterfaceFileRole: return row.cell.value(QStringLiteral("interfaceFile"));
-    case CellRole: return row.cell;
+    case AccessoryRole: return int(row.cell.accessoryType());
+    case ReuseIdentifierRole: return row.cell.reuseIdentifier();
+    case InterfaceFileRole: return row.cell.interfaceFile();
+    case TextLabelRole: return row.cell.textLabel().toVariant();
+    case DetailTextLabelRole: return row.cell.detailTextLabel().toVariant();
+    case LabelsRole: return row.cell.labelsVariant();
+    case ValuesRole: return row.cell.values();
+    case CellStyleRole: return int(row.cell.style());
+    case SelectionStyleRole: return int(row.cell.selectionStyle());
     default: return {};
     }
 }
@@ -353,6 +364,8 @@ QHash<int, QByteArray> TableView::roleNames() const
         {KindRole, "kind"}, {SectionRole, "section"}, {RowRole, "row"}, {TextRole, "text"},
         {DetailTextRole, "detailText"}, {HeightRole, "rowHeight"}, {AccessoryRole, "accessory"},
         {ReuseIdentifierRole, "reuseIdentifier"}, {InterfaceFileRole, "interfaceFile"},
-        {CellRole, "cell"}, {SelectedRole, "selected"}, {DeletableRole, "deletable"},
+        {SelectedRole, "selected"}, {DeletableRole, "deletable"}, {TextLabelRole, "textLabel"},
+        {DetailTextLabelRole, "detailTextLabel"}, {LabelsRole, "labels"}, {ValuesRole, "values"},
+        {CellStyleRole, "cellStyle"}, {SelectionStyleRole, "selectionStyle"},
     };
 }

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 #include <QVector>
 #include <QtQml/qqmlregistration.h>
@@ -16,7 +17,7 @@
 
 class TableView;
 
-// A row's place: section and row within it (NSIndexPath of a table).
+// A row's place: section and row within it.
 struct IndexPath
 {
     Q_GADGET
@@ -52,30 +53,46 @@ struct Label
     QVariantMap toVariant() const;
 };
 
-// A table cell (UITableViewCell). Plain data: the table copies what the cell shows when the data
-// source returns it and puts the cell back into its reuse pool, so a table of any length needs only
-// one cell object per reuse identifier. Cells of reuse identifier "Cell" are drawn by the toolkit's
-// row; a cell with an interfaceFile ("EventsCellView") is drawn by qml/<interfaceFile>.qml, which
-// gets the row's data as `cell` (its named labels under cell.labels.<name>).
+// The cell's enums, in a namespace so QML reads them as TableViewCell.Checkmark and so on.
+namespace TableViewCellEnums {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(TableViewCell)
+enum Style { Default, Subtitle, Value1, Value2 };
+Q_ENUM_NS(Style)
+enum AccessoryType { None, DisclosureIndicator, DetailDisclosureButton, Checkmark };
+Q_ENUM_NS(AccessoryType)
+enum SelectionStyle { SelectionNone, SelectionBlue, SelectionGray };
+Q_ENUM_NS(SelectionStyle)
+} // namespace TableViewCellEnums
+
+// A table cell: plain data the data source fills. The table copies what the cell shows when the
+// data source returns it and puts the cell back into its reuse pool, so a table of any length needs
+// only one cell object per reuse identifier (Qt Quick's ListView recycles the rows it draws).
+// Cells of reuse identifier "Cell" are drawn by the toolkit's row; a cell with an interface file (a
+// QML file URL) is drawn by that file, which gets the row's parts as `cell` (cell.labels.<name>,
+// cell.values.<key>, cell.selected).
 class TableViewCell
 {
 public:
-    enum Style { Default, Subtitle, Value1, Value2 };
-    enum AccessoryType { None, DisclosureIndicator, DetailDisclosureButton, Checkmark };
-    enum SelectionStyle { SelectionNone, SelectionBlue, SelectionGray };
+    using Style = TableViewCellEnums::Style;
+    using AccessoryType = TableViewCellEnums::AccessoryType;
+    using SelectionStyle = TableViewCellEnums::SelectionStyle;
+    using enum TableViewCellEnums::Style;
+    using enum TableViewCellEnums::AccessoryType;
+    using enum TableViewCellEnums::SelectionStyle;
 
     // initWithStyle:reuseIdentifier: (the older initWithFrame:reuseIdentifier: is Default style)
     explicit TableViewCell(const QString &reuseIdentifier = QStringLiteral("Cell"), Style style = Default);
-    // A cell laid out by an interface file, as loadNibNamed:owner:options: gives its first object.
-    static TableViewCell *fromInterfaceFile(const QString &interfaceFile, const QString &reuseIdentifier);
 
     QString reuseIdentifier() const { return m_reuseIdentifier; }
-    QString interfaceFile() const { return m_interfaceFile; }
-    void setInterfaceFile(const QString &file) { m_interfaceFile = file; }
+    QUrl interfaceFile() const { return m_interfaceFile; }
+    void setInterfaceFile(const QUrl &file) { m_interfaceFile = file; }
     Style style() const { return m_style; }
 
     Label &textLabel() { return m_text; }
+    const Label &textLabel() const { return m_text; }
     Label &detailTextLabel() { return m_detail; }
+    const Label &detailTextLabel() const { return m_detail; }
     // A named label of an interface-file cell (titleLabel, startLabel, endLabel, ...), made on use.
     Label &label(const QString &name) { return m_labels[name]; }
     bool hasLabel(const QString &name) const { return m_labels.contains(name); }
@@ -83,18 +100,20 @@ public:
     // Other values an interface-file cell shows (e.g. "progress" as a number).
     void setValue(const QString &key, const QVariant &value) { m_values.insert(key, value); }
     QVariant value(const QString &key) const { return m_values.value(key); }
+    const QVariantMap &values() const { return m_values; }
 
     AccessoryType accessoryType() const { return m_accessory; }
     void setAccessoryType(AccessoryType type) { m_accessory = type; }
     SelectionStyle selectionStyle() const { return m_selectionStyle; }
     void setSelectionStyle(SelectionStyle style) { m_selectionStyle = style; }
 
-    // What QML gets for this cell (see TableView roles).
+    // Every part in one map (inspection by tests).
     QVariantMap toVariant() const;
+    QVariantMap labelsVariant() const;
 
 private:
     QString m_reuseIdentifier;
-    QString m_interfaceFile;
+    QUrl m_interfaceFile;
     Style m_style;
     Label m_text;
     Label m_detail;
@@ -104,7 +123,7 @@ private:
     SelectionStyle m_selectionStyle = SelectionBlue;
 };
 
-// The table's data source (UITableViewDataSource). The caller (tableView:) is dropped from the
+// The table's data source. The caller (tableView:) is dropped from the
 // names; a screen with two tables compares tableView() of the sender it keeps itself.
 class TableViewDataSource
 {
@@ -123,7 +142,7 @@ public:
     virtual void commitEditingStyle(EditingStyle style, const IndexPath &indexPath) { Q_UNUSED(style); Q_UNUSED(indexPath); }
 };
 
-// The table's delegate (UITableViewDelegate).
+// The table's delegate: row heights, taps.
 class TableViewDelegate
 {
 public:
@@ -135,9 +154,10 @@ public:
     virtual void accessoryButtonTappedForRowWithIndexPath(const IndexPath &indexPath) { Q_UNUSED(indexPath); }
 };
 
-// The table (UITableView) as a list model: section headers and rows flattened into one list for
-// QML's KTableView. Counts are asked on the first look and on reloadData; each row's cell is
-// asked for only when that row is first shown or inspected, then kept until the next reload.
+// The table as a list model: section headers and rows flattened into one list for QML's
+// KTableView. Counts are asked on the first look and on reloadData (a model reset); each row's cell
+// is asked for only when that row is first shown or inspected, then kept until reloadData or
+// reloadRowsAtIndexPaths for that row (dataChanged for those rows only).
 class TableView : public QAbstractListModel
 {
     Q_OBJECT
@@ -151,7 +171,10 @@ public:
     enum Roles {
         KindRole = Qt::UserRole + 1, // "header" or "row"
         SectionRole, RowRole, TextRole, DetailTextRole, HeightRole, AccessoryRole,
-        ReuseIdentifierRole, InterfaceFileRole, CellRole, SelectedRole, DeletableRole
+        ReuseIdentifierRole, InterfaceFileRole, SelectedRole, DeletableRole,
+        // The cell's parts: its labels ({text, bold, size, color, highlightedColor, hidden}), the
+        // named labels and values of an interface-file cell, its style and selection style.
+        TextLabelRole, DetailTextLabelRole, LabelsRole, ValuesRole, CellStyleRole, SelectionStyleRole
     };
     Q_ENUM(Roles)
 
@@ -165,6 +188,8 @@ public:
     TableViewCell *dequeueReusableCellWithIdentifier(const QString &identifier);
 
     void reloadData();
+    // Asks the data source again for these rows' cells and heights; the rest stay as drawn.
+    void reloadRowsAtIndexPaths(const QList<IndexPath> &indexPaths);
     double rowHeight() const { return m_rowHeight; }
     void setRowHeight(double height);
     bool isEditing() const { return m_editing; }
@@ -213,10 +238,8 @@ private:
     };
     struct RowCache
     {
-        QVariantMap cell;
-        double height;
-        TableViewCell::AccessoryType accessory;
-        QString text;
+        TableViewCell cell;
+        double height = 44;
     };
     void ensureLoaded() const;
     void load() const;

@@ -3,9 +3,9 @@
 #include "tableview.h"
 #include "viewcontroller.h"
 
-// A screen that is one table (UITableViewController): it is the table's data source and delegate.
+// A screen that is one table: it is the table's data source and delegate.
 // Override numberOfRowsInSection and cellForRowAtIndexPath at least. Its QML file shows
-// `controller.tableView` with KTableView. Like the platform's, it clears the selection each time it
+// `controller.tableView` with KTableView. It clears the table's selection each time it
 // is about to appear (call the base viewWillAppear).
 class TableViewController : public ViewController, public TableViewDataSource, public TableViewDelegate
 {

@@ -22,8 +22,9 @@ void TabBarItem::setGlyph(const QString &glyph)
 }
 
 ViewController::ViewController(const QString &nibName, QObject *parent)
-    : QObject(parent), m_nibName(nibName), m_navigationItem(new NavigationItem(this)),
-      m_tabBarItem(new TabBarItem(this))
+    : QObject(parent), m_nibName(nibName),
+      m_interfaceUrl(nibName.isEmpty() ? QUrl() : QUrl(QStringLiteral("qrc:/Kelvaro/%1.qml").arg(nibName))),
+      m_navigationItem(new NavigationItem(this)), m_tabBarItem(new TabBarItem(this))
 {
     // Every live screen hears the low-memory notice; the connection ends with the screen.
     connect(Application::instance(), &Application::didReceiveMemoryWarning, this,
@@ -38,18 +39,6 @@ void ViewController::setTitle(const QString &title)
         return;
     m_title = title;
     emit titleChanged();
-}
-
-QUrl ViewController::interfaceUrlFor(const QString &nibName)
-{
-    if (nibName.isEmpty())
-        return {};
-    return QUrl(QStringLiteral("qrc:/Kelvaro/%1.qml").arg(nibName));
-}
-
-QUrl ViewController::interfaceUrl() const
-{
-    return interfaceUrlFor(m_nibName);
 }
 
 NavigationController *ViewController::navigationController() const
@@ -99,7 +88,7 @@ ViewController *ViewController::visibleViewController()
 void ViewController::beginAppearanceTransition(bool appearing, bool animated)
 {
     // A begin without an end of the other direction (appear then disappear at once) is allowed:
-    // the platform then skips the unfinished call, and so do we.
+    // the unfinished call is skipped.
     if (appearing) {
         if (m_onScreen && m_transition == 0)
             return;

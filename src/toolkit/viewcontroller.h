@@ -33,11 +33,12 @@ private:
     QString m_glyph;
 };
 
-// The base of every screen controller. A screen is created from its interface file name
-// ("SettingsViewController" is shown by qml/SettingsViewController.qml, which gets this object as
-// its required property `controller`). The containers (navigation stack, tab bar) call the
-// life-cycle in the platform's order: viewDidLoad once, before the first viewWillAppear; then
-// viewWillAppear, viewDidAppear, viewWillDisappear, viewDidDisappear. All of it on the GUI thread.
+// The base of every screen controller. nibName is the name the screen's interface file goes by;
+// interfaceUrl is the QML file the window loads for it (the screen's own, beside it in its feature
+// folder, given this object as its `controller`; qrc:/Kelvaro/<nibName>.qml when it names none).
+// The containers (navigation stack, tab bar) call the life-cycle in this order: viewDidLoad once,
+// before the first viewWillAppear; then viewWillAppear, viewDidAppear, viewWillDisappear,
+// viewDidDisappear. All of it on the GUI thread.
 class ViewController : public QObject
 {
     Q_OBJECT
@@ -51,7 +52,7 @@ class ViewController : public QObject
     Q_PROPERTY(bool viewLoaded READ isViewLoaded NOTIFY viewLoadedChanged)
     Q_PROPERTY(bool onScreen READ isOnScreen NOTIFY onScreenChanged)
 public:
-    // initWithNibName:bundle: — nibName names the interface file qml/<nibName>.qml.
+    // initWithNibName:bundle:
     explicit ViewController(const QString &nibName, QObject *parent = nullptr);
     ~ViewController() override;
 
@@ -59,9 +60,8 @@ public:
     void setTitle(const QString &title);
 
     QString nibName() const { return m_nibName; }
-    // qrc:/Kelvaro/<nibName>.qml; empty for containers that have no interface file of their own.
-    QUrl interfaceUrl() const;
-    static QUrl interfaceUrlFor(const QString &nibName);
+    // Empty for containers that have no interface file of their own.
+    QUrl interfaceUrl() const { return m_interfaceUrl; }
 
     NavigationItem *navigationItem() const { return m_navigationItem; }
     TabBarItem *tabBarItem() const { return m_tabBarItem; }
@@ -80,7 +80,7 @@ public:
     // The screen the user sees inside this one: itself, or a container's visible child's.
     virtual ViewController *visibleViewController();
 
-    // Appearance transitions as the containers drive them (UIKit's begin/endAppearanceTransition):
+    // Appearance transitions as the containers drive them (begin/endAppearanceTransition):
     // begin(true) = load if needed + viewWillAppear, end = viewDidAppear; begin(false) =
     // viewWillDisappear, end = viewDidDisappear. Containers forward them to their visible child.
     // Tests put a lone screen on screen with KelvaroTest::appear().
@@ -106,6 +106,10 @@ signals:
     void onScreenChanged();
 
 protected:
+    // A screen whose interface file sits in its feature's QML module names it here, once, in its
+    // constructor.
+    void setInterfaceUrl(const QUrl &url) { m_interfaceUrl = url; }
+
     // Containers set these when a screen joins or leaves them.
     friend class NavigationController;
     friend class TabBarController;
@@ -115,6 +119,7 @@ protected:
 private:
     QString m_title;
     QString m_nibName;
+    QUrl m_interfaceUrl;
     NavigationItem *m_navigationItem;
     TabBarItem *m_tabBarItem;
     QPointer<QObject> m_navigationController;

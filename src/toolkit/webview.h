@@ -8,7 +8,7 @@
 
 class WebView;
 
-// UIWebViewDelegate
+// What a web view asks and tells the screen that owns it.
 class WebViewDelegate
 {
 public:
@@ -26,7 +26,7 @@ public:
     virtual void didFailLoadWithError(WebView *webView, const QString &error) { Q_UNUSED(webView); Q_UNUSED(error); }
 };
 
-// UIWebView: the screen asks it to load; the screen's QML file shows it with KWebView
+// A web page on a screen: the screen asks it to load; the screen's QML file shows it with KWebView
 // (Qt WebView's WebView), which reports back through the Q_INVOKABLEs below. Link taps in the page
 // are caught before they navigate and go through shouldStartLoadWithRequest with LinkClicked;
 // other navigations of the page are asked about as Other (and stopped when refused).

@@ -908,7 +908,12 @@ void TestSimulator::faults()
                  tag.constData());
         QByteArray repaired = got.body;
         repaired.remove(at, 1);
-        QCOMPARE(repaired, whole.body); // one byte, nothing else changed
+        // One byte, nothing else changed; the receiver's clock may tick between the two answers.
+        const QRegularExpression clock(QStringLiteral("<e2eventcurrenttime>\\d+</e2eventcurrenttime>"));
+        const auto withoutClock = [&clock](const QByteArray &body) {
+            return QString::fromLatin1(body).replace(clock, QString());
+        };
+        QCOMPARE(withoutClock(repaired), withoutClock(whole.body));
         QStringDecoder utf8(QStringDecoder::Utf8);
         const QString decoded = utf8(got.body);
         QVERIFY(utf8.hasError());

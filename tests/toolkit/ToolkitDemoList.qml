@@ -1,4 +1,5 @@
 import QtQuick
+import KelvaroToolkit
 
 // Demo table screen of the window test.
 KTableView {

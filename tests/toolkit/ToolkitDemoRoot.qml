@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import KelvaroToolkit
 
 // Demo screen of the window test: a key and a button that pushes the list.
 Rectangle {

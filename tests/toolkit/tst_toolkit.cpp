@@ -492,6 +492,38 @@ private slots:
         QCOMPARE(list.cellsMade, 1);
     }
 
+    // Moving a mark redraws just the rows named: their cells are asked again, the model says
+    // which rows changed (roles and all), and nothing is reset.
+    void tableReloadsSomeRows()
+    {
+        Listing list;
+        list.sections = {{QStringLiteral("Select Dreambox"), {"Living room", "Bedroom", "Cabin"}},
+                         {std::nullopt, {"Attic"}}};
+        list.checked = {QStringLiteral("Living room")};
+        TableView *t = list.tableView();
+        for (int r = 0; r < 3; ++r)
+            t->textAt({0, r});
+        t->textAt({1, 0});
+        QCOMPARE(list.cellCalls, 4);
+        QSignalSpy resets(t, &QAbstractItemModel::modelReset);
+        QSignalSpy changed(t, &QAbstractItemModel::dataChanged);
+
+        list.checked = {QStringLiteral("Cabin"), QStringLiteral("Bedroom")};
+        t->reloadRowsAtIndexPaths({{0, 2}, {0, 0}, {1, 5}}); // {1, 5} does not exist
+        QCOMPARE(resets.count(), 0);
+        QList<int> rows;
+        for (const QList<QVariant> &args : changed)
+            rows << args.at(0).value<QModelIndex>().row() << args.at(1).value<QModelIndex>().row();
+        QCOMPARE(rows, QList<int>({3, 3, 1, 1})); // flat rows, past the header
+        QCOMPARE(t->accessoryAt({0, 2}), TableViewCell::Checkmark);
+        QCOMPARE(t->accessoryAt({0, 0}), TableViewCell::DetailDisclosureButton);
+        QCOMPARE(t->data(t->index(3), TableView::AccessoryRole).toInt(), int(TableViewCell::Checkmark));
+        QCOMPARE(t->data(t->index(3), TableView::TextLabelRole).toMap().value("text").toString(), QString("Cabin"));
+        // Bedroom was not named: it stays as first drawn, without the mark.
+        QCOMPARE(t->accessoryAt({0, 1}), TableViewCell::DetailDisclosureButton);
+        QCOMPARE(list.cellCalls, 6);
+    }
+
     void tableSelectionClearsOnAppear()
     {
         auto *nav = new NavigationController(new Listing);

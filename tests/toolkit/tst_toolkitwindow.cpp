@@ -157,8 +157,9 @@ private slots:
 
         // The shared pieces later screens use compile against the modules they import (the web
         // view is only compiled here: showing it needs WebEngine).
-        for (const char *piece : {"KWebView", "KTableView", "KeyButton", "Glyph", "MissingInterface"}) {
-            QQmlComponent component(w.engine(), QUrl(QStringLiteral("qrc:/Kelvaro/%1.qml").arg(piece)));
+        for (const char *piece : {"KelvaroToolkit/KWebView", "KelvaroToolkit/KTableView", "KelvaroToolkit/KeyButton",
+                                  "KelvaroToolkit/Glyph", "Kelvaro/MissingInterface"}) {
+            QQmlComponent component(w.engine(), QUrl(QStringLiteral("qrc:/%1.qml").arg(piece)));
             QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         }
     }

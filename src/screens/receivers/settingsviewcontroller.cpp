@@ -1,0 +1,161 @@
+#include "settingsviewcontroller.h"
+
+#include "connectionstatus.h"
+#include "log.h"
+#include "navigationcontroller.h"
+#include "profilestore.h"
+
+namespace {
+
+QVariantList profileList()
+{
+    return ConnectionStatus::connectionStatus()->myDreamBoxList().value_or(QVariantList());
+}
+
+} // namespace
+
+SettingsViewController::SettingsViewController(QObject *parent)
+    : ViewController(QStringLiteral("SettingsViewController"), parent)
+{
+    setInterfaceUrl(QUrl(QStringLiteral("qrc:/Kelvaro/Receivers/SettingsView.qml")));
+    setTitle(QStringLiteral("Settings"));
+    if (ProfileStore *store = ProfileStore::shared())
+        connect(store, &ProfileStore::credentialStoreFailed, this, &SettingsViewController::credentialMessageChanged);
+}
+
+void SettingsViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    // The grouped background and the red delete control are drawn by the interface file.
+}
+
+void SettingsViewController::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    if (m_index < 0)
+        return;
+    const QVariantList list = profileList();
+    if (m_index >= list.size())
+        return;
+    const QVariantMap profile = list.at(m_index).toMap();
+    m_host = profile.value(ProfileKey::Hostname).toString();
+    m_user = profile.value(ProfileKey::Username).toString();
+    m_password = profile.value(ProfileKey::Password).toString();
+    m_name = profile.value(ProfileKey::Name).toString();
+    m_enigma2 = profile.value(ProfileKey::IsEnigma2).toString() == QLatin1String("Y");
+    emit fieldsChanged();
+    emit credentialMessageChanged();
+}
+
+void SettingsViewController::saveSettings()
+{
+    ProfileStore *store = ProfileStore::shared();
+    const bool storeWasReachable = store && store->credentialStoreReachable();
+
+    Log::line(QStringLiteral("I Save Antall myDreamboxList er %1 ").arg(profileList().size()));
+    if (store)
+        store->writeActiveProfile(m_host, m_user, m_password, m_enigma2);
+    setTitle(QStringLiteral("Saved"));
+    ConnectionStatus::connectionStatus()->setActiveReceiver(m_host, m_user, m_password, m_enigma2);
+    ConnectionStatus::clearCache();
+    emit resignFirstResponder();
+
+    const QVariantMap profile = makeProfile(m_host, m_user, m_password, m_name, m_enigma2);
+    // A position that no longer names a profile (the list shrank in another tab while this
+    // screen stayed open) is saved as a new profile, so the typed values are not lost.
+    const bool exists = m_index >= 0 && m_index < profileList().size();
+    if (store) {
+        if (exists)
+            store->replaceProfile(m_index, profile);
+        else
+            store->appendProfile(profile);
+    }
+
+    // The password could not go to the credential store during this save: say so once the
+    // screen is gone, since the message on this screen would not be seen any more.
+    if (storeWasReachable && !store->credentialStoreReachable()) {
+        auto *alert = new AlertView(QStringLiteral("Password not stored"), credentialMessage(), nullptr,
+                                    QStringLiteral("OK"), {});
+        alert->show();
+    }
+
+    if (NavigationController *nav = navigationController())
+        nav->popViewControllerAnimated(true);
+}
+
+void SettingsViewController::deleteAction()
+{
+    if (m_index < 0 || m_index >= profileList().size())
+        return;
+    auto *sheet = new ActionSheet(QStringLiteral("Are you sure?"), this, QStringLiteral("Cancel"),
+                                  QStringLiteral("Delete"), {});
+    sheet->showInView(this);
+}
+
+void SettingsViewController::didDismissWithButtonIndex(ActionSheet *actionSheet, int buttonIndex)
+{
+    if (buttonIndex != actionSheet->destructiveButtonIndex())
+        return;
+    if (ProfileStore *store = ProfileStore::shared())
+        store->removeProfile(m_index);
+    if (NavigationController *nav = navigationController())
+        nav->popViewControllerAnimated(true);
+}
+
+void SettingsViewController::setDreamboxListIndexInt(int index)
+{
+    if (m_index == index)
+        return;
+    m_index = index;
+    emit dreamboxListIndexIntChanged();
+}
+
+void SettingsViewController::setHostnameOutet(const QString &text)
+{
+    if (m_host == text)
+        return;
+    m_host = text;
+    emit fieldsChanged();
+}
+
+void SettingsViewController::setPasswordOutlet(const QString &text)
+{
+    if (m_password == text)
+        return;
+    m_password = text;
+    emit fieldsChanged();
+}
+
+void SettingsViewController::setUsernameOutlet(const QString &text)
+{
+    if (m_user == text)
+        return;
+    m_user = text;
+    emit fieldsChanged();
+}
+
+void SettingsViewController::setNameOutlet(const QString &text)
+{
+    if (m_name == text)
+        return;
+    m_name = text;
+    emit fieldsChanged();
+}
+
+void SettingsViewController::setEnigma2Outlet(bool on)
+{
+    if (m_enigma2 == on)
+        return;
+    m_enigma2 = on;
+    emit fieldsChanged();
+}
+
+QString SettingsViewController::credentialMessage() const
+{
+    ProfileStore *store = ProfileStore::shared();
+    if (!store || store->credentialStoreReachable())
+        return {};
+    return QStringLiteral("The password store cannot be reached: passwords are kept for this run only "
+                          "and must be entered again after a restart.\nReason: %1")
+        .arg(store->credentialError());
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "alerts.h"
+#include "viewcontroller.h"
+
+#include <QMutex>
+#include <QString>
+#include <atomic>
+#include <memory>
+#include <optional>
+
+class MoreFunctionsViewController;
+class ScreenShotWebViewController;
+class SettingsViewController;
+
+// The main remote screen: loads the active receiver each time it is about to appear, asks the
+// receiver for its current channel (also the test of whether it can be reached) when it has
+// appeared, sends the remote-control keys on background threads and the media keys on the GUI
+// thread, and opens the settings, tools and screenshot screens.
+class RootViewController : public ViewController, public AlertViewDelegate
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made in C++")
+    Q_PROPERTY(bool isEnigma2 READ isEnigma2 NOTIFY receiverChanged)
+    Q_PROPERTY(bool isConnected READ isConnected NOTIFY connectedChanged)
+    Q_PROPERTY(bool isMenu READ isMenu NOTIFY menuChanged)
+    // The host of the active receiver as stored (empty when none is stored), for the status line.
+    Q_PROPERTY(QString receiverHost READ receiverHost NOTIFY receiverChanged)
+    // The six media outlets are hidden together for an Enigma2 receiver and shown for Enigma1.
+    Q_PROPERTY(bool mediaButtonsHidden READ mediaButtonsHidden NOTIFY receiverChanged)
+public:
+    explicit RootViewController(QObject *parent = nullptr);
+    ~RootViewController() override;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void didReceiveMemoryWarning() override;
+
+    // Remote-control keys: the log line and the menu state on this thread, the key on a new one.
+    Q_INVOKABLE void btn103up();
+    Q_INVOKABLE void btn108down();
+    Q_INVOKABLE void btn105left();
+    Q_INVOKABLE void btn106right();
+    Q_INVOKABLE void btn352ok();
+    Q_INVOKABLE void btn141menu();
+    Q_INVOKABLE void btn1exit();
+    Q_INVOKABLE void btnInfo();
+    Q_INVOKABLE void btn398red();
+    Q_INVOKABLE void btn399green();
+    Q_INVOKABLE void btn400yellow();
+    Q_INVOKABLE void btn401blue();
+    Q_INVOKABLE void btn113mute();
+    Q_INVOKABLE void btn114volDown();
+    Q_INVOKABLE void btn115volUp();
+
+    // Media keys (Enigma1), sent on the GUI thread.
+    Q_INVOKABLE void play();
+    Q_INVOKABLE void pause();
+    Q_INVOKABLE void stop();
+    Q_INVOKABLE void record();
+    Q_INVOKABLE void backward();
+    Q_INVOKABLE void forward();
+
+    // The screens this one opens.
+    Q_INVOKABLE void showSettings();
+    Q_INVOKABLE void moreFunctions();
+    Q_INVOKABLE void loadScreenShot();
+
+    // executeRCCommand: — sends key code `keyCode` (when connected) and, outside a menu, reads the
+    // channel again after left, right and OK. Runs on the calling thread; the keys call it on a
+    // worker.
+    void executeRCCommand(const QString &keyCode);
+    // executeVideoCommand: — the Enigma1 video-control command, on the calling (GUI) thread.
+    void executeVideoCommand(const QString &command);
+    // getCurrentChannel: — the current-channel query on the calling thread; `path` is the last
+    // part of the Enigma1 request ("getcurrent"). The title and the alert follow on the GUI thread.
+    void getCurrentChannel(const QString &path = QStringLiteral("getcurrent"));
+    // presentSheet — the reconnect alert.
+    void presentSheet();
+    // alertView:clickedButtonAtIndex: — "Reconnect" (1) starts a new query on a new thread.
+    void clickedButtonAtIndex(AlertView *alertView, int buttonIndex) override;
+    // applicationWillTerminate: — writes the profile list.
+    void applicationWillTerminate();
+
+    bool isEnigma2() const;
+    bool isConnected() const;
+    bool isMenu() const;
+    QString hostNameDNS() const;
+    std::optional<QString> userName() const { return m_userName; }
+    std::optional<QString> password() const { return m_password; }
+    std::optional<QString> ipAddress() const { return m_ipAddress; }
+    QString receiverHost() const { return m_ipAddress.value_or(QString()); }
+    bool mediaButtonsHidden() const { return m_mediaButtonsHidden; }
+
+    // The screens made on first use and reused (nullptr before that).
+    SettingsViewController *settingsViewController() const { return m_settingsViewController; }
+    MoreFunctionsViewController *moreFunctionsViewController() const { return m_moreFunctionsViewController; }
+    ScreenShotWebViewController *screenShotViewController() const { return m_screenShotViewController; }
+
+    // The screen's own copies of the base URL and firmware flag, its connected flag and its menu
+    // state: rebuilt from the active profile each time it is about to appear (a receiver change
+    // made elsewhere reaches its keys only then), and what the key and query workers read and
+    // write. The workers hold it themselves, so one still running when the screen is gone (at
+    // exit) never reaches into a deleted screen.
+    struct SharedState
+    {
+        std::atomic<bool> isConnected{false};
+        std::atomic<bool> isMenu{false};
+        std::atomic<bool> isEnigma2{false};
+        mutable QMutex mutex; // for hostNameDNS, read and written whole
+        QString hostNameDNS;
+        QString base() const;
+        void setBase(const QString &base);
+    };
+
+signals:
+    void receiverChanged();
+    void connectedChanged();
+    void menuChanged();
+
+private:
+    enum class Menu { Set, Unchanged, Cleared };
+    void press(const QString &keyCode, Menu menu, const char *logLine = nullptr);
+    void setConnected(bool connected);
+
+    std::shared_ptr<SharedState> m_state;
+    std::optional<QString> m_userName;
+    std::optional<QString> m_password;
+    std::optional<QString> m_ipAddress;
+    bool m_mediaButtonsHidden = false;
+
+    SettingsViewController *m_settingsViewController = nullptr;           // child of this screen
+    MoreFunctionsViewController *m_moreFunctionsViewController = nullptr; // child of this screen
+    ScreenShotWebViewController *m_screenShotViewController = nullptr;    // child of this screen
+};

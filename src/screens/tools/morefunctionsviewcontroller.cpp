@@ -1,0 +1,140 @@
+#include "morefunctionsviewcontroller.h"
+
+#include "http.h"
+#include "log.h"
+#include "navigationcontroller.h"
+#include "requests.h"
+#include "satfinderviewcontroller.h"
+#include "settingsviewcontroller.h"
+
+MoreFunctionsViewController::MoreFunctionsViewController(QObject *parent)
+    : ViewController(QStringLiteral("MoreFunctionsViewController"), parent)
+{
+    setInterfaceUrl(QUrl(QStringLiteral("qrc:/Kelvaro/Tools/MoreFunctionsView.qml")));
+    setTitle(QStringLiteral("Tools"));
+}
+
+void MoreFunctionsViewController::setHostName(const QString &hostName)
+{
+    m_hostName = hostName;
+}
+
+void MoreFunctionsViewController::setIsEnigma2(bool isEnigma2)
+{
+    if (m_isEnigma2 == isEnigma2)
+        return;
+    m_isEnigma2 = isEnigma2;
+    emit stateChanged();
+}
+
+void MoreFunctionsViewController::setIsConnected(bool isConnected)
+{
+    if (m_isConnected == isConnected)
+        return;
+    m_isConnected = isConnected;
+    emit stateChanged();
+}
+
+void MoreFunctionsViewController::reboot()
+{
+    if (m_isEnigma2)
+        executeAdminCommandEnigma2(QStringLiteral("2"));
+    else
+        executeAdminCommand(QStringLiteral("reboot"));
+}
+
+void MoreFunctionsViewController::shutdown()
+{
+    if (m_isEnigma2)
+        executeAdminCommandEnigma2(QStringLiteral("0"));
+    else
+        executeAdminCommand(QStringLiteral("standby"));
+}
+
+void MoreFunctionsViewController::wakeup()
+{
+    if (m_isEnigma2)
+        executeRCCommand(QStringLiteral("116")); // KEY_POWER
+    else
+        executeAdminCommand(QStringLiteral("wakeup"));
+}
+
+void MoreFunctionsViewController::satfinder()
+{
+    if (!m_isConnected) {
+        presentSheet();
+        return;
+    }
+    if (!m_satFinderViewController)
+        m_satFinderViewController = new SatFinderViewController(this);
+    m_satFinderViewController->setHostName(m_hostName);
+    if (NavigationController *nav = navigationController())
+        nav->pushViewController(m_satFinderViewController, true);
+}
+
+void MoreFunctionsViewController::settings()
+{
+    // No profile index is handed over: the settings screen keeps the one it was made with.
+    if (!m_settingsViewController)
+        m_settingsViewController = new SettingsViewController(this);
+    if (NavigationController *nav = navigationController())
+        nav->pushViewController(m_settingsViewController, true);
+}
+
+void MoreFunctionsViewController::executeAdminCommand(const QString &command)
+{
+    if (!m_isConnected) {
+        presentSheet();
+        return;
+    }
+    // The admin words the receiver knows, each a request of its own in the catalogue.
+    QString url;
+    if (command == QLatin1String("standby"))
+        url = Requests::standby(m_hostName, false);
+    else if (command == QLatin1String("reboot"))
+        url = Requests::reboot(m_hostName, false);
+    else if (command == QLatin1String("wakeup"))
+        url = Requests::wakeup(m_hostName, false);
+    else
+        return;
+    Http::sendA(url); // answer not looked at
+    Log::line(command);
+}
+
+void MoreFunctionsViewController::executeAdminCommandEnigma2(const QString &state)
+{
+    if (!m_isConnected) {
+        presentSheet();
+        return;
+    }
+    QString url;
+    if (state == QLatin1String("0"))
+        url = Requests::standby(m_hostName, true);
+    else if (state == QLatin1String("2"))
+        url = Requests::reboot(m_hostName, true);
+    else
+        return;
+    Http::sendA(url);
+    Log::line(state);
+}
+
+void MoreFunctionsViewController::executeRCCommand(const QString &code)
+{
+    // Sent whatever the connection flag says: waking a receiver that did not answer is the point.
+    Http::sendA(Requests::remoteControl(m_hostName, m_isEnigma2, code));
+}
+
+void MoreFunctionsViewController::presentSheet()
+{
+    auto *alert = new AlertView(QStringLiteral("Can't connect to Dreambox"),
+                                QStringLiteral("Please make sure your iPhone is connected before using Kelvaro"),
+                                this, std::nullopt, {QStringLiteral("Ok")});
+    alert->show();
+}
+
+void MoreFunctionsViewController::clickedButtonAtIndex(AlertView *alertView, int buttonIndex)
+{
+    // "Ok" only closes the alert.
+    Q_UNUSED(alertView);
+    Q_UNUSED(buttonIndex);
+}

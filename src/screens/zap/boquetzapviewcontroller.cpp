@@ -1,0 +1,137 @@
+#include "boquetzapviewcontroller.h"
+
+#include "channelzapviewcontroller.h"
+#include "connectionstatus.h"
+#include "navigationcontroller.h"
+#include "threads.h"
+
+namespace {
+
+const QString CellIdentifier = QStringLiteral("Cell");
+
+// Makes a channel screen, lets `fill` hand it what it gets before the push, and pushes it on the
+// bouquet screen's stack. GUI thread only.
+ChannelZapViewController *pushChannelScreen(BoquetZapViewController *screen,
+                                            const std::function<void(ChannelZapViewController *)> &fill)
+{
+    NavigationController *navigation = screen->navigationController();
+    if (!navigation)
+        return nullptr;
+    auto *channels = new ChannelZapViewController; // parentless: the stack owns it once pushed
+    if (fill)
+        fill(channels);
+    navigation->pushViewController(channels, true);
+    return channels;
+}
+
+} // namespace
+
+BoquetZapViewController::BoquetZapViewController(QObject *parent)
+    : TableViewController(QStringLiteral("BoquetZapViewController"), parent)
+{
+    setInterfaceUrl(QUrl(QStringLiteral("qrc:/Kelvaro/Zap/BoquetZapView.qml")));
+}
+
+void BoquetZapViewController::viewDidLoad()
+{
+    TableViewController::viewDidLoad();
+    setTitle(QStringLiteral("Bouquets"));
+}
+
+void BoquetZapViewController::viewDidAppear(bool animated)
+{
+    TableViewController::viewDidAppear(animated);
+    // On the GUI thread: the screen waits for the receiver on a cache miss (the activity flag is
+    // on meanwhile); a cached list costs no request.
+    showResult(ServiceLists::fetchBouquetList());
+}
+
+void BoquetZapViewController::showResult(const ServiceLists::BouquetList &list)
+{
+    m_resultArray = list;
+    tableView()->reloadData();
+}
+
+int BoquetZapViewController::numberOfSectionsInTableView()
+{
+    return 1;
+}
+
+int BoquetZapViewController::numberOfRowsInSection(int section)
+{
+    Q_UNUSED(section);
+    return int(m_resultArray.count());
+}
+
+TableViewCell *BoquetZapViewController::cellForRowAtIndexPath(const IndexPath &indexPath)
+{
+    TableViewCell *cell = tableView()->dequeueReusableCellWithIdentifier(CellIdentifier);
+    if (!cell)
+        cell = new TableViewCell(CellIdentifier);
+    cell->textLabel().text = m_resultArray.title(indexPath.row);
+    cell->setAccessoryType(TableViewCell::DisclosureIndicator);
+    return cell;
+}
+
+bool BoquetZapViewController::canEditRowAtIndexPath(const IndexPath &indexPath)
+{
+    Q_UNUSED(indexPath);
+    return false;
+}
+
+bool BoquetZapViewController::canMoveRowAtIndexPath(const IndexPath &indexPath)
+{
+    Q_UNUSED(indexPath);
+    return false;
+}
+
+void BoquetZapViewController::didSelectRowAtIndexPath(const IndexPath &indexPath)
+{
+    if (indexPath.row < 0 || indexPath.row >= m_resultArray.count())
+        return;
+    // The worker gets its own copy of the entry: the list may be replaced on this thread meanwhile.
+    const ServiceLists::Bouquet bouquet = m_resultArray.at(indexPath.row);
+    Background::start([screen = QPointer<BoquetZapViewController>(this), bouquet] {
+        showChannels(screen, bouquet);
+    });
+}
+
+void BoquetZapViewController::showChannels(const QPointer<BoquetZapViewController> &screen,
+                                           const ServiceLists::Bouquet &bouquet)
+{
+    // The screen pushed before its list arrives; it is the stack's, so it may go before the list.
+    auto pushed = std::make_shared<QPointer<ChannelZapViewController>>();
+    ServiceLists::ChannelScreenSteps steps;
+    steps.showCached = [screen](const ServiceLists::ChannelList &list) {
+        MainQueue::runAndWait([screen, list] {
+            if (!screen)
+                return;
+            ChannelZapViewController *channels = pushChannelScreen(screen, [&list](ChannelZapViewController *c) {
+                c->showResult(list);
+                // Only a cached Enigma2 list comes with the name of the channel shown as its title.
+                if (list.isEnigma2())
+                    c->setCurrentChannel(ConnectionStatus::connectionStatus()->currentChannel());
+            });
+            if (channels)
+                screen->m_channelZapViewController = channels;
+        });
+    };
+    steps.pushBeforeLoading = [screen, pushed] {
+        MainQueue::runAndWait([screen, pushed] {
+            if (!screen)
+                return;
+            ChannelZapViewController *channels = pushChannelScreen(screen, nullptr);
+            if (!channels)
+                return;
+            *pushed = channels;
+            screen->m_channelZapViewController = channels;
+        });
+    };
+    steps.showLoaded = [pushed](const ServiceLists::ChannelList &list) {
+        MainQueue::runAndWait([pushed, list] {
+            if (ChannelZapViewController *channels = *pushed)
+                channels->showResult(list);
+        });
+    };
+    ServiceLists::showChannels(bouquet, steps);
+}

@@ -1,0 +1,136 @@
+#include "channelzapviewcontroller.h"
+
+#include "connectionstatus.h"
+#include "currentchannel.h"
+#include "log.h"
+#include "tabbarcontroller.h"
+#include "threads.h"
+#include "zap.h"
+
+namespace {
+
+const QString CellIdentifier = QStringLiteral("Cell");
+const QString DefaultTitle = QStringLiteral("Kelvaro");
+
+} // namespace
+
+ChannelZapViewController::ChannelZapViewController(QObject *parent)
+    : TableViewController(QStringLiteral("ChannelZapViewController"), parent)
+{
+    setInterfaceUrl(QUrl(QStringLiteral("qrc:/Kelvaro/Zap/ChannelZapView.qml")));
+}
+
+void ChannelZapViewController::viewDidLoad()
+{
+    TableViewController::viewDidLoad();
+    if (TabBarController *tabs = tabBarController())
+        connect(tabs, &TabBarController::didSelectItem, this, &ChannelZapViewController::didSelectItem,
+                Qt::UniqueConnection);
+}
+
+void ChannelZapViewController::viewWillAppear(bool animated)
+{
+    TableViewController::viewWillAppear(animated);
+    Background::start([screen = QPointer<ChannelZapViewController>(this)] {
+        getCurrentChannel(screen, QStringLiteral("getcurrent"));
+    });
+    setTitle(m_currentChannel.value_or(QString()));
+    if (!m_zapMode) {
+        m_zapMode = true;
+        emit zapModeChanged();
+    }
+}
+
+void ChannelZapViewController::showResult(const ServiceLists::ChannelList &list)
+{
+    m_resultArray = list;
+    tableView()->reloadData();
+}
+
+int ChannelZapViewController::numberOfSectionsInTableView()
+{
+    return 1;
+}
+
+int ChannelZapViewController::numberOfRowsInSection(int section)
+{
+    Q_UNUSED(section);
+    return int(m_resultArray.count());
+}
+
+TableViewCell *ChannelZapViewController::cellForRowAtIndexPath(const IndexPath &indexPath)
+{
+    TableViewCell *cell = tableView()->dequeueReusableCellWithIdentifier(CellIdentifier);
+    if (!cell)
+        cell = new TableViewCell(CellIdentifier);
+    const std::optional<QString> name = m_resultArray.name(indexPath.row);
+    cell->textLabel().text = name.value_or(QString());
+    // The receiver's channel is known by its name only: exact, case-sensitive equality.
+    const std::optional<QString> current = ConnectionStatus::connectionStatus()->currentChannel();
+    if (name && current && *name == *current) {
+        cell->setAccessoryType(TableViewCell::Checkmark);
+        m_lastIndexPath = indexPath;
+    } else {
+        cell->setAccessoryType(TableViewCell::None);
+    }
+    return cell;
+}
+
+void ChannelZapViewController::didSelectRowAtIndexPath(const IndexPath &indexPath)
+{
+    if (indexPath.row < 0 || indexPath.row >= m_resultArray.count())
+        return;
+    const std::optional<QString> name = m_resultArray.name(indexPath.row);
+    const std::optional<IndexPath> marked = m_lastIndexPath;
+    const bool moveMark = m_zapMode && (!marked || *marked != indexPath);
+    if (moveMark)
+        setTitle(name.value_or(QString()));
+    if (m_zapMode)
+        m_lastIndexPath = indexPath;
+    ConnectionStatus::connectionStatus()->setCurrentChannel(name);
+    if (moveMark) {
+        // The table keeps each row as first drawn; redrawing the tapped row (now the current
+        // channel) and the one marked before moves the mark. The tapped row stays highlighted
+        // until the zap has been answered.
+        QList<IndexPath> rows{indexPath};
+        if (marked)
+            rows.append(*marked);
+        tableView()->reloadRowsAtIndexPaths(rows);
+    }
+    if (m_zapMode) {
+        const QPointer<ChannelZapViewController> self(this);
+        zapTo(m_resultArray.reference(indexPath.row).value_or(QString()));
+        if (!self)
+            return;
+    }
+    tableView()->deselectRowAtIndexPath(indexPath, true);
+}
+
+bool ChannelZapViewController::zapTo(const QString &serviceReference)
+{
+    return Zap::zapTo(serviceReference);
+}
+
+void ChannelZapViewController::getCurrentChannel(const QPointer<ChannelZapViewController> &screen,
+                                                 const QString &argument)
+{
+    Q_UNUSED(argument);
+    ConnectionStatus *status = ConnectionStatus::connectionStatus();
+    const CurrentChannel::Result result =
+        CurrentChannel::query(status->hostNameDNS().value_or(QString()), status->isEnigma2());
+    if (result.connected)
+        status->setCurrentChannel(result.name);
+    status->setIsConnected(result.connected);
+    // Only the title changes: the marks stay as each row was drawn.
+    const QString title = result.connected ? result.name.value_or(QString()) : DefaultTitle;
+    MainQueue::post([screen, title] {
+        if (screen)
+            screen->setTitle(title);
+    });
+}
+
+void ChannelZapViewController::didSelectItem(TabBarItem *item)
+{
+    Q_UNUSED(item);
+    Log::line(QStringLiteral("Tabbar changed"));
+}

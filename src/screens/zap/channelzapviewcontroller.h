@@ -1,0 +1,68 @@
+#pragma once
+
+#include "servicelists.h"
+#include "tableviewcontroller.h"
+
+#include <QPointer>
+#include <optional>
+
+class TabBarItem;
+
+// The channels of one bouquet in the Zap tab. The channel the receiver shows (the connection
+// status's current channel, matched by exact name) carries a checkmark; a tap moves the mark,
+// titles the screen with the channel and switches the receiver to it. Each showing asks the
+// receiver for its current channel on a worker thread (no alert when it cannot be reached).
+class ChannelZapViewController : public TableViewController
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made in C++")
+    Q_PROPERTY(bool zapMode READ zapMode NOTIFY zapModeChanged)
+public:
+    explicit ChannelZapViewController(QObject *parent = nullptr);
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    // showResult: — replaces the list and reloads the table, so a list handed over while the
+    // screen is already shown appears at once.
+    void showResult(const ServiceLists::ChannelList &list);
+    const ServiceLists::ChannelList &resultArray() const { return m_resultArray; }
+
+    // setCurrentChannel: — a channel name handed over by the bouquet screen; the first title.
+    void setCurrentChannel(const std::optional<QString> &name) { m_currentChannel = name; }
+    std::optional<QString> currentChannel() const { return m_currentChannel; }
+
+    // The row that carries the checkmark, or none.
+    std::optional<IndexPath> lastIndexPath() const { return m_lastIndexPath; }
+    bool zapMode() const { return m_zapMode; }
+
+    int numberOfSectionsInTableView() override;
+    int numberOfRowsInSection(int section) override;
+    TableViewCell *cellForRowAtIndexPath(const IndexPath &indexPath) override;
+    // Moves the mark and the title to the row, makes it the current channel and zaps (waiting
+    // for the receiver's answer, at most the short time-out).
+    void didSelectRowAtIndexPath(const IndexPath &indexPath) override;
+
+    // zapTo: — switches the receiver to the channel; true when it accepted.
+    bool zapTo(const QString &serviceReference);
+
+    // getCurrentChannel: — the current-channel query on the calling thread with the active
+    // receiver of the connection status. The title follows on the GUI thread; `screen` may be
+    // gone by then. The request catalogue holds the Enigma1 path ("getcurrent"); the argument
+    // only names it.
+    static void getCurrentChannel(const QPointer<ChannelZapViewController> &screen,
+                                  const QString &argument = QStringLiteral("getcurrent"));
+
+    // tabBar:didSelectItem:
+    void didSelectItem(TabBarItem *item);
+
+signals:
+    void zapModeChanged();
+
+private:
+    ServiceLists::ChannelList m_resultArray;
+    std::optional<IndexPath> m_lastIndexPath;
+    std::optional<QString> m_currentChannel;
+    bool m_zapMode = false;
+};

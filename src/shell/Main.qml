@@ -1,0 +1,74 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import KelvaroToolkit
+import Kelvaro
+
+// The application window: top bar, the selected tab's navigation stack, the tab bar, and over
+// everything the alerts/sheets and the busy overlay. Phone-sized, portrait, resizable.
+Window {
+    id: window
+    required property AppWindow shell
+    readonly property TabBarController tabs: shell.tabBarController
+    readonly property var selected: tabs.selectedViewController
+    readonly property var navigation: selected && selected.viewControllers !== undefined ? selected : null
+    readonly property var screen: navigation ? navigation.topViewController : selected
+
+    width: 390
+    height: 844
+    minimumWidth: 320
+    minimumHeight: 560
+    visible: true
+    color: Theme.background
+    title: screen && screen.title !== "" ? "Kelvaro — " + screen.title : "Kelvaro"
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        TopBar {
+            Layout.fillWidth: true
+            navigation: window.navigation
+            screen: window.screen
+            networkActive: window.shell.networkActive
+        }
+
+        StackLayout {
+            id: content
+            objectName: "content"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            currentIndex: window.tabs.selectedIndex
+            Repeater {
+                model: window.tabs.viewControllers
+                delegate: NavigationStack {
+                    required property var modelData
+                    tab: modelData
+                    animated: window.shell.animated
+                }
+            }
+        }
+
+        TabBarView {
+            Layout.fillWidth: true
+            visible: window.tabs.viewControllers.length > 1
+            tabs: window.tabs
+        }
+    }
+
+    PopupOverlay { }
+    BusyOverlay { }
+
+    // Tests wait on this: true while any page transition runs.
+    Item {
+        objectName: "transitionsRunning"
+        property bool running: {
+            for (var i = 0; i < content.children.length; ++i) {
+                var c = content.children[i]
+                if (c.busy === true)
+                    return true
+            }
+            return false
+        }
+    }
+}

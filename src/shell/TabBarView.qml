@@ -1,0 +1,53 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import KelvaroToolkit
+
+// The bottom tab bar: one button per tab the app added, drawn glyph and title.
+Rectangle {
+    id: tabBar
+    property TabBarController tabs
+    color: Theme.bar
+    implicitHeight: Theme.tabBarHeight
+    Accessible.role: Accessible.PageTabList
+    Accessible.name: qsTr("Tabs")
+
+    Row {
+        anchors.fill: parent
+        Repeater {
+            model: tabBar.tabs ? tabBar.tabs.viewControllers : []
+            delegate: AbstractButton {
+                id: tabButton
+                required property var modelData
+                required property int index
+                readonly property bool current: tabBar.tabs.selectedIndex === index
+                width: tabBar.width / Math.max(1, tabBar.tabs.viewControllers.length)
+                height: tabBar.height
+                text: modelData.tabBarItem.title !== "" ? modelData.tabBarItem.title : modelData.title
+                objectName: "tab" + text
+                Accessible.role: Accessible.PageTab
+                Accessible.name: text
+                Accessible.selected: current
+                onClicked: tabBar.tabs.selectTab(index)
+                background: Rectangle { color: tabButton.down ? "#2c3a48" : "transparent" }
+                contentItem: Column {
+                    spacing: 2
+                    topPadding: 6
+                    Glyph {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        name: tabButton.modelData.tabBarItem.glyph
+                        width: 26; height: 26
+                        color: tabButton.current ? Theme.accent : "#9aa5b1"
+                    }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: tabButton.text
+                        font.pixelSize: Theme.fontCaption
+                        font.bold: tabButton.current
+                        color: tabButton.current ? Theme.accent : "#9aa5b1"
+                    }
+                }
+            }
+        }
+    }
+}

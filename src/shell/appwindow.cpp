@@ -1,0 +1,111 @@
+#include "appwindow.h"
+
+#include "navigationcontroller.h"
+#include "networkactivity.h"
+#include "tabbarcontroller.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+AppWindow::AppWindow(TabBarController *tabBarController, QObject *parent)
+    : QObject(parent), m_tabs(tabBarController)
+{
+    NetworkActivity *activity = NetworkActivity::instance();
+    m_networkActive = activity->active();
+    // The flag may change on any thread; the window reads it on its own.
+    connect(activity, &NetworkActivity::activeChanged, this, [this] {
+        const bool now = NetworkActivity::instance()->active();
+        if (now != m_networkActive) {
+            m_networkActive = now;
+            emit networkActiveChanged();
+        }
+    }, Qt::QueuedConnection);
+    connect(m_tabs, &TabBarController::viewControllersChanged, this, &AppWindow::markPresented);
+}
+
+AppWindow::~AppWindow()
+{
+    // The pages go first, while the screens they show still exist.
+    m_engine.reset();
+}
+
+void AppWindow::setAnimated(bool on)
+{
+    if (on == m_animated)
+        return;
+    m_animated = on;
+    emit animatedChanged();
+}
+
+void AppWindow::markPresented()
+{
+    if (!m_shown)
+        return;
+    for (ViewController *vc : m_tabs->viewControllers()) {
+        if (auto *nav = qobject_cast<NavigationController *>(vc))
+            nav->setPresented(true);
+    }
+}
+
+bool AppWindow::show()
+{
+    if (m_shown)
+        return true;
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    // The modules' qmldir files sit at the resource root (qrc:/<URI>/qmldir), which Qt 6.4 does not
+    // search by default.
+    m_engine->addImportPath(QStringLiteral("qrc:/"));
+    m_engine->setInitialProperties({{QStringLiteral("shell"), QVariant::fromValue(this)}});
+    m_engine->load(QUrl(QStringLiteral("qrc:/Kelvaro/Main.qml")));
+    if (m_engine->rootObjects().isEmpty() || !window())
+        return false;
+    m_shown = true;
+    markPresented();
+    // applicationDidFinishLaunching: the tab bar's view goes on the window.
+    m_tabs->beginAppearanceTransition(true, false);
+    m_tabs->endAppearanceTransition();
+    return true;
+}
+
+QQuickWindow *AppWindow::window() const
+{
+    if (!m_engine || m_engine->rootObjects().isEmpty())
+        return nullptr;
+    return qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+}
+
+namespace {
+QQuickItem *findVisible(QQuickItem *item, const QString &name)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    // Later children are drawn on top: popups and newer pages come after what they cover.
+    const QList<QQuickItem *> children = item->childItems();
+    for (qsizetype i = children.size() - 1; i >= 0; --i) {
+        if (QQuickItem *found = findVisible(children.at(i), name))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+QQuickItem *AppWindow::findItem(const QString &objectName) const
+{
+    QQuickWindow *w = window();
+    return w ? findVisible(w->contentItem(), objectName) : nullptr;
+}
+
+bool AppWindow::saveScreenshot(const QString &path) const
+{
+    QQuickWindow *w = window();
+    if (!w)
+        return false;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return w->grabWindow().save(path);
+}
