@@ -586,7 +586,7 @@ void TestZap::unansweredChannelListLeavesTheScreenUsable()
     if (isEnigma2)
         QVERIFY(channels->tableView()->rowTexts().isEmpty());
     else
-        QCOMPARE(channels->tableView()->rowTexts(), namesOf(m_receiver->bouquets().at(0)));
+        QTRY_COMPARE(channels->tableView()->rowTexts(), namesOf(m_receiver->bouquets().at(0)));
     QCOMPARE(channels->title(), QString());
 
     // The back button works meanwhile; the answers that never come end when the receiver goes.
