@@ -18,8 +18,6 @@
 
 namespace {
 
-using State = RootViewController::SharedState;
-
 const QString DefaultTitle = QStringLiteral("Kelvaro");
 
 // The title and the alert are the GUI's; a worker only hands them over, and the screen may be gone
@@ -34,34 +32,6 @@ void reportChannel(const QPointer<RootViewController> &screen, bool connected, c
         if (!connected)
             screen->presentSheet();
     });
-}
-
-void runCurrentChannelQuery(const std::shared_ptr<State> &state, const QPointer<RootViewController> &screen)
-{
-    const CurrentChannel::Result result = CurrentChannel::query(state->base(), state->isEnigma2.load());
-    ConnectionStatus *status = ConnectionStatus::connectionStatus();
-    if (result.connected)
-        status->setCurrentChannel(result.name);
-    state->isConnected.store(result.connected);
-    status->setIsConnected(result.connected);
-    reportChannel(screen, result.connected, result.name);
-}
-
-void runRemoteKey(const std::shared_ptr<State> &state, const QPointer<RootViewController> &screen,
-                  const QString &keyCode)
-{
-    if (!state->isConnected.load()) {
-        MainQueue::post([screen] {
-            if (screen)
-                screen->presentSheet();
-        });
-        return;
-    }
-    Http::sendA(Requests::remoteControl(state->base(), state->isEnigma2.load(), keyCode));
-    // Left, right and OK may have changed the channel, unless a menu is taken to be open.
-    static const QStringList channelKeys{QStringLiteral("105"), QStringLiteral("106"), QStringLiteral("352")};
-    if (!state->isMenu.load() && channelKeys.contains(keyCode))
-        runCurrentChannelQuery(state, screen);
 }
 
 } // namespace
@@ -140,7 +110,7 @@ void RootViewController::viewDidAppear(bool animated)
         return;
     }
     Background::start([state = m_state, screen = QPointer<RootViewController>(this)] {
-        runCurrentChannelQuery(state, screen);
+        getCurrentChannel(state, screen);
     });
 }
 
@@ -174,7 +144,7 @@ void RootViewController::press(const QString &keyCode, Menu menu, const char *lo
         emit menuChanged();
     }
     Background::start([state = m_state, screen = QPointer<RootViewController>(this), keyCode] {
-        runRemoteKey(state, screen, keyCode);
+        executeRCCommand(state, screen, keyCode);
     });
 }
 
@@ -202,9 +172,21 @@ void RootViewController::btn113mute() { press(QStringLiteral("113"), Menu::Uncha
 void RootViewController::btn114volDown() { press(QStringLiteral("114"), Menu::Unchanged); }
 void RootViewController::btn115volUp() { press(QStringLiteral("115"), Menu::Unchanged); }
 
-void RootViewController::executeRCCommand(const QString &keyCode)
+void RootViewController::executeRCCommand(const std::shared_ptr<SharedState> &state,
+                                          const QPointer<RootViewController> &screen, const QString &keyCode)
 {
-    runRemoteKey(m_state, this, keyCode);
+    if (!state->isConnected.load()) {
+        MainQueue::post([screen] {
+            if (screen)
+                screen->presentSheet();
+        });
+        return;
+    }
+    Http::sendA(Requests::remoteControl(state->base(), state->isEnigma2.load(), keyCode));
+    // Left, right and OK may have changed the channel, unless a menu is taken to be open.
+    static const QStringList channelKeys{QStringLiteral("105"), QStringLiteral("106"), QStringLiteral("352")};
+    if (!state->isMenu.load() && channelKeys.contains(keyCode))
+        getCurrentChannel(state, screen);
 }
 
 void RootViewController::play() { executeVideoCommand(QStringLiteral("play")); }
@@ -226,11 +208,18 @@ void RootViewController::executeVideoCommand(const QString &command)
 
 // --- current channel and the reconnect alert ------------------------------------------------
 
-void RootViewController::getCurrentChannel(const QString &path)
+void RootViewController::getCurrentChannel(const std::shared_ptr<SharedState> &state,
+                                           const QPointer<RootViewController> &screen, const QString &path)
 {
     // The request catalogue holds the Enigma1 path ("getcurrent"); the argument only names it.
     Q_UNUSED(path);
-    runCurrentChannelQuery(m_state, this);
+    const CurrentChannel::Result result = CurrentChannel::query(state->base(), state->isEnigma2.load());
+    ConnectionStatus *status = ConnectionStatus::connectionStatus();
+    if (result.connected)
+        status->setCurrentChannel(result.name);
+    state->isConnected.store(result.connected);
+    status->setIsConnected(result.connected);
+    reportChannel(screen, result.connected, result.name);
 }
 
 void RootViewController::presentSheet()
@@ -247,7 +236,7 @@ void RootViewController::clickedButtonAtIndex(AlertView *alertView, int buttonIn
     if (buttonIndex != 1)
         return;
     Background::start([state = m_state, screen = QPointer<RootViewController>(this)] {
-        runCurrentChannelQuery(state, screen);
+        getCurrentChannel(state, screen);
     });
 }
 

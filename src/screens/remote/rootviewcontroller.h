@@ -4,6 +4,7 @@
 #include "viewcontroller.h"
 
 #include <QMutex>
+#include <QPointer>
 #include <QString>
 #include <atomic>
 #include <memory>
@@ -68,15 +69,22 @@ public:
     Q_INVOKABLE void moreFunctions();
     Q_INVOKABLE void loadScreenShot();
 
+    // The screen's own copies of the base URL and firmware flag, its connected flag and its menu
+    // state (declared below); the key and query workers hold it themselves.
+    struct SharedState;
+
     // executeRCCommand: — sends key code `keyCode` (when connected) and, outside a menu, reads the
-    // channel again after left, right and OK. Runs on the calling thread; the keys call it on a
-    // worker.
-    void executeRCCommand(const QString &keyCode);
+    // channel again after left, right and OK. Runs on the calling thread (the keys call it on a
+    // worker) with the screen's shared state; `screen` may be gone meanwhile.
+    static void executeRCCommand(const std::shared_ptr<SharedState> &state,
+                                 const QPointer<RootViewController> &screen, const QString &keyCode);
     // executeVideoCommand: — the Enigma1 video-control command, on the calling (GUI) thread.
     void executeVideoCommand(const QString &command);
     // getCurrentChannel: — the current-channel query on the calling thread; `path` is the last
     // part of the Enigma1 request ("getcurrent"). The title and the alert follow on the GUI thread.
-    void getCurrentChannel(const QString &path = QStringLiteral("getcurrent"));
+    static void getCurrentChannel(const std::shared_ptr<SharedState> &state,
+                                  const QPointer<RootViewController> &screen,
+                                  const QString &path = QStringLiteral("getcurrent"));
     // presentSheet — the reconnect alert.
     void presentSheet();
     // alertView:clickedButtonAtIndex: — "Reconnect" (1) starts a new query on a new thread.
@@ -99,11 +107,10 @@ public:
     MoreFunctionsViewController *moreFunctionsViewController() const { return m_moreFunctionsViewController; }
     ScreenShotWebViewController *screenShotViewController() const { return m_screenShotViewController; }
 
-    // The screen's own copies of the base URL and firmware flag, its connected flag and its menu
-    // state: rebuilt from the active profile each time it is about to appear (a receiver change
-    // made elsewhere reaches its keys only then), and what the key and query workers read and
-    // write. The workers hold it themselves, so one still running when the screen is gone (at
-    // exit) never reaches into a deleted screen.
+    // Rebuilt from the active profile each time the screen is about to appear (a receiver change
+    // made elsewhere reaches its keys only then); read and written by the key and query workers,
+    // which hold it themselves, so one still running when the screen is gone (at exit) never
+    // reaches into a deleted screen.
     struct SharedState
     {
         std::atomic<bool> isConnected{false};
