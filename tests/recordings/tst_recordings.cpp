@@ -238,6 +238,10 @@ void TestRecordings::rowsOfEachFirmware()
                 QCOMPARE(grey.value("highlightedColor").value<QColor>(), QColor(Qt::white));
             }
             QCOMPARE(stack.table()->accessoryAt({0, r}), TableViewCell::None);
+            // A screen reader hears the title, then what the other two labels show.
+            QCOMPARE(stack.table()->textAt({0, r}), movies[r].title);
+            QCOMPARE(cell.value("values").toMap().value("accessibleDescription").toString(),
+                     QStringLiteral("REC: ") + movies[r].description);
         } else {
             QCOMPARE(cell.value("reuseIdentifier").toString(), QStringLiteral("Cell"));
             QCOMPARE(stack.table()->textAt({0, r}), movies[r].title);

@@ -11,6 +11,8 @@ Rectangle {
     id: page
     required property CurrentMovieViewController controller
     color: Theme.background // the grouped-table background
+    readonly property var titleLabel: controller.eventTitle
+    readonly property var deleteLook: controller.deleteButtonOutlet
 
     component ActionButton: Button {
         id: action
@@ -28,21 +30,23 @@ Rectangle {
             border.color: action.tint
             border.width: action.filled ? 0 : 1
         }
-        contentItem: Row {
-            spacing: Theme.spacingS
-            leftPadding: (action.availableWidth - width) / 2
-            Glyph {
-                anchors.verticalCenter: parent.verticalCenter
-                width: 20; height: 20
-                name: action.glyph
-                color: action.filled ? "white" : action.tint
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: action.text
-                color: action.filled ? "white" : action.tint
-                font.pixelSize: Theme.fontBody
-                font.bold: true
+        contentItem: Item {
+            Row {
+                anchors.centerIn: parent
+                spacing: Theme.spacingS
+                Glyph {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 20; height: 20
+                    name: action.glyph
+                    color: action.filled ? "white" : action.tint
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: action.text
+                    color: action.filled ? "white" : action.tint
+                    font.pixelSize: Theme.fontBody
+                    font.bold: true
+                }
             }
         }
     }
@@ -73,9 +77,9 @@ Rectangle {
                         objectName: "eventTitle"
                         width: parent.width
                         wrapMode: Text.Wrap
-                        text: Theme.displayText(page.controller.eventTitle.text)
-                        font.pixelSize: page.controller.eventTitle.size
-                        font.bold: page.controller.eventTitle.bold
+                        text: Theme.displayText(page.titleLabel.text)
+                        font.pixelSize: page.titleLabel.size
+                        font.bold: page.titleLabel.bold
                         color: Theme.text
                         Accessible.role: Accessible.Heading
                         Accessible.name: text
@@ -177,7 +181,7 @@ Rectangle {
                 Layout.topMargin: Theme.spacing
                 text: qsTr("Delete")
                 glyph: "exit"
-                tint: page.controller.deleteButtonTint
+                tint: page.deleteLook.tintColor
                 filled: false
                 Accessible.description: qsTr("Deletes the recording from the receiver's disk")
                 onClicked: page.controller.deleteButtonAction()

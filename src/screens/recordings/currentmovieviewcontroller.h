@@ -25,7 +25,8 @@ class CurrentMovieViewController : public ViewController, public ActionSheetDele
     // Further facts of the recording ({name, value}): channel and time, length, size, tags; only
     // those the receiver sent.
     Q_PROPERTY(QVariantList details READ details NOTIFY textsChanged)
-    Q_PROPERTY(QColor deleteButtonTint READ deleteButtonTint CONSTANT)
+    // The delete control's look: {tintColor}.
+    Q_PROPERTY(QVariantMap deleteButtonOutlet READ deleteButtonOutlet CONSTANT)
 public:
     explicit CurrentMovieViewController(QObject *parent = nullptr);
 
@@ -50,6 +51,7 @@ public:
     QString textView() const { return m_textView; }
     QVariantList details() const { return m_details; }
     QColor deleteButtonTint() const;
+    QVariantMap deleteButtonOutlet() const { return {{QStringLiteral("tintColor"), deleteButtonTint()}}; }
 
 signals:
     void textsChanged();

@@ -2,6 +2,7 @@
 
 #include "connectionstatus.h"
 #include "currentmovieviewcontroller.h"
+#include "myeventcellview.h"
 #include "navigationcontroller.h"
 #include "networkactivity.h"
 #include "requests.h"
@@ -9,23 +10,8 @@
 namespace {
 
 const QString CellIdentifier = QStringLiteral("Cell");
-const QString EventCellIdentifier = QStringLiteral("MyEventCellView");
 // The grey of the cell's second line: red 0.416, green 0.451, blue 0.49.
 const QColor DetailColor = QColor::fromRgbF(0.416f, 0.451f, 0.49f, 1.0f);
-
-// Stand-in until the guide's event cell lands.
-namespace MyEventCellView {
-TableViewCell *fromInterfaceFile()
-{
-    auto *cell = new TableViewCell(EventCellIdentifier);
-    cell->setInterfaceFile(QUrl(QStringLiteral("qrc:/Kelvaro/Guide/EventsCellView.qml")));
-    return cell;
-}
-void describe(TableViewCell &cell)
-{
-    cell.textLabel().text = cell.label(QStringLiteral("titleLabel")).text;
-}
-} // namespace MyEventCellView
 
 } // namespace
 
@@ -88,23 +74,21 @@ TableViewCell *MovieListViewController::cellForRowAtIndexPath(const IndexPath &i
     const std::shared_ptr<Movie> movie = m_movies.value(indexPath.row);
     const QString title = movie ? movie->title().value_or(QString()) : QString();
     if (ConnectionStatus::connectionStatus()->isEnigma2()) {
-        TableViewCell *cell = tableView()->dequeueReusableCellWithIdentifier(EventCellIdentifier);
-        if (!cell)
-            cell = MyEventCellView::fromInterfaceFile();
-        Label &titleLabel = cell->label(QStringLiteral("titleLabel"));
-        Label &startLabel = cell->label(QStringLiteral("startLabel"));
-        Label &endLabel = cell->label(QStringLiteral("endLabel"));
-        titleLabel.font = Font::boldSystemFontOfSize(13);
-        startLabel.textColor = DetailColor;
-        startLabel.highlightedTextColor = Qt::white;
-        startLabel.font = Font::boldSystemFontOfSize(11);
-        endLabel.textColor = DetailColor;
-        endLabel.highlightedTextColor = Qt::white;
-        endLabel.font = Font::systemFontOfSize(11);
-        titleLabel.text = title;
-        endLabel.text = movie ? movie->sdescription().value_or(QString()) : QString();
-        startLabel.text = QStringLiteral("REC:");
-        MyEventCellView::describe(*cell);
+        MyEventCellView *cell = MyEventCellView::dequeueOrLoad(tableView());
+        cell->titleLabel().font = Font::boldSystemFontOfSize(13);
+        for (Label *grey : {&cell->startLabel(), &cell->endLabel()}) {
+            grey->textColor = DetailColor;
+            grey->highlightedTextColor = Qt::white;
+        }
+        cell->startLabel().font = Font::boldSystemFontOfSize(11);
+        cell->endLabel().font = Font::systemFontOfSize(11);
+        cell->titleLabel().text = title;
+        cell->endLabel().text = movie ? movie->sdescription().value_or(QString()) : QString();
+        cell->startLabel().text = QStringLiteral("REC:");
+        // The row's accessible name is its title; what the other two labels show is its description.
+        cell->textLabel().text = title;
+        cell->setValue(QStringLiteral("accessibleDescription"),
+                       QStringLiteral("REC: ") + cell->endLabel().text);
         return cell;
     }
     TableViewCell *cell = tableView()->dequeueReusableCellWithIdentifier(CellIdentifier);
