@@ -262,6 +262,15 @@ void TestRecordings::enigma2RowWithoutShortDescription()
     const QVariantMap labels = stack.table()->cellAt({0, last}).value("labels").toMap();
     QCOMPARE(labels.value("titleLabel").toMap().value("text").toString(), QStringLiteral("Bare"));
     QCOMPARE(labels.value("endLabel").toMap().value("text").toString(), QStringLiteral("N/A"));
+
+    // Its detail: no extended description either, so the not-available text of a new record.
+    stack.table()->tapRow(stack.table()->flatIndexOf(0, last));
+    CurrentMovieViewController *detail = KelvaroTest::top<CurrentMovieViewController>(stack.nav.get());
+    QVERIFY(detail);
+    QCOMPARE(detail->eventTitleLabel().text, QStringLiteral("Bare"));
+    QCOMPARE(detail->eventStartEnd(), QStringLiteral("N/A"));
+    QCOMPARE(detail->textView(), QStringLiteral("N/A"));
+    QVERIFY(detail->details().isEmpty());
 }
 
 void TestRecordings::everyShowingFetchesAFreshList()
