@@ -4,6 +4,7 @@
 #include "boquetzapviewcontroller.h"
 #include "dreamboxlistviewcontroller.h"
 #include "kelvoviewcontroller.h"
+#include "movielistviewcontroller.h"
 #include "navigationcontroller.h"
 #include "rootviewcontroller.h"
 #include "tabbarcontroller.h"
@@ -11,11 +12,11 @@
 KelvaroAppDelegate::KelvaroAppDelegate(QObject *parent)
     : QObject(parent), m_tabBarController(new TabBarController(this))
 {
-    // Tabs in their fixed order: Remote, Zap, Recordings, Keypad, Receivers. A tab whose screen
-    // does not exist yet is left out.
+    // Tabs in their fixed order: Remote, Zap, Recordings, Keypad, Receivers.
     m_rootViewController = new RootViewController;
     addTab(m_rootViewController, QStringLiteral("Remote"), QStringLiteral("remote"));
     addTab(new BoquetZapViewController, QStringLiteral("Zap"), QStringLiteral("zap"));
+    addTab(new MovieListViewController, QStringLiteral("Recordings"), QStringLiteral("recordings"));
     addTab(new KelvoViewController, QStringLiteral("Keypad"), QStringLiteral("keypad"));
     addTab(new DreamboxListViewController, QStringLiteral("Receivers"), QStringLiteral("receivers"));
     m_window = std::make_unique<AppWindow>(m_tabBarController);

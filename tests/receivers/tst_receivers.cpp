@@ -74,7 +74,7 @@ private slots:
     void saveWritesProfileAndActiveReceiver_data();
     void saveWritesProfileAndActiveReceiver();
     void selectingAProfileMakesItActiveAndResetsTabs();
-    void selectingKeepsTheListsOwnStackWhenTabsAreMissing();
+    void choosingInEditModeAlsoResetsTabsOneToThree();
     void editModeOpensSettingsOnTheTappedProfile();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
@@ -239,13 +239,14 @@ void TestReceivers::selectingAProfileMakesItActiveAndResetsTabs()
     ConnectionStatus::connectionStatus()->setActiveReceiver("10.0.0.1", "root", "first-pw", true);
     fillCaches();
 
-    // Five tabs; tabs 1 to 3 have a screen pushed on their first one.
+    // Five tabs as the app has them; the first four have a screen pushed on their first one.
     TabBarController tabs;
     QList<NavigationController *> stacks;
+    QList<int> resetOrder;
     for (int i = 0; i < 4; ++i) {
         auto *nav = new NavigationController(new Dummy(QStringLiteral("Root%1").arg(i)));
-        if (i > 0)
-            nav->pushViewController(new Dummy(QStringLiteral("Pushed%1").arg(i)), false);
+        nav->pushViewController(new Dummy(QStringLiteral("Pushed%1").arg(i)), false);
+        connect(nav, &NavigationController::viewControllersChanged, this, [&resetOrder, i] { resetOrder << i; });
         stacks << nav;
         tabs.addViewController(nav);
     }
@@ -277,7 +278,9 @@ void TestReceivers::selectingAProfileMakesItActiveAndResetsTabs()
     QCOMPARE(table->accessoryAt({0, 1}), TableViewCell::Checkmark);
     QCOMPARE(table->accessoryAt({0, 2}), TableViewCell::Checkmark);
 
-    QCOMPARE(stacks[0]->depth(), 1);
+    // Tabs 1 to 3 back on their first screens, in that order; the Remote tab keeps its screen.
+    QCOMPARE(resetOrder, (QList<int>{1, 2, 3}));
+    QCOMPARE(stacks[0]->depth(), 2);
     for (int i = 1; i <= 3; ++i)
         QCOMPARE(stacks[i]->depth(), 1);
     QCOMPARE(receiverStack->topViewController(), receivers);
@@ -285,26 +288,31 @@ void TestReceivers::selectingAProfileMakesItActiveAndResetsTabs()
     QCOMPARE(list().at(1).toMap().value(ProfileKey::Name).toString(), QStringLiteral("Bedroom"));
 }
 
-void TestReceivers::selectingKeepsTheListsOwnStackWhenTabsAreMissing()
+void TestReceivers::choosingInEditModeAlsoResetsTabsOneToThree()
 {
-    // Tabs whose screen does not exist yet are left out, so the list itself may sit at
-    // position 2; opening the settings screen from it must not be undone at once.
+    // In edit mode a tap opens the settings screen on the list's own stack (the last tab); tabs 1
+    // to 3 go back to their first screens all the same, the Remote tab does not.
     makeProfiles({makeProfile("10.0.0.1", "root", "pw", "Living room", true)});
     TabBarController tabs;
-    auto *remote = new NavigationController(new Dummy(QStringLiteral("Remote")));
-    auto *keypad = new NavigationController(new Dummy(QStringLiteral("Keypad")));
-    keypad->pushViewController(new Dummy(QStringLiteral("Pushed")), false);
+    QList<NavigationController *> stacks;
+    for (const char *name : {"Remote", "Zap", "Recordings", "Keypad"}) {
+        auto *nav = new NavigationController(new Dummy(QString::fromLatin1(name)));
+        nav->pushViewController(new Dummy(QStringLiteral("Pushed")), false);
+        stacks << nav;
+    }
     auto *receivers = new DreamboxListViewController;
     auto *receiverStack = new NavigationController(receivers);
-    tabs.setViewControllers({remote, keypad, receiverStack});
-    tabs.setSelectedIndex(2);
+    tabs.setViewControllers({stacks[0], stacks[1], stacks[2], stacks[3], receiverStack});
+    tabs.setSelectedIndex(4);
     KelvaroTest::appear(&tabs);
 
     receivers->editButtonClicked();
     receivers->tableView()->tapRow(receivers->tableView()->flatIndexOf(1, 0));
     QCOMPARE(receiverStack->depth(), 2);
     QVERIFY(KelvaroTest::top<SettingsViewController>(receiverStack));
-    QCOMPARE(keypad->depth(), 1);
+    QCOMPARE(stacks[0]->depth(), 2);
+    for (int i = 1; i <= 3; ++i)
+        QCOMPARE(stacks[i]->depth(), 1);
 }
 
 void TestReceivers::editModeOpensSettingsOnTheTappedProfile()

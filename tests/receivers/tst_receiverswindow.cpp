@@ -98,8 +98,18 @@ void TestReceiversWindow::receiversSettingsAndKeypad()
     auto *receiverStack = new NavigationController(receivers);
     receiverStack->tabBarItem()->setTitle(QStringLiteral("Receivers"));
     receiverStack->tabBarItem()->setGlyph(QStringLiteral("receivers"));
-    tabs->setViewControllers({keypadStack, receiverStack});
-    tabs->setSelectedIndex(1);
+    // Stand-ins for the other tabs, so the keypad and the list sit where the app puts them (the
+    // list resets tabs 1 to 3); they are never selected.
+    QList<ViewController *> all;
+    for (const char *name : {"Remote", "Zap", "Recordings"}) {
+        auto *stack = new NavigationController(new ViewController(QStringLiteral("MissingInterface")));
+        stack->tabBarItem()->setTitle(QString::fromLatin1(name));
+        stack->tabBarItem()->setGlyph(QString::fromLatin1(name).toLower());
+        all << stack;
+    }
+    all << keypadStack << receiverStack;
+    tabs->setViewControllers(all);
+    tabs->setSelectedIndex(4);
 
     AppWindow w(tabs);
     w.setAnimated(false);

@@ -120,12 +120,11 @@ void DreamboxListViewController::didSelectRowAtIndexPath(const IndexPath &indexP
         tableView()->reloadData();
     }
 
-    // Tabs 1 to 3 go back to their first screens. Tabs are added only when their screen exists,
-    // so a position may hold another stack or none; this list's own stack is never reset.
+    // Zap, Recordings and Keypad (tabs 1 to 3) go back to their first screens, in that order: what
+    // they show may belong to the receiver that was active before.
     if (TabBarController *tabs = tabBarController()) {
         for (int i = 1; i <= 3; ++i) {
-            NavigationController *nav = tabs->navigationControllerAt(i);
-            if (nav && nav != navigationController())
+            if (NavigationController *nav = tabs->navigationControllerAt(i))
                 nav->popToRootViewControllerAnimated(true);
         }
     }

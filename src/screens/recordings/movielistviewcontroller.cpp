@@ -1,0 +1,123 @@
+#include "movielistviewcontroller.h"
+
+#include "connectionstatus.h"
+#include "currentmovieviewcontroller.h"
+#include "myeventcellview.h"
+#include "navigationcontroller.h"
+#include "networkactivity.h"
+#include "requests.h"
+
+namespace {
+
+const QString CellIdentifier = QStringLiteral("Cell");
+// The grey of the cell's second line: red 0.416, green 0.451, blue 0.49.
+const QColor DetailColor = QColor::fromRgbF(0.416f, 0.451f, 0.49f, 1.0f);
+
+} // namespace
+
+MovieListViewController::MovieListViewController(QObject *parent)
+    : TableViewController(QStringLiteral("MovieListViewController"), parent)
+{
+    setInterfaceUrl(QUrl(QStringLiteral("qrc:/Kelvaro/Recordings/MovieListView.qml")));
+}
+
+void MovieListViewController::viewDidLoad()
+{
+    TableViewController::viewDidLoad();
+    setTitle(QStringLiteral("Recordings"));
+}
+
+void MovieListViewController::viewDidAppear(bool animated)
+{
+    TableViewController::viewDidAppear(animated);
+    m_movies = {};
+    fetchMovies();
+    tableView()->reloadData();
+}
+
+void MovieListViewController::fetchMovies()
+{
+    fetchMovielist(this, [this](const std::shared_ptr<Movie> &movie) { addMovie(movie); });
+}
+
+void MovieListViewController::fetchMovielist(QObject *target, const MovieXMLReader::Action &action)
+{
+    ConnectionStatus *status = ConnectionStatus::connectionStatus();
+    const QString url = Requests::movieList(status->hostNameDNS().value_or(QString()), status->isEnigma2());
+    NetworkActivity::Scope activity;
+    std::unique_ptr<MovieXMLReader> reader = MovieXMLReader::initWithTarget(target, action);
+    QString parseError;
+    reader->parseXMLFileAtURL(url, &parseError);
+}
+
+void MovieListViewController::addMovie(const std::shared_ptr<Movie> &movie)
+{
+    if (!movie)
+        return;
+    m_movies.append(movie);
+    tableView()->reloadData();
+}
+
+int MovieListViewController::numberOfSectionsInTableView()
+{
+    return 1;
+}
+
+int MovieListViewController::numberOfRowsInSection(int section)
+{
+    Q_UNUSED(section);
+    return int(m_movies.size());
+}
+
+TableViewCell *MovieListViewController::cellForRowAtIndexPath(const IndexPath &indexPath)
+{
+    const std::shared_ptr<Movie> movie = m_movies.value(indexPath.row);
+    const QString title = movie ? movie->title().value_or(QString()) : QString();
+    if (ConnectionStatus::connectionStatus()->isEnigma2()) {
+        MyEventCellView *cell = MyEventCellView::dequeueOrLoad(tableView());
+        cell->titleLabel().font = Font::boldSystemFontOfSize(13);
+        for (Label *grey : {&cell->startLabel(), &cell->endLabel()}) {
+            grey->textColor = DetailColor;
+            grey->highlightedTextColor = Qt::white;
+        }
+        cell->startLabel().font = Font::boldSystemFontOfSize(11);
+        cell->endLabel().font = Font::systemFontOfSize(11);
+        cell->titleLabel().text = title;
+        cell->endLabel().text = movie ? movie->sdescription().value_or(QString()) : QString();
+        cell->startLabel().text = QStringLiteral("REC:");
+        // The row's accessible name is its title; what the other two labels show is its description.
+        cell->textLabel().text = title;
+        cell->setValue(QStringLiteral("accessibleDescription"),
+                       QStringLiteral("REC: ") + cell->endLabel().text);
+        return cell;
+    }
+    TableViewCell *cell = tableView()->dequeueReusableCellWithIdentifier(CellIdentifier);
+    if (!cell)
+        cell = new TableViewCell(CellIdentifier);
+    cell->setAccessoryType(TableViewCell::DetailDisclosureButton);
+    cell->textLabel().text = title;
+    return cell;
+}
+
+double MovieListViewController::heightForRowAtIndexPath(const IndexPath &indexPath)
+{
+    Q_UNUSED(indexPath);
+    return 48;
+}
+
+void MovieListViewController::didSelectRowAtIndexPath(const IndexPath &indexPath)
+{
+    if (indexPath.row < 0 || indexPath.row >= m_movies.size())
+        return;
+    NavigationController *navigation = navigationController();
+    if (!navigation)
+        return;
+    auto *detail = new CurrentMovieViewController; // parentless: the stack owns it once pushed
+    detail->showResult(m_movies.at(indexPath.row));
+    navigation->pushViewController(detail, true);
+}
+
+void MovieListViewController::accessoryButtonTappedForRowWithIndexPath(const IndexPath &indexPath)
+{
+    didSelectRowAtIndexPath(indexPath);
+}
