@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class BoquetViewController;
 class MoreFunctionsViewController;
 class ScreenShotWebViewController;
 class SettingsViewController;
@@ -67,6 +68,9 @@ public:
     Q_INVOKABLE void showSettings();
     Q_INVOKABLE void moreFunctions();
     Q_INVOKABLE void loadScreenShot();
+    // The bouquet browser: on Enigma2 one bouquet screen, made on first use and pushed again each
+    // time; on Enigma1 a new one each time, which lives while it is on the stack.
+    Q_INVOKABLE void testButton();
 
     // executeRCCommand: — sends key code `keyCode` (when connected) and, outside a menu, reads the
     // channel again after left, right and OK. Runs on the calling thread; the keys call it on a
@@ -98,6 +102,7 @@ public:
     SettingsViewController *settingsViewController() const { return m_settingsViewController; }
     MoreFunctionsViewController *moreFunctionsViewController() const { return m_moreFunctionsViewController; }
     ScreenShotWebViewController *screenShotViewController() const { return m_screenShotViewController; }
+    BoquetViewController *boquetViewController() const { return m_boquetViewController; }
 
     // The screen's own copies of the base URL and firmware flag, its connected flag and its menu
     // state: rebuilt from the active profile each time it is about to appear (a receiver change
@@ -134,4 +139,5 @@ private:
     SettingsViewController *m_settingsViewController = nullptr;           // child of this screen
     MoreFunctionsViewController *m_moreFunctionsViewController = nullptr; // child of this screen
     ScreenShotWebViewController *m_screenShotViewController = nullptr;    // child of this screen
+    BoquetViewController *m_boquetViewController = nullptr;              // child of this screen
 };

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "servicelists.h"
+#include "tableviewcontroller.h"
+
+#include <QPointer>
+#include <optional>
+
+class TabBarItem;
+
+// The channels of one bouquet in the bouquet browser. A tap opens the channel's programme guide;
+// on Enigma2 the "EPG Now" button opens the now/next guide of the whole bouquet. This browser
+// never switches the receiver.
+class ChannelViewController : public TableViewController
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made in C++")
+public:
+    explicit ChannelViewController(QObject *parent = nullptr);
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    // showResult: — replaces the list and reloads the table, so a list handed over while the
+    // screen is already shown (a cache miss) appears at once.
+    void showResult(const ServiceLists::ChannelList &list);
+    const ServiceLists::ChannelList &resultArray() const { return m_resultArray; }
+
+    // set_currentBoquet: — the bouquet's reference (Enigma2), handed on to the now/next guide.
+    void set_currentBoquet(const std::optional<QString> &reference) { m_currentBoquet = reference; }
+    std::optional<QString> _currentBoquet() const { return m_currentBoquet; }
+
+    // Cleared each time the screen is about to appear; while clear, rows carry a disclosure
+    // indicator.
+    bool zapMode() const { return m_zapMode; }
+
+    int numberOfSectionsInTableView() override;
+    int numberOfRowsInSection(int section) override;
+    TableViewCell *cellForRowAtIndexPath(const IndexPath &indexPath) override;
+
+    // tabBar:didSelectItem:
+    void didSelectItem(TabBarItem *item);
+
+private:
+    ServiceLists::ChannelList m_resultArray;
+    std::optional<QString> m_currentBoquet;
+    bool m_zapMode = false;
+};
