@@ -41,8 +41,11 @@ ListView {
         width: ListView.view.width
         height: kind === "header" ? Theme.headerHeight : rowHeight
         objectName: kind === "header" ? "header_" + section : "row_" + section + "_" + row
-        Accessible.role: kind === "header" ? Accessible.StaticText : Accessible.ListItem
+        Accessible.role: kind === "header" ? Accessible.Heading : Accessible.ListItem
         Accessible.name: Theme.displayText(text)
+        // A state the row shows beyond its text (the day section, "running now"), from the cell.
+        Accessible.description: kind === "row" && values && values.accessibleDescription
+                                ? String(values.accessibleDescription) : ""
         Accessible.selected: selected
         Accessible.onPressAction: if (kind !== "header") list.table.tapRow(index)
 

@@ -83,6 +83,12 @@ public:
 
     // initWithStyle:reuseIdentifier: (the older initWithFrame:reuseIdentifier: is Default style)
     explicit TableViewCell(const QString &reuseIdentifier = QStringLiteral("Cell"), Style style = Default);
+    // Cells with fields of their own (an event they show) go back into the pool as TableViewCell.
+    virtual ~TableViewCell() = default;
+    TableViewCell(const TableViewCell &) = default;
+    TableViewCell &operator=(const TableViewCell &) = default;
+    TableViewCell(TableViewCell &&) = default;
+    TableViewCell &operator=(TableViewCell &&) = default;
 
     QString reuseIdentifier() const { return m_reuseIdentifier; }
     QUrl interfaceFile() const { return m_interfaceFile; }
