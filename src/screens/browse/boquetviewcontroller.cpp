@@ -6,6 +6,7 @@
 #include "navigationcontroller.h"
 #include "navigationitem.h"
 #include "progresshud.h"
+#include "searchepgviewcontroller.h"
 #include "threads.h"
 
 namespace {
@@ -144,6 +145,24 @@ void BoquetViewController::searchBarCancelButtonClicked(SearchBar *searchBar)
     Q_UNUSED(searchBar);
     m_searchBar->resignFirstResponder();
     navigationItem()->setTitleView(nullptr);
+}
+
+void BoquetViewController::searchBarSearchButtonClicked(SearchBar *searchBar)
+{
+    Q_UNUSED(searchBar);
+    m_searchBar->resignFirstResponder();
+    NavigationController *navigation = navigationController();
+    if (!navigation)
+        return;
+    auto *results = new SearchEPGViewController; // parentless: the stack owns it once pushed
+    results->set_currentSearchString(m_searchBar->text());
+    // The push loads the results screen, whose search holds the GUI thread until the receiver
+    // has answered: the overlay says so meanwhile (the window keeps painting).
+    presentSheet();
+    const QPointer<BoquetViewController> self(this);
+    navigation->pushViewController(results, true);
+    if (self)
+        killHUD(m_HUD);
 }
 
 void BoquetViewController::presentSheet()

@@ -52,6 +52,9 @@ public:
     // The search field into the top bar in place of the title, autocorrection off, focused.
     Q_INVOKABLE void showSearch();
     void searchBarCancelButtonClicked(SearchBar *searchBar) override;
+    // The search key: a new SearchEPGViewController for the typed text, pushed under the busy
+    // overlay while it fetches; the field stays in the top bar.
+    void searchBarSearchButtonClicked(SearchBar *searchBar) override;
 
     // presentSheet — the busy overlay with its searching text; killHUD: hides and discards it.
     void presentSheet();

@@ -2,6 +2,8 @@
 
 #include "barbuttonitem.h"
 #include "connectionstatus.h"
+#include "epgnowandnextviewcontroller.h"
+#include "eventviewcontroller.h"
 #include "log.h"
 #include "navigationcontroller.h"
 #include "navigationitem.h"
@@ -32,7 +34,14 @@ void ChannelViewController::viewWillAppear(bool animated)
     TableViewController::viewWillAppear(animated);
     setTitle(QStringLiteral("Channels"));
     m_zapMode = false;
-    navigationItem()->setRightBarButtonItem(nullptr);
+    if (ConnectionStatus::connectionStatus()->isEnigma2()) {
+        auto *now = new BarButtonItem(QStringLiteral("EPG Now"), BarButtonItem::Plain, this,
+                                      &ChannelViewController::showEpgNowAndNext);
+        now->setObjectName(QStringLiteral("showEpgNowAndNext"));
+        navigationItem()->setRightBarButtonItem(now);
+    } else {
+        navigationItem()->setRightBarButtonItem(nullptr);
+    }
 }
 
 void ChannelViewController::showResult(const ServiceLists::ChannelList &list)
@@ -60,6 +69,30 @@ TableViewCell *ChannelViewController::cellForRowAtIndexPath(const IndexPath &ind
     cell->textLabel().text = m_resultArray.name(indexPath.row).value_or(QString());
     cell->setAccessoryType(m_zapMode ? TableViewCell::None : TableViewCell::DisclosureIndicator);
     return cell;
+}
+
+void ChannelViewController::didSelectRowAtIndexPath(const IndexPath &indexPath)
+{
+    if (indexPath.row < 0 || indexPath.row >= m_resultArray.count())
+        return;
+    NavigationController *navigation = navigationController();
+    if (!navigation)
+        return;
+    auto *guide = new EventViewController; // parentless: the stack owns it once pushed
+    m_eventViewController = guide;
+    guide->setServiceReference(m_resultArray.reference(indexPath.row));
+    guide->setServiceName(m_resultArray.name(indexPath.row));
+    navigation->pushViewController(guide, true);
+}
+
+void ChannelViewController::showEpgNowAndNext()
+{
+    NavigationController *navigation = navigationController();
+    if (!navigation)
+        return;
+    auto *nowNext = new EpgNowAndNextViewController; // parentless: the stack owns it once pushed
+    nowNext->set_currentBoquet(m_currentBoquet);
+    navigation->pushViewController(nowNext, true);
 }
 
 void ChannelViewController::didSelectItem(TabBarItem *item)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "currenteventviewcontroller.h" // complete for the guide screen's QPointer accessor
+#include "eventviewcontroller.h"
 #include "servicelists.h"
 #include "tableviewcontroller.h"
 
@@ -38,6 +40,14 @@ public:
     int numberOfSectionsInTableView() override;
     int numberOfRowsInSection(int section) override;
     TableViewCell *cellForRowAtIndexPath(const IndexPath &indexPath) override;
+    // Opens the channel's programme guide in a new EventViewController.
+    void didSelectRowAtIndexPath(const IndexPath &indexPath) override;
+    // The programme guide opened last (nullptr once the stack has let it go).
+    EventViewController *eventViewController() const { return m_eventViewController; }
+
+    // The now/next guide of the bouquet in a new EpgNowAndNextViewController (the "EPG Now"
+    // button, Enigma2 only).
+    Q_INVOKABLE void showEpgNowAndNext();
 
     // tabBar:didSelectItem:
     void didSelectItem(TabBarItem *item);
@@ -45,5 +55,6 @@ public:
 private:
     ServiceLists::ChannelList m_resultArray;
     std::optional<QString> m_currentBoquet;
+    QPointer<EventViewController> m_eventViewController;
     bool m_zapMode = false;
 };
