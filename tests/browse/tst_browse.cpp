@@ -4,6 +4,9 @@
 #include "boquetviewcontroller.h"
 #include "channelviewcontroller.h"
 #include "connectionstatus.h"
+#include "epgnowandnextviewcontroller.h"
+#include "eventviewcontroller.h"
+#include "searchepgviewcontroller.h"
 #include "kelvarotest.h"
 #include "credentialstore.h"
 #include "navigationitem.h"
@@ -122,6 +125,12 @@ private slots:
     void channelScreenGetsTheBouquetReference();
     void emptyListsShowEmptyTables_data() { addFirmwareRows(); }
     void emptyListsShowEmptyTables();
+    void channelTapOpensItsGuide_data() { addFirmwareRows(); }
+    void channelTapOpensItsGuide();
+    void epgNowPassesTheBouquetReference_data();
+    void epgNowPassesTheBouquetReference();
+    void searchKeyOpensResultsUnderTheOverlay();
+    void searchFieldStaysAfterResultsUntilCancel();
     void presentSheetAndKillHUD();
     void tabBarChangeIsLogged();
 
@@ -389,6 +398,122 @@ void TestBrowse::emptyListsShowEmptyTables()
     KelvaroTest::appear(browse.nav.get());
     QCOMPARE(m_receiver->requestLog().size(), isEnigma2 ? 0 : 1);
     QCOMPARE(browse.table()->numberOfRowsInSection(0), 0);
+}
+
+void TestBrowse::channelTapOpensItsGuide()
+{
+    QFETCH(bool, isEnigma2);
+    BrowseStack browse;
+    const auto favourites = m_receiver->bouquets().at(0);
+    ChannelViewController *channels = browse.open(0);
+    QVERIFY(channels);
+    const int row = int(namesOf(favourites).indexOf("Das Erste HD"));
+    QVERIFY(row >= 0);
+    m_receiver->clearRequestLog();
+    channels->tableView()->tapRow(channels->tableView()->flatIndexOf(0, row));
+    KelvaroTest::waitForIdle();
+    auto *guide = KelvaroTest::top<EventViewController>(browse.nav.get());
+    QVERIFY(guide);
+    QCOMPARE(channels->eventViewController(), guide);
+    QCOMPARE(guide->serviceReference(), std::optional<QString>(favourites.channels[row].reference));
+    QCOMPARE(guide->serviceName(), std::optional<QString>(QStringLiteral("Das Erste HD")));
+    QCOMPARE(guide->title(), QStringLiteral("Das Erste HD"));
+    // Its guide was asked for, with that channel's reference; the browser zapped nothing.
+    const QStringList log = m_receiver->requestLog();
+    QCOMPARE(requestsStartingWith(log, isEnigma2 ? "/web/epgservice?sRef=" : "/xml/serviceepg?ref=").size(), 1);
+    QVERIFY(requestsStartingWith(log, isEnigma2 ? "/web/zap" : "/cgi-bin/zapTo").isEmpty());
+    QVERIFY(guide->tableView()->rowTexts().contains(QStringLiteral("Tom & Jerry")));
+}
+
+void TestBrowse::epgNowPassesTheBouquetReference_data()
+{
+    QTest::addColumn<bool>("cached");
+    QTest::newRow("enigma2 fetched") << false;
+    QTest::newRow("enigma2 cached") << true;
+}
+
+void TestBrowse::epgNowPassesTheBouquetReference()
+{
+    QFETCH(bool, cached);
+    BrowseStack browse;
+    const auto favourites = m_receiver->bouquets().at(0);
+    if (cached) {
+        QVERIFY(browse.open(0));
+        browse.back();
+    }
+    m_receiver->clearRequestLog();
+    ChannelViewController *channels = browse.open(0);
+    QVERIFY(channels);
+    QCOMPARE(requestsStartingWith(m_receiver->requestLog(), "/web/getservices?").size(), cached ? 0 : 1);
+
+    channels->navigationItem()->rightBarButtonItem()->trigger();
+    KelvaroTest::waitForIdle();
+    auto *nowNext = KelvaroTest::top<EpgNowAndNextViewController>(browse.nav.get());
+    QVERIFY(nowNext);
+    QCOMPARE(nowNext->_currentBoquet(), std::optional<QString>(favourites.reference));
+    // The reference goes out escaped, blanks and quotes included.
+    const QStringList sent = requestsStartingWith(m_receiver->requestLog(), "/web/epgnow?");
+    QCOMPARE(sent.size(), 1);
+    QVERIFY2(sent[0].endsWith("bRef=1:7:1:0:0:0:0:0:0:0:FROM%20BOUQUET%20%22userbouquet.favourites.tv%22%20ORDER%20BY%20bouquet"),
+             qPrintable(sent[0]));
+    QVERIFY(nowNext->tableView()->numberOfRowsInSection(0) > 0);
+}
+
+void TestBrowse::searchKeyOpensResultsUnderTheOverlay()
+{
+    BrowseStack browse;
+    browse.bouquets->showSearch();
+    SearchBar *field = browse.bouquets->searchBar();
+    field->setText(QStringLiteral("Tom & Jerry"));
+    // The receiver takes its time; while the GUI thread waits for it the overlay is up.
+    m_receiver->setDelayMs(400);
+    m_receiver->clearRequestLog();
+    QStringList seenDuringTheWait;
+    QTimer::singleShot(150, [&] {
+        if (ProgressHUD *hud = ProgressHUD::current())
+            seenDuringTheWait << hud->text();
+    });
+    field->searchButtonClicked();
+    m_receiver->setDelayMs(0);
+    QCOMPARE(seenDuringTheWait, QStringList{QStringLiteral("Søker... \nVennligst vent.")});
+    QVERIFY(!ProgressHUD::current());
+    QVERIFY(!browse.bouquets->HUD());
+    QVERIFY(!field->isFirstResponder());
+
+    auto *results = KelvaroTest::top<SearchEPGViewController>(browse.nav.get());
+    QVERIFY(results);
+    QCOMPARE(results->_currentSearchString(), QStringLiteral("Tom & Jerry"));
+    QCOMPARE(m_receiver->requestLog(), QStringList{QStringLiteral("/web/epgsearch?search=Tom%20%26%20Jerry")});
+    KelvaroTest::waitForIdle();
+    const QStringList rows = results->tableView()->rowTexts();
+    QVERIFY(!rows.isEmpty());
+    for (const QString &title : rows)
+        QCOMPARE(title, QStringLiteral("Tom & Jerry"));
+}
+
+void TestBrowse::searchFieldStaysAfterResultsUntilCancel()
+{
+    BrowseStack browse;
+    NavigationItem *item = browse.bouquets->navigationItem();
+    SearchBar *field = browse.bouquets->searchBar();
+    browse.bouquets->showSearch();
+    field->setText(QStringLiteral("Tatort"));
+    field->searchButtonClicked();
+    KelvaroTest::waitForIdle();
+    QVERIFY(KelvaroTest::top<SearchEPGViewController>(browse.nav.get()));
+    browse.back();
+    QCOMPARE(browse.nav->topViewController(), browse.bouquets);
+    QCOMPARE(item->titleView(), field);
+    QCOMPARE(field->text(), QStringLiteral("Tatort"));
+    // A second search makes a new results screen.
+    const int before = m_receiver->requestLog().size();
+    field->searchButtonClicked();
+    KelvaroTest::waitForIdle();
+    QVERIFY(KelvaroTest::top<SearchEPGViewController>(browse.nav.get()));
+    QCOMPARE(m_receiver->requestLog().size(), before + 1);
+    browse.back();
+    field->cancelButtonClicked();
+    QVERIFY(!item->titleView());
 }
 
 void TestBrowse::presentSheetAndKillHUD()
