@@ -4,8 +4,11 @@
 #include "http.h"
 #include "networkactivity.h"
 #include "requests.h"
+#include "threads.h"
 #include "servicecaches.h"
 #include "xmltoobjectparser.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -190,6 +193,31 @@ ChannelList channels(const QString &base, const Bouquet &bouquet)
     if (std::optional<ChannelList> cached = cachedChannels(bouquet))
         return *cached;
     return loadChannels(base, bouquet);
+}
+
+ChannelScreenSteps stepsOnMainThread(const ChannelScreenHooks &hooks)
+{
+    auto pushed = std::make_shared<QPointer<QObject>>();
+    ChannelScreenSteps steps;
+    steps.showCached = [hooks](const ChannelList &list) {
+        MainQueue::runAndWait([&hooks, &list] {
+            if (hooks.push)
+                hooks.push(list);
+        });
+    };
+    steps.pushBeforeLoading = [hooks, pushed] {
+        MainQueue::runAndWait([&hooks, &pushed] {
+            if (hooks.push)
+                *pushed = hooks.push(std::nullopt);
+        });
+    };
+    steps.showLoaded = [hooks, pushed](const ChannelList &list) {
+        MainQueue::runAndWait([&hooks, &pushed, &list] {
+            if (QObject *screen = *pushed; screen && hooks.show)
+                hooks.show(screen, list);
+        });
+    };
+    return steps;
 }
 
 void showChannels(const QString &base, const Bouquet &bouquet, const ChannelScreenSteps &steps)

@@ -3,6 +3,7 @@
 #include "e2service.h"
 #include "service.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -113,6 +114,21 @@ struct ChannelScreenSteps
     // Cache miss: hand the loaded list to the screen pushed by pushBeforeLoading.
     std::function<void(const ChannelList &)> showLoaded;
 };
+
+// What a channel screen of either browser does on the GUI thread for a bouquet choice.
+struct ChannelScreenHooks
+{
+    // Make the channel screen, hand it the list (a cache hit) or nothing yet (a miss), push it;
+    // the screen pushed, or nullptr when there was nothing to push it onto.
+    std::function<QObject *(const std::optional<ChannelList> &)> push;
+    // Hand a list loaded after the push to the screen `push` gave (still alive when called).
+    std::function<void(QObject *, const ChannelList &)> show;
+};
+
+// The steps of a bouquet choice for a worker thread: each hook runs on the GUI thread through
+// MainQueue::runAndWait, the worker waiting for it. The screen pushed on a miss is the stack's
+// and may be gone before its list is loaded; the list is then dropped.
+ChannelScreenSteps stepsOnMainThread(const ChannelScreenHooks &hooks);
 
 // A bouquet was chosen (run on the choice's worker thread): on a hit showCached; on a miss
 // pushBeforeLoading, then the request (or the cut) and the caching, then showLoaded. The activity

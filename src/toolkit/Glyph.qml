@@ -4,7 +4,7 @@ import QtQuick.Shapes
 // Key and bar glyphs drawn as shapes in a 24x24 box (no icon theme needed).
 // name: up down left right ok menu exit info volUp volDown mute play pause stop record rewind
 // forward power refresh search back disclosure checkmark detail remote zap recordings keypad
-// receivers tools screenshot settings
+// receivers tools screenshot settings bouquets
 Item {
     id: glyph
     property string name
@@ -44,6 +44,7 @@ Item {
         "settings": "M 4 7 L 20 7 M 4 17 L 20 17 M 9 4 L 9 10 M 15 14 L 15 20",
         "info": "M 12 10 L 12 18 M 12 6 L 12 6.5",
         "ok": "",
+        "bouquets": "M 4 6 L 5 6 M 9 6 L 20 6 M 4 12 L 5 12 M 9 12 L 20 12 M 4 18 L 5 18 M 9 18 L 20 18",
         "detail": "M 12 11 L 12 17 M 12 7 L 12 7.5"
     })
     readonly property bool filled: name === "play" || name === "stop" || name === "rewind"

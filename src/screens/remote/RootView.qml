@@ -72,11 +72,11 @@ Rectangle {
             x: (root.width - width) / 2
             // Spare height first widens the gaps (up to the large step), the rest goes above and
             // below, so the keys sit in the middle of a tall window.
-            readonly property real othersHeight: stateRow.height + actions.height + menuRow.height
+            readonly property real othersHeight: stateRow.height + browse.height + actions.height + menuRow.height
                                                  + colourRow.height + volume.height
                                                  + (media.visible ? media.height : 0)
             readonly property real keysHeight: othersHeight + cross.height
-            readonly property int gaps: media.visible ? 6 : 5
+            readonly property int gaps: media.visible ? 7 : 6
             // The cross takes what is left at the largest gaps, within a thumb's reach.
             readonly property real crossSize: Math.max(236, Math.min(280, width,
                 flick.height - 2 * Theme.spacingXL - othersHeight - gaps * Theme.spacingXL))
@@ -107,6 +107,17 @@ Rectangle {
                           + " · " + (root.controller.isEnigma2 ? "Enigma2" : "Enigma1")
                           + " · " + (root.controller.isConnected ? qsTr("connected") : qsTr("not connected"))
                 }
+            }
+
+            // The bouquets, their channels and the programme guide.
+            ActionButton {
+                id: browse
+                objectName: "testButton"
+                width: parent.width
+                glyph: "bouquets"
+                text: qsTr("Bouquets and guide")
+                Accessible.name: qsTr("Bouquets, channels and programme guide")
+                onClicked: root.controller.testButton()
             }
 
             Row {

@@ -1,6 +1,7 @@
 #include "rootviewcontroller.h"
 
 #include "application.h"
+#include "boquetviewcontroller.h"
 #include "connectionstatus.h"
 #include "currentchannel.h"
 #include "http.h"
@@ -274,4 +275,22 @@ void RootViewController::loadScreenShot()
     m_screenShotViewController->setIsEngima2(isEnigma2());
     if (NavigationController *nav = navigationController())
         nav->pushViewController(m_screenShotViewController, true);
+}
+
+void RootViewController::testButton()
+{
+    NavigationController *nav = navigationController();
+    if (isEnigma2()) {
+        if (!m_boquetViewController)
+            m_boquetViewController = new BoquetViewController(this);
+        if (nav)
+            nav->pushViewController(m_boquetViewController, true);
+        return;
+    }
+    // Parentless: the stack adopts it on the push and lets it go once it is popped.
+    auto *bouquets = new BoquetViewController;
+    if (nav)
+        nav->pushViewController(bouquets, true);
+    else
+        delete bouquets;
 }

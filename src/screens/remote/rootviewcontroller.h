@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class BoquetViewController;
 class MoreFunctionsViewController;
 class ScreenShotWebViewController;
 class SettingsViewController;
@@ -68,6 +69,9 @@ public:
     Q_INVOKABLE void showSettings();
     Q_INVOKABLE void moreFunctions();
     Q_INVOKABLE void loadScreenShot();
+    // The bouquet browser: on Enigma2 one bouquet screen, made on first use and pushed again each
+    // time; on Enigma1 a new one each time, which lives while it is on the stack.
+    Q_INVOKABLE void testButton();
 
     // The screen's own copies of the base URL and firmware flag, its connected flag and its menu
     // state (declared below); the key and query workers hold it themselves.
@@ -106,6 +110,7 @@ public:
     SettingsViewController *settingsViewController() const { return m_settingsViewController; }
     MoreFunctionsViewController *moreFunctionsViewController() const { return m_moreFunctionsViewController; }
     ScreenShotWebViewController *screenShotViewController() const { return m_screenShotViewController; }
+    BoquetViewController *boquetViewController() const { return m_boquetViewController; }
 
     // Rebuilt from the active profile each time the screen is about to appear (a receiver change
     // made elsewhere reaches its keys only then); read and written by the key and query workers,
@@ -141,4 +146,5 @@ private:
     SettingsViewController *m_settingsViewController = nullptr;           // child of this screen
     MoreFunctionsViewController *m_moreFunctionsViewController = nullptr; // child of this screen
     ScreenShotWebViewController *m_screenShotViewController = nullptr;    // child of this screen
+    BoquetViewController *m_boquetViewController = nullptr;              // child of this screen
 };

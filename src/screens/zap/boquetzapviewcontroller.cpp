@@ -99,39 +99,24 @@ void BoquetZapViewController::didSelectRowAtIndexPath(const IndexPath &indexPath
 void BoquetZapViewController::showChannels(const QPointer<BoquetZapViewController> &screen,
                                            const ServiceLists::Bouquet &bouquet)
 {
-    // The screen pushed before its list arrives; it is the stack's, so it may go before the list.
-    auto pushed = std::make_shared<QPointer<ChannelZapViewController>>();
-    ServiceLists::ChannelScreenSteps steps;
-    steps.showCached = [screen](const ServiceLists::ChannelList &list) {
-        MainQueue::runAndWait([screen, list] {
-            if (!screen)
+    ServiceLists::ChannelScreenHooks hooks;
+    hooks.push = [screen](const std::optional<ServiceLists::ChannelList> &cached) -> QObject * {
+        if (!screen)
+            return nullptr;
+        ChannelZapViewController *channels = pushChannelScreen(screen, [&cached](ChannelZapViewController *c) {
+            if (!cached)
                 return;
-            ChannelZapViewController *channels = pushChannelScreen(screen, [&list](ChannelZapViewController *c) {
-                c->showResult(list);
-                // Only a cached Enigma2 list comes with the name of the channel shown as its title.
-                if (list.isEnigma2())
-                    c->setCurrentChannel(ConnectionStatus::connectionStatus()->currentChannel());
-            });
-            if (channels)
-                screen->m_channelZapViewController = channels;
+            c->showResult(*cached);
+            // Only a cached Enigma2 list comes with the name of the channel shown as its title.
+            if (cached->isEnigma2())
+                c->setCurrentChannel(ConnectionStatus::connectionStatus()->currentChannel());
         });
-    };
-    steps.pushBeforeLoading = [screen, pushed] {
-        MainQueue::runAndWait([screen, pushed] {
-            if (!screen)
-                return;
-            ChannelZapViewController *channels = pushChannelScreen(screen, nullptr);
-            if (!channels)
-                return;
-            *pushed = channels;
+        if (channels)
             screen->m_channelZapViewController = channels;
-        });
+        return channels;
     };
-    steps.showLoaded = [pushed](const ServiceLists::ChannelList &list) {
-        MainQueue::runAndWait([pushed, list] {
-            if (ChannelZapViewController *channels = *pushed)
-                channels->showResult(list);
-        });
+    hooks.show = [](QObject *pushed, const ServiceLists::ChannelList &list) {
+        static_cast<ChannelZapViewController *>(pushed)->showResult(list);
     };
-    ServiceLists::showChannels(bouquet, steps);
+    ServiceLists::showChannels(bouquet, ServiceLists::stepsOnMainThread(hooks));
 }

@@ -1,0 +1,102 @@
+#include "channelviewcontroller.h"
+
+#include "barbuttonitem.h"
+#include "connectionstatus.h"
+#include "epgnowandnextviewcontroller.h"
+#include "eventviewcontroller.h"
+#include "log.h"
+#include "navigationcontroller.h"
+#include "navigationitem.h"
+#include "tabbarcontroller.h"
+
+namespace {
+
+const QString CellIdentifier = QStringLiteral("Cell");
+
+} // namespace
+
+ChannelViewController::ChannelViewController(QObject *parent)
+    : TableViewController(QStringLiteral("ChannelViewController"), parent)
+{
+    setInterfaceUrl(QUrl(QStringLiteral("qrc:/Kelvaro/Browse/ChannelView.qml")));
+}
+
+void ChannelViewController::viewDidLoad()
+{
+    TableViewController::viewDidLoad();
+    if (TabBarController *tabs = tabBarController())
+        connect(tabs, &TabBarController::didSelectItem, this, &ChannelViewController::didSelectItem,
+                Qt::UniqueConnection);
+}
+
+void ChannelViewController::viewWillAppear(bool animated)
+{
+    TableViewController::viewWillAppear(animated);
+    setTitle(QStringLiteral("Channels"));
+    m_zapMode = false;
+    if (ConnectionStatus::connectionStatus()->isEnigma2()) {
+        auto *now = new BarButtonItem(QStringLiteral("EPG Now"), BarButtonItem::Plain, this,
+                                      &ChannelViewController::showEpgNowAndNext);
+        now->setObjectName(QStringLiteral("showEpgNowAndNext"));
+        navigationItem()->setRightBarButtonItem(now);
+    } else {
+        navigationItem()->setRightBarButtonItem(nullptr);
+    }
+}
+
+void ChannelViewController::showResult(const ServiceLists::ChannelList &list)
+{
+    m_resultArray = list;
+    tableView()->reloadData();
+}
+
+int ChannelViewController::numberOfSectionsInTableView()
+{
+    return 1;
+}
+
+int ChannelViewController::numberOfRowsInSection(int section)
+{
+    Q_UNUSED(section);
+    return int(m_resultArray.count());
+}
+
+TableViewCell *ChannelViewController::cellForRowAtIndexPath(const IndexPath &indexPath)
+{
+    TableViewCell *cell = tableView()->dequeueReusableCellWithIdentifier(CellIdentifier);
+    if (!cell)
+        cell = new TableViewCell(CellIdentifier);
+    cell->textLabel().text = m_resultArray.name(indexPath.row).value_or(QString());
+    cell->setAccessoryType(m_zapMode ? TableViewCell::None : TableViewCell::DisclosureIndicator);
+    return cell;
+}
+
+void ChannelViewController::didSelectRowAtIndexPath(const IndexPath &indexPath)
+{
+    if (indexPath.row < 0 || indexPath.row >= m_resultArray.count())
+        return;
+    NavigationController *navigation = navigationController();
+    if (!navigation)
+        return;
+    auto *guide = new EventViewController; // parentless: the stack owns it once pushed
+    m_eventViewController = guide;
+    guide->setServiceReference(m_resultArray.reference(indexPath.row));
+    guide->setServiceName(m_resultArray.name(indexPath.row));
+    navigation->pushViewController(guide, true);
+}
+
+void ChannelViewController::showEpgNowAndNext()
+{
+    NavigationController *navigation = navigationController();
+    if (!navigation)
+        return;
+    auto *nowNext = new EpgNowAndNextViewController; // parentless: the stack owns it once pushed
+    nowNext->set_currentBoquet(m_currentBoquet);
+    navigation->pushViewController(nowNext, true);
+}
+
+void ChannelViewController::didSelectItem(TabBarItem *item)
+{
+    Q_UNUSED(item);
+    Log::line(QStringLiteral("Tabbar changed"));
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "currenteventviewcontroller.h" // complete for the guide screen's QPointer accessor
+#include "eventviewcontroller.h"
+#include "servicelists.h"
+#include "tableviewcontroller.h"
+
+#include <QPointer>
+#include <optional>
+
+class TabBarItem;
+
+// The channels of one bouquet in the bouquet browser. A tap opens the channel's programme guide;
+// on Enigma2 the "EPG Now" button opens the now/next guide of the whole bouquet. This browser
+// never switches the receiver.
+class ChannelViewController : public TableViewController
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made in C++")
+public:
+    explicit ChannelViewController(QObject *parent = nullptr);
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    // showResult: — replaces the list and reloads the table, so a list handed over while the
+    // screen is already shown (a cache miss) appears at once.
+    void showResult(const ServiceLists::ChannelList &list);
+    const ServiceLists::ChannelList &resultArray() const { return m_resultArray; }
+
+    // set_currentBoquet: — the bouquet's reference (Enigma2), handed on to the now/next guide.
+    void set_currentBoquet(const std::optional<QString> &reference) { m_currentBoquet = reference; }
+    std::optional<QString> _currentBoquet() const { return m_currentBoquet; }
+
+    // Cleared each time the screen is about to appear; while clear, rows carry a disclosure
+    // indicator.
+    bool zapMode() const { return m_zapMode; }
+
+    int numberOfSectionsInTableView() override;
+    int numberOfRowsInSection(int section) override;
+    TableViewCell *cellForRowAtIndexPath(const IndexPath &indexPath) override;
+    // Opens the channel's programme guide in a new EventViewController.
+    void didSelectRowAtIndexPath(const IndexPath &indexPath) override;
+    // The programme guide opened last (nullptr once the stack has let it go).
+    EventViewController *eventViewController() const { return m_eventViewController; }
+
+    // The now/next guide of the bouquet in a new EpgNowAndNextViewController (the "EPG Now"
+    // button, Enigma2 only).
+    Q_INVOKABLE void showEpgNowAndNext();
+
+    // tabBar:didSelectItem:
+    void didSelectItem(TabBarItem *item);
+
+private:
+    ServiceLists::ChannelList m_resultArray;
+    std::optional<QString> m_currentBoquet;
+    QPointer<EventViewController> m_eventViewController;
+    bool m_zapMode = false;
+};

@@ -1,0 +1,18 @@
+import QtQuick
+import KelvaroToolkit
+import Kelvaro.Guide
+
+// The now/next guide of a bouquet: one row per service with its running (or next) event; a tap
+// opens the event.
+Rectangle {
+    id: page
+    required property EpgNowAndNextViewController controller
+    color: Theme.background
+
+    KTableView {
+        objectName: "nowNextList"
+        anchors.fill: parent
+        table: page.controller.tableView
+        Accessible.name: qsTr("Now and next: %1").arg(page.controller.title)
+    }
+}

@@ -1,0 +1,549 @@
+// The bouquet browser through its controllers, against the simulated receiver in both firmwares:
+// the main screen's bouquet button, the bouquet rows and their search field, the channel screen a
+// choice pushes (at once on a cache miss, with its list on a hit) and what it hands on.
+#include "boquetviewcontroller.h"
+#include "channelviewcontroller.h"
+#include "connectionstatus.h"
+#include "epgnowandnextviewcontroller.h"
+#include "eventviewcontroller.h"
+#include "searchepgviewcontroller.h"
+#include "kelvarotest.h"
+#include "credentialstore.h"
+#include "navigationitem.h"
+#include "profilestore.h"
+#include "progresshud.h"
+#include "rootviewcontroller.h"
+#include "simulatedreceiver.h"
+
+#include <QtTest>
+
+using sim::FaultKind;
+using sim::Firmware;
+
+namespace {
+
+QStringList logLines;
+QtMessageHandler previousHandler = nullptr;
+void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    logLines.append(message);
+    if (previousHandler && type != QtDebugMsg)
+        previousHandler(type, context, message);
+}
+
+const QString User = QStringLiteral("root");
+const QString Password = QStringLiteral("s3cret");
+
+QStringList namesOf(const sim::SimulatedReceiver::Bouquet &bouquet)
+{
+    QStringList names;
+    for (const auto &channel : bouquet.channels)
+        names << channel.name;
+    return names;
+}
+
+QStringList requestsStartingWith(const QStringList &log, const QString &prefix)
+{
+    QStringList found;
+    for (const QString &target : log)
+        if (target.startsWith(prefix))
+            found << target;
+    return found;
+}
+
+void addFirmwareRows()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::newRow("enigma2") << true;
+    QTest::newRow("enigma1") << false;
+}
+
+// A stack with the bouquet screen as root, on screen. For every channel screen pushed it notes
+// how many rows the screen had when it came on screen.
+struct BrowseStack
+{
+    std::unique_ptr<NavigationController> nav;
+    BoquetViewController *bouquets = nullptr;
+    QList<int> rowsOnArrival;
+    QObject hooks;
+
+    BrowseStack()
+    {
+        bouquets = new BoquetViewController;
+        nav = std::make_unique<NavigationController>(bouquets);
+        QObject::connect(nav.get(), &NavigationController::viewControllersChanged, &hooks, [this] {
+            auto *channels = KelvaroTest::top<ChannelViewController>(nav.get());
+            if (!channels || channels->property("hooked").toBool())
+                return;
+            channels->setProperty("hooked", true);
+            QObject::connect(channels, &ViewController::onScreenChanged, &hooks, [this, channels] {
+                if (channels->isOnScreen())
+                    rowsOnArrival << channels->tableView()->numberOfRowsInSection(0);
+            });
+        });
+        KelvaroTest::appear(nav.get());
+    }
+
+    TableView *table() const { return bouquets->tableView(); }
+
+    ChannelViewController *open(int row)
+    {
+        table()->tapRow(table()->flatIndexOf(0, row));
+        KelvaroTest::waitForIdle();
+        return KelvaroTest::top<ChannelViewController>(nav.get());
+    }
+
+    void back()
+    {
+        nav->popViewControllerAnimated(false);
+        KelvaroTest::waitForIdle();
+    }
+};
+
+} // namespace
+
+class TestBrowse : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void bouquetButtonKeepsOneScreenOnEnigma2Only_data() { addFirmwareRows(); }
+    void bouquetButtonKeepsOneScreenOnEnigma2Only();
+    void searchButtonOnEnigma2Only_data() { addFirmwareRows(); }
+    void searchButtonOnEnigma2Only();
+    void switchingToEnigma1LeavesNoSearchBehind();
+    void searchFieldStaysUntilCancel();
+    void bouquetRowsAndTheirCache_data() { addFirmwareRows(); }
+    void bouquetRowsAndTheirCache();
+    void cacheMissPushesBeforeTheList_data() { addFirmwareRows(); }
+    void cacheMissPushesBeforeTheList();
+    void channelScreenGetsTheBouquetReference_data() { addFirmwareRows(); }
+    void channelScreenGetsTheBouquetReference();
+    void emptyListsShowEmptyTables_data() { addFirmwareRows(); }
+    void emptyListsShowEmptyTables();
+    void channelTapOpensItsGuide_data() { addFirmwareRows(); }
+    void channelTapOpensItsGuide();
+    void epgNowPassesTheBouquetReference_data();
+    void epgNowPassesTheBouquetReference();
+    void searchKeyOpensResultsUnderTheOverlay();
+    void searchFieldStaysAfterResultsUntilCancel();
+    void presentSheetAndKillHUD();
+    void tabBarChangeIsLogged();
+
+private:
+    void useReceiver(bool isEnigma2);
+    int bouquetRow(const QString &name) const;
+
+    QTemporaryDir m_prefs;
+    std::unique_ptr<sim::SimulatedReceiver> m_receiver;
+};
+
+void TestBrowse::initTestCase()
+{
+    QVERIFY(m_prefs.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_prefs.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_prefs.path());
+    previousHandler = qInstallMessageHandler(collect);
+    m_receiver = std::make_unique<sim::SimulatedReceiver>();
+    QVERIFY(m_receiver->start());
+}
+
+void TestBrowse::init()
+{
+    const bool isEnigma2 = !QTest::currentDataTag() || QByteArray(QTest::currentDataTag()).startsWith("enigma2");
+    m_receiver->clearFaults();
+    m_receiver->resetState();
+    useReceiver(isEnigma2);
+}
+
+void TestBrowse::cleanup()
+{
+    KelvaroTest::waitForIdle();
+    KelvaroTest::dismissAllPopups();
+}
+
+void TestBrowse::useReceiver(bool isEnigma2)
+{
+    m_receiver->setFirmware(isEnigma2 ? Firmware::Enigma2 : Firmware::Enigma1);
+    m_receiver->clearRequestLog();
+    ConnectionStatus *status = ConnectionStatus::connectionStatus();
+    status->setActiveReceiver(m_receiver->hostAndPort(), User, Password, isEnigma2);
+    status->setCurrentChannel(std::nullopt);
+    status->setIsConnected(false);
+    ConnectionStatus::clearCache();
+    status->setEnigma1Channels(std::nullopt);
+    logLines.clear();
+}
+
+int TestBrowse::bouquetRow(const QString &name) const
+{
+    const auto bouquets = m_receiver->bouquets();
+    for (int i = 0; i < bouquets.size(); ++i)
+        if (bouquets[i].name == name)
+            return i;
+    return -1;
+}
+
+void TestBrowse::bouquetButtonKeepsOneScreenOnEnigma2Only()
+{
+    QFETCH(bool, isEnigma2);
+    // The main screen takes its receiver from the preferences each time it is about to appear.
+    ProfileStore store(QStringLiteral("browse-test-%1").arg(isEnigma2), std::make_shared<MemoryCredentialStore>());
+    ProfileStore::setShared(&store);
+    store.writeActiveProfile(m_receiver->hostAndPort(), User, Password, isEnigma2);
+    auto *root = new RootViewController;
+    NavigationController nav(root);
+    KelvaroTest::appear(&nav);
+    KelvaroTest::waitForIdle();
+    KelvaroTest::dismissAllPopups();
+
+    root->testButton();
+    auto *first = KelvaroTest::top<BoquetViewController>(&nav);
+    QVERIFY(first);
+    QCOMPARE(first->title(), QStringLiteral("Bouquets"));
+    QVERIFY(first->tableView()->numberOfRowsInSection(0) > 0);
+    const QPointer<BoquetViewController> firstGuard(first);
+    nav.popViewControllerAnimated(false);
+    KelvaroTest::waitForIdle();
+    QCOMPARE(nav.topViewController(), root);
+
+    root->testButton();
+    auto *second = KelvaroTest::top<BoquetViewController>(&nav);
+    QVERIFY(second);
+    if (isEnigma2) {
+        QCOMPARE(second, first);
+        QCOMPARE(root->boquetViewController(), first);
+    } else {
+        // The one popped before has gone with the stack's hold on it.
+        QTRY_VERIFY(!firstGuard);
+        QVERIFY(!root->boquetViewController());
+    }
+    nav.popViewControllerAnimated(false);
+    KelvaroTest::waitForIdle();
+    ProfileStore::setShared(nullptr);
+}
+
+void TestBrowse::searchButtonOnEnigma2Only()
+{
+    QFETCH(bool, isEnigma2);
+    BrowseStack browse;
+    BarButtonItem *search = browse.bouquets->navigationItem()->rightBarButtonItem();
+    QCOMPARE(search != nullptr, isEnigma2);
+    if (search) {
+        QCOMPARE(search->title(), QStringLiteral("Search EPG"));
+        QCOMPARE(search->systemItem(), BarButtonItem::Search);
+    }
+    QVERIFY(!browse.bouquets->navigationItem()->titleView());
+
+    ChannelViewController *channels = browse.open(0);
+    QVERIFY(channels);
+    QCOMPARE(channels->title(), QStringLiteral("Channels"));
+    BarButtonItem *now = channels->navigationItem()->rightBarButtonItem();
+    QCOMPARE(now != nullptr, isEnigma2);
+    if (now) {
+        QCOMPARE(now->title(), QStringLiteral("EPG Now"));
+        QCOMPARE(now->style(), BarButtonItem::Plain);
+    }
+}
+
+void TestBrowse::switchingToEnigma1LeavesNoSearchBehind()
+{
+    BrowseStack browse;
+    browse.bouquets->navigationItem()->rightBarButtonItem()->trigger();
+    QCOMPARE(browse.bouquets->navigationItem()->titleView(), browse.bouquets->searchBar());
+
+    KelvaroTest::disappear(browse.nav.get());
+    useReceiver(false);
+    KelvaroTest::appear(browse.nav.get());
+    QVERIFY(!browse.bouquets->navigationItem()->titleView());
+    QVERIFY(!browse.bouquets->navigationItem()->rightBarButtonItem());
+    QCOMPARE(browse.table()->rowTexts().size(), m_receiver->bouquets().size());
+}
+
+void TestBrowse::searchFieldStaysUntilCancel()
+{
+    BrowseStack browse;
+    NavigationItem *item = browse.bouquets->navigationItem();
+    SearchBar *field = browse.bouquets->searchBar();
+    item->rightBarButtonItem()->trigger();
+    QCOMPARE(item->titleView(), field);
+    QVERIFY(!field->autocorrection());
+    QVERIFY(field->isFirstResponder());
+
+    // Away to a bouquet and back: the field is still there, with its text.
+    field->setText(QStringLiteral("Tatort"));
+    QVERIFY(browse.open(0));
+    browse.back();
+    QCOMPARE(item->titleView(), field);
+    QCOMPARE(field->text(), QStringLiteral("Tatort"));
+
+    field->cancelButtonClicked();
+    QVERIFY(!item->titleView());
+    QVERIFY(!field->isFirstResponder());
+    KelvaroTest::disappear(browse.nav.get());
+    KelvaroTest::appear(browse.nav.get());
+    QVERIFY(!item->titleView());
+    QCOMPARE(browse.bouquets->title(), QStringLiteral("Bouquets"));
+}
+
+void TestBrowse::bouquetRowsAndTheirCache()
+{
+    QFETCH(bool, isEnigma2);
+    BrowseStack browse;
+    QStringList expected;
+    for (const auto &bouquet : m_receiver->bouquets())
+        expected << (isEnigma2 ? bouquet.name : QString(bouquet.name).replace("&", "&amp;"));
+    QCOMPARE(browse.table()->rowTexts(), expected);
+    for (int r = 0; r < expected.size(); ++r)
+        QCOMPARE(browse.table()->accessoryAt({0, r}), TableViewCell::DisclosureIndicator);
+    QVERIFY(!browse.bouquets->canEditRowAtIndexPath({0, 0}));
+    QVERIFY(!browse.bouquets->canMoveRowAtIndexPath({0, 0}));
+    const QString listRequest = isEnigma2 ? "/web/getservices" : "/xml/services?mode=0&submode=4";
+    QCOMPARE(m_receiver->requestLog(), QStringList{listRequest});
+
+    // The same bouquet twice: the second time no request, the list there before the push.
+    const auto favourites = m_receiver->bouquets().at(0);
+    ChannelViewController *first = browse.open(0);
+    QVERIFY(first);
+    QCOMPARE(first->tableView()->rowTexts(), namesOf(favourites));
+    for (int r = 0; r < favourites.channels.size(); ++r)
+        QCOMPARE(first->tableView()->accessoryAt({0, r}), TableViewCell::DisclosureIndicator);
+    QVERIFY(!first->zapMode());
+    browse.back();
+    m_receiver->clearRequestLog();
+    ChannelViewController *second = browse.open(0);
+    QVERIFY(second);
+    QVERIFY(second != first);
+    QCOMPARE(browse.bouquets->channelViewController(), second);
+    QCOMPARE(second->tableView()->rowTexts(), namesOf(favourites));
+    QCOMPARE(browse.rowsOnArrival.last(), int(favourites.channels.size()));
+    QVERIFY(m_receiver->requestLog().isEmpty());
+
+    // The bouquet list is shared with the zap browser's cache and emptied with it.
+    browse.back();
+    KelvaroTest::disappear(browse.nav.get());
+    KelvaroTest::appear(browse.nav.get());
+    QVERIFY(m_receiver->requestLog().isEmpty());
+    ConnectionStatus::clearCache();
+    KelvaroTest::disappear(browse.nav.get());
+    KelvaroTest::appear(browse.nav.get());
+    QCOMPARE(m_receiver->requestLog(), QStringList{listRequest});
+}
+
+void TestBrowse::cacheMissPushesBeforeTheList()
+{
+    QFETCH(bool, isEnigma2);
+    BrowseStack browse;
+    const auto favourites = m_receiver->bouquets().at(0);
+    // A slow receiver: the channel screen is on screen, empty, while its list is on its way.
+    m_receiver->setDelayMs(300);
+    browse.table()->tapRow(browse.table()->flatIndexOf(0, 0));
+    QVERIFY(QTest::qWaitFor([&] { return KelvaroTest::top<ChannelViewController>(browse.nav.get()) != nullptr; }, 5000));
+    auto *channels = KelvaroTest::top<ChannelViewController>(browse.nav.get());
+    QVERIFY(channels->isOnScreen());
+    QCOMPARE(browse.rowsOnArrival, QList<int>{0});
+    KelvaroTest::waitForIdle();
+    m_receiver->setDelayMs(0);
+    // The list handed over after the push reaches the table that is already shown.
+    QCOMPARE(channels->tableView()->rowTexts(), namesOf(favourites));
+    QCOMPARE(requestsStartingWith(m_receiver->requestLog(), "/web/getservices?").size(), isEnigma2 ? 1 : 0);
+}
+
+void TestBrowse::channelScreenGetsTheBouquetReference()
+{
+    QFETCH(bool, isEnigma2);
+    BrowseStack browse;
+    const auto favourites = m_receiver->bouquets().at(0);
+    const std::optional<QString> expected = isEnigma2 ? std::optional<QString>(favourites.reference) : std::nullopt;
+    ChannelViewController *fetched = browse.open(0);
+    QVERIFY(fetched);
+    QCOMPARE(fetched->_currentBoquet(), expected);
+    browse.back();
+    ChannelViewController *cached = browse.open(0);
+    QVERIFY(cached && cached != fetched);
+    QCOMPARE(cached->_currentBoquet(), expected);
+}
+
+void TestBrowse::emptyListsShowEmptyTables()
+{
+    QFETCH(bool, isEnigma2);
+    // A bouquet without channels: an empty channel screen, cached as empty.
+    {
+        BrowseStack browse;
+        const int row = bouquetRow("New bouquet");
+        QVERIFY(row >= 0);
+        ChannelViewController *channels = browse.open(row);
+        QVERIFY(channels);
+        QCOMPARE(channels->tableView()->numberOfRowsInSection(0), 0);
+        browse.back();
+        m_receiver->clearRequestLog();
+        channels = browse.open(row);
+        QVERIFY(channels);
+        QCOMPARE(channels->tableView()->numberOfRowsInSection(0), 0);
+        QVERIFY(m_receiver->requestLog().isEmpty());
+    }
+    // A bouquet list that failed: an empty table, and the screen still answers.
+    useReceiver(isEnigma2);
+    m_receiver->setFault(isEnigma2 ? "/web/getservices" : "/xml/services", FaultKind::Http500);
+    BrowseStack browse;
+    QCOMPARE(browse.table()->numberOfRowsInSection(0), 0);
+    QCOMPARE(browse.bouquets->title(), QStringLiteral("Bouquets"));
+    // Enigma2 keeps the empty list; Enigma1 asks again at the next showing.
+    m_receiver->clearRequestLog();
+    KelvaroTest::disappear(browse.nav.get());
+    KelvaroTest::appear(browse.nav.get());
+    QCOMPARE(m_receiver->requestLog().size(), isEnigma2 ? 0 : 1);
+    QCOMPARE(browse.table()->numberOfRowsInSection(0), 0);
+}
+
+void TestBrowse::channelTapOpensItsGuide()
+{
+    QFETCH(bool, isEnigma2);
+    BrowseStack browse;
+    const auto favourites = m_receiver->bouquets().at(0);
+    ChannelViewController *channels = browse.open(0);
+    QVERIFY(channels);
+    const int row = int(namesOf(favourites).indexOf("Das Erste HD"));
+    QVERIFY(row >= 0);
+    m_receiver->clearRequestLog();
+    channels->tableView()->tapRow(channels->tableView()->flatIndexOf(0, row));
+    KelvaroTest::waitForIdle();
+    auto *guide = KelvaroTest::top<EventViewController>(browse.nav.get());
+    QVERIFY(guide);
+    QCOMPARE(channels->eventViewController(), guide);
+    QCOMPARE(guide->serviceReference(), std::optional<QString>(favourites.channels[row].reference));
+    QCOMPARE(guide->serviceName(), std::optional<QString>(QStringLiteral("Das Erste HD")));
+    QCOMPARE(guide->title(), QStringLiteral("Das Erste HD"));
+    // Its guide was asked for, with that channel's reference; the browser zapped nothing.
+    const QStringList log = m_receiver->requestLog();
+    QCOMPARE(requestsStartingWith(log, isEnigma2 ? "/web/epgservice?sRef=" : "/xml/serviceepg?ref=").size(), 1);
+    QVERIFY(requestsStartingWith(log, isEnigma2 ? "/web/zap" : "/cgi-bin/zapTo").isEmpty());
+    QVERIFY(guide->tableView()->rowTexts().contains(QStringLiteral("Tom & Jerry")));
+}
+
+void TestBrowse::epgNowPassesTheBouquetReference_data()
+{
+    QTest::addColumn<bool>("cached");
+    QTest::newRow("enigma2 fetched") << false;
+    QTest::newRow("enigma2 cached") << true;
+}
+
+void TestBrowse::epgNowPassesTheBouquetReference()
+{
+    QFETCH(bool, cached);
+    BrowseStack browse;
+    const auto favourites = m_receiver->bouquets().at(0);
+    if (cached) {
+        QVERIFY(browse.open(0));
+        browse.back();
+    }
+    m_receiver->clearRequestLog();
+    ChannelViewController *channels = browse.open(0);
+    QVERIFY(channels);
+    QCOMPARE(requestsStartingWith(m_receiver->requestLog(), "/web/getservices?").size(), cached ? 0 : 1);
+
+    channels->navigationItem()->rightBarButtonItem()->trigger();
+    KelvaroTest::waitForIdle();
+    auto *nowNext = KelvaroTest::top<EpgNowAndNextViewController>(browse.nav.get());
+    QVERIFY(nowNext);
+    QCOMPARE(nowNext->_currentBoquet(), std::optional<QString>(favourites.reference));
+    // The reference goes out escaped, blanks and quotes included.
+    const QStringList sent = requestsStartingWith(m_receiver->requestLog(), "/web/epgnow?");
+    QCOMPARE(sent.size(), 1);
+    QVERIFY2(sent[0].endsWith("bRef=1:7:1:0:0:0:0:0:0:0:FROM%20BOUQUET%20%22userbouquet.favourites.tv%22%20ORDER%20BY%20bouquet"),
+             qPrintable(sent[0]));
+    QVERIFY(nowNext->tableView()->numberOfRowsInSection(0) > 0);
+}
+
+void TestBrowse::searchKeyOpensResultsUnderTheOverlay()
+{
+    BrowseStack browse;
+    browse.bouquets->showSearch();
+    SearchBar *field = browse.bouquets->searchBar();
+    field->setText(QStringLiteral("Tom & Jerry"));
+    // The receiver takes its time; while the GUI thread waits for it the overlay is up.
+    m_receiver->setDelayMs(400);
+    m_receiver->clearRequestLog();
+    QStringList seenDuringTheWait;
+    QTimer::singleShot(150, [&] {
+        if (ProgressHUD *hud = ProgressHUD::current())
+            seenDuringTheWait << hud->text();
+    });
+    field->searchButtonClicked();
+    m_receiver->setDelayMs(0);
+    QCOMPARE(seenDuringTheWait, QStringList{QStringLiteral("Søker... \nVennligst vent.")});
+    QVERIFY(!ProgressHUD::current());
+    QVERIFY(!browse.bouquets->HUD());
+    QVERIFY(!field->isFirstResponder());
+
+    auto *results = KelvaroTest::top<SearchEPGViewController>(browse.nav.get());
+    QVERIFY(results);
+    QCOMPARE(results->_currentSearchString(), QStringLiteral("Tom & Jerry"));
+    QCOMPARE(m_receiver->requestLog(), QStringList{QStringLiteral("/web/epgsearch?search=Tom%20%26%20Jerry")});
+    KelvaroTest::waitForIdle();
+    const QStringList rows = results->tableView()->rowTexts();
+    QVERIFY(!rows.isEmpty());
+    for (const QString &title : rows)
+        QCOMPARE(title, QStringLiteral("Tom & Jerry"));
+}
+
+void TestBrowse::searchFieldStaysAfterResultsUntilCancel()
+{
+    BrowseStack browse;
+    NavigationItem *item = browse.bouquets->navigationItem();
+    SearchBar *field = browse.bouquets->searchBar();
+    browse.bouquets->showSearch();
+    field->setText(QStringLiteral("Tatort"));
+    field->searchButtonClicked();
+    KelvaroTest::waitForIdle();
+    QVERIFY(KelvaroTest::top<SearchEPGViewController>(browse.nav.get()));
+    browse.back();
+    QCOMPARE(browse.nav->topViewController(), browse.bouquets);
+    QCOMPARE(item->titleView(), field);
+    QCOMPARE(field->text(), QStringLiteral("Tatort"));
+    // A second search makes a new results screen.
+    const int before = m_receiver->requestLog().size();
+    field->searchButtonClicked();
+    KelvaroTest::waitForIdle();
+    QVERIFY(KelvaroTest::top<SearchEPGViewController>(browse.nav.get()));
+    QCOMPARE(m_receiver->requestLog().size(), before + 1);
+    browse.back();
+    field->cancelButtonClicked();
+    QVERIFY(!item->titleView());
+}
+
+void TestBrowse::presentSheetAndKillHUD()
+{
+    BoquetViewController screen;
+    screen.presentSheet();
+    ProgressHUD *hud = screen.HUD();
+    QVERIFY(hud);
+    QVERIFY(hud->isShown());
+    QCOMPARE(ProgressHUD::current(), hud);
+    QCOMPARE(hud->text(), QStringLiteral("Søker... \nVennligst vent."));
+    const QPointer<ProgressHUD> guard(hud);
+    screen.killHUD(hud);
+    QVERIFY(!screen.HUD());
+    QVERIFY(!ProgressHUD::current());
+    QTRY_VERIFY(!guard);
+}
+
+void TestBrowse::tabBarChangeIsLogged()
+{
+    auto *channels = new ChannelViewController;
+    auto *nav = new NavigationController(channels);
+    TabBarController tabs;
+    tabs.setViewControllers({nav});
+    KelvaroTest::appear(&tabs);
+    logLines.clear();
+    emit tabs.didSelectItem(nav->tabBarItem());
+    QCOMPARE(logLines, QStringList{QStringLiteral("Tabbar changed")});
+}
+
+QTEST_MAIN(TestBrowse)
+
+#include "tst_browse.moc"
