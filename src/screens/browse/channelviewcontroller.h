@@ -1,6 +1,5 @@
 #pragma once
 
-#include "currenteventviewcontroller.h" // complete for the guide screen's QPointer accessor
 #include "eventviewcontroller.h"
 #include "servicelists.h"
 #include "tableviewcontroller.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "currenteventviewcontroller.h"
 #include "event.h"
 #include "eventxmlreader.h"
 #include "tableviewcontroller.h"
@@ -10,7 +11,6 @@
 #include <memory>
 #include <optional>
 
-class CurrentEventViewController;
 class FuzzyDateFormatter;
 Q_MOC_INCLUDE("currenteventviewcontroller.h")
 
