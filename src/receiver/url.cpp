@@ -62,6 +62,13 @@ QString escapeQueryValue(const QString &text)
     });
 }
 
+QString escapeReferenceValue(const QString &text)
+{
+    return percentEncode(text, [](uchar c) {
+        return isAlphaNumeric(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == ':' || c == '/';
+    });
+}
+
 QString fill(const QString &format, const QStringList &arguments)
 {
     QString out;

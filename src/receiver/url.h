@@ -22,6 +22,12 @@ QString escapeUrl(const QString &text);
 // becomes %XX, so the text comes back unchanged when the receiver decodes the parameter.
 QString escapeQueryValue(const QString &text);
 
+// The query-value escape for a service reference: as escapeQueryValue, except that ":" and "/"
+// stay, so a plain reference (1:0:19:283D:3FB:1:C00000:0:0:0:) goes out exactly as listed while
+// "&", "?", "+", "#", "%", ";", blanks and double quotes inside an IPTV URL or a name cannot end
+// the value or change it. Receivers split the query at "&" (and ";") before decoding.
+QString escapeReferenceValue(const QString &text);
+
 // Fills "%@" and "%d" placeholders in order with the given texts (a "%d" argument is given as its
 // decimal text by the caller). Missing arguments are inserted as empty texts.
 QString fill(const QString &format, const QStringList &arguments);
