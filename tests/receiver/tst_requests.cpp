@@ -22,6 +22,8 @@ private slots:
     void escapeReferenceValue();
     void referencesStayOneQueryValue_data();
     void referencesStayOneQueryValue();
+    void hostValidation_data();
+    void hostValidation();
     void validity_data();
     void validity();
     void baseUrl_data();
@@ -163,6 +165,57 @@ void TestRequests::referencesStayOneQueryValue()
     // No "+" goes out raw, so no receiver can read one as a blank.
     QVERIFY(!query.queryItemValue(key, QUrl::FullyEncoded).contains('+'));
     QCOMPARE(query.queryItemValue(key, QUrl::FullyDecoded), reference);
+}
+
+void TestRequests::hostValidation_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("name") << "dreambox" << true;
+    QTest::newRow("dotted name") << "box.local" << true;
+    QTest::newRow("absolute name") << "box.local." << true;
+    QTest::newRow("hyphen and underscore") << "vu-duo2_living.fritz.box" << true;
+    QTest::newRow("international name") << QString::fromUtf8("empfänger.local") << true;
+    QTest::newRow("name with port") << "box.local:8080" << true;
+    QTest::newRow("IPv4") << "192.168.1.20" << true;
+    QTest::newRow("IPv4 with port") << "127.0.0.1:80" << true;
+    QTest::newRow("IPv6") << "[fe80::1]" << true;
+    QTest::newRow("IPv6 with port") << "[2001:db8::7]:8001" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("fragment") << "box.local/#" << false;
+    QTest::newRow("query") << "box?x=1" << false;
+    QTest::newRow("path") << "box/web" << false;
+    QTest::newRow("login for another host") << "evil.example/#" << false;
+    QTest::newRow("user information") << "root@box" << false;
+    QTest::newRow("blank") << "my box" << false;
+    QTest::newRow("scheme") << "http://box" << false;
+    QTest::newRow("empty port") << "box:" << false;
+    QTest::newRow("port 0") << "box:0" << false;
+    QTest::newRow("port too big") << "box:65536" << false;
+    QTest::newRow("port not a number") << "box:80a" << false;
+    QTest::newRow("IPv4 part too big") << "192.168.1.300" << false;
+    QTest::newRow("IPv4 with three parts") << "192.168.1" << false;
+    QTest::newRow("IPv4 with a leading zero") << "192.168.01.2" << false;
+    QTest::newRow("IPv6 without brackets") << "fe80::1" << false;
+    QTest::newRow("IPv6 not an address") << "[box]" << false;
+    QTest::newRow("IPv6 with a scope") << "[fe80::1%eth0]" << false;
+    QTest::newRow("empty label") << "box..local" << false;
+    QTest::newRow("label starts with hyphen") << "-box.local" << false;
+    QTest::newRow("label too long") << QString(64, 'a') + ".local" << false;
+}
+
+void TestRequests::hostValidation()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, valid);
+    QCOMPARE(Url::isValidHost(host), valid);
+    // A host that passes gives a URL that goes to exactly that host, with an empty path.
+    if (valid) {
+        const std::optional<QUrl> url = Url::toUrl(Url::baseUrl(QStringLiteral("root"), QStringLiteral("pw"), host));
+        QVERIFY(url);
+        QVERIFY(url->path().isEmpty() && !url->hasQuery() && !url->hasFragment());
+        QCOMPARE(url->userName(), QStringLiteral("root"));
+    }
 }
 
 void TestRequests::validity_data()
