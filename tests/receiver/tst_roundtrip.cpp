@@ -8,6 +8,7 @@
 #include "url.h"
 
 #include <QTest>
+#include <algorithm>
 #include <QXmlStreamReader>
 
 using sim::SimulatedReceiver;
@@ -48,6 +49,8 @@ private slots:
     void recordingIsPlayedAndDeletedAsListed();
     void timerTitleIsStoredAndListedWhole_data();
     void timerTitleIsStoredAndListedWhole();
+    void listsHoldTheEntriesRealBouquetsHave_data();
+    void listsHoldTheEntriesRealBouquetsHave();
     void channelIsZappedRecordedAndLookedUpAsListed_data();
     void channelIsZappedRecordedAndLookedUpAsListed();
     void powerRequestsDoWhatTheySay_data();
@@ -171,6 +174,34 @@ void TestRoundTrip::timerTitleIsStoredAndListedWhole()
         QCOMPARE(texts(*list, "start"), QStringList {QString::number(event.start)});
         QCOMPARE(texts(*list, "duration"), QStringList {QString::number(event.duration)});
     }
+}
+
+void TestRoundTrip::listsHoldTheEntriesRealBouquetsHave_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::newRow("e2") << true;
+    QTest::newRow("e1") << false;
+}
+
+// What the demo and the screens meet on a real receiver: an IPTV URL with a query, a name with
+// "+", headings (second field 64) and a hidden entry (512), in the first bouquet's list.
+void TestRoundTrip::listsHoldTheEntriesRealBouquetsHave()
+{
+    QFETCH(bool, isEnigma2);
+    m_sim->setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
+    const std::optional<QByteArray> list = isEnigma2
+        ? Http::sendA(Requests::channelList(base(), m_sim->bouquets().first().reference))
+        : Http::sendA(Requests::bouquetList(base(), false));
+    QVERIFY(list);
+    const QStringList references = texts(*list, isEnigma2 ? "e2servicereference" : "reference");
+    const QStringList names = texts(*list, isEnigma2 ? "e2servicename" : "name");
+    auto any = [](const QStringList &texts, auto test) { return std::any_of(texts.begin(), texts.end(), test); };
+    QVERIFY(any(references, [](const QString &r) {
+        return r.startsWith("4097:") && r.contains("http%3a//") && r.contains('&') && r.contains('?');
+    }));
+    QVERIFY(names.contains("Canal+"));
+    QVERIFY(any(references, [](const QString &r) { return r.section(':', 1, 1) == "64"; }));
+    QVERIFY(any(references, [](const QString &r) { return r.section(':', 1, 1) == "512"; }));
 }
 
 void TestRoundTrip::channelIsZappedRecordedAndLookedUpAsListed_data()
