@@ -4,6 +4,9 @@
 #include "log.h"
 #include "profilelist.h"
 
+#include <QSet>
+#include <QUuid>
+
 namespace {
 
 const QString ListKey = QStringLiteral("DreamboxList");
@@ -27,10 +30,35 @@ const QString DefaultUser = QStringLiteral("root");
 const QString DefaultPassword = QStringLiteral("quillfen");
 const QString DefaultSeedName = QStringLiteral("Dreambox #1");
 
-QString profileSecretKey(const QVariantMap &profile)
+QString identifierOf(const QVariantMap &profile)
+{
+    return profile.value(ProfileKey::Identifier).toString();
+}
+
+QString newIdentifier()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString profileSecretKey(const QString &identifier)
+{
+    return QStringLiteral("profile:") + identifier;
+}
+
+// Where versions without identifiers filed a profile's password.
+QString userAndHostSecretKey(const QVariantMap &profile)
 {
     return QStringLiteral("profile:") + profile.value(ProfileKey::Username).toString() + QLatin1Char('@')
            + profile.value(ProfileKey::Hostname).toString();
+}
+
+QSet<QString> identifiersIn(const QVariantList &list)
+{
+    QSet<QString> identifiers;
+    for (const QVariant &entry : list)
+        identifiers.insert(identifierOf(entry.toMap()));
+    identifiers.remove(QString());
+    return identifiers;
 }
 
 std::optional<QString> optionalText(const QSettings &settings, const QString &key)
@@ -79,21 +107,42 @@ void ProfileStore::loadList()
     ProfileList *profiles = ProfileList::instance();
     QVariantList list;
     const QVariantList stored = m_settings.value(ListKey).toList();
-    bool movedPasswords = false;
+    bool rewrite = false;
+    QSet<QString> copied, notCopied; // entries of the user-and-host form
     for (const QVariant &entry : stored) {
         QVariantMap profile = entry.toMap();
+        QString identifier = identifierOf(profile);
+        if (identifier.isEmpty()) {
+            identifier = newIdentifier();
+            profile.insert(ProfileKey::Identifier, identifier);
+            rewrite = true;
+        }
+        const QString key = profileSecretKey(identifier);
         if (profile.contains(ProfileKey::Password)) {
-            // Written by an older version in the plain preferences: move it to the credential store.
-            writeSecret(profileSecretKey(profile), profile.value(ProfileKey::Password).toString());
-            movedPasswords = true;
-        } else if (const std::optional<QString> secret = readSecret(profileSecretKey(profile))) {
+            // Written by an older version in the plain preferences: it leaves them only once the
+            // credential store has it (writeList below drops it then).
+            const QString plain = profile.value(ProfileKey::Password).toString();
+            if (writeSecret(key, plain))
+                rewrite = true;
+            else
+                m_plainPasswords.insert(identifier, plain);
+        } else if (const std::optional<QString> secret = readSecret(key)) {
             profile.insert(ProfileKey::Password, *secret);
+        } else if (const std::optional<QString> old = readSecret(userAndHostSecretKey(profile))) {
+            profile.insert(ProfileKey::Password, *old);
+            (writeSecret(key, *old) ? copied : notCopied).insert(userAndHostSecretKey(profile));
         }
         list.append(profile);
     }
     profiles->setMyDreamBoxList(list);
-    if (movedPasswords)
+    if (rewrite)
         writeList();
+    // The old entries go once every profile that read one has its own copy, under an identifier
+    // that is stored (an entry not copied is read again on the next run).
+    for (const QString &key : std::as_const(copied)) {
+        if (!notCopied.contains(key))
+            removeSecret(key);
+    }
     Log::line(QStringLiteral("Antall myDreamboxList er %1 ").arg(list.size()));
 }
 
@@ -103,7 +152,10 @@ void ProfileStore::seedListIfEmpty()
     QVariantList list = profiles->myDreamBoxList().value_or(QVariantList());
     if (list.isEmpty()) {
         const SeedProfile seed = seedProfile();
-        list = {makeProfile(seed.host, seed.user, seed.password, seed.name, ActiveReceiver::instance()->isEnigma2())};
+        QVariantMap profile = makeProfile(seed.host, seed.user, seed.password, seed.name,
+                                          ActiveReceiver::instance()->isEnigma2());
+        profile.insert(ProfileKey::Identifier, newIdentifier());
+        list = {profile};
         profiles->setMyDreamBoxList(list);
     }
     Log::line(QStringLiteral("Antall myDreamboxList er %1 ").arg(list.size()));
@@ -115,10 +167,12 @@ ProfileStore::ActiveProfile ProfileStore::readActiveProfile()
     active.host = optionalText(m_settings, HostKey);
     active.user = optionalText(m_settings, UserKey);
     if (const std::optional<QString> legacy = optionalText(m_settings, PasswordKey)) {
+        // Left by an older version: removed from the plain preferences only once it is moved.
         active.password = legacy;
-        writeSecret(PasswordKey, *legacy);
-        m_settings.remove(PasswordKey);
-        m_settings.sync();
+        if (writeSecret(PasswordKey, *legacy)) {
+            m_settings.remove(PasswordKey);
+            m_settings.sync();
+        }
     } else {
         active.password = readSecret(PasswordKey);
     }
@@ -141,7 +195,9 @@ void ProfileStore::appendProfile(const QVariantMap &profile)
 {
     ProfileList *profiles = ProfileList::instance();
     QVariantList list = profiles->myDreamBoxList().value_or(QVariantList());
-    list.append(profile);
+    QVariantMap added = profile;
+    added.insert(ProfileKey::Identifier, newIdentifier()); // a new profile, even if copied from one
+    list.append(added);
     profiles->setMyDreamBoxList(list);
     writeList();
 }
@@ -152,12 +208,13 @@ void ProfileStore::replaceProfile(int position, const QVariantMap &profile)
     QVariantList list = profiles->myDreamBoxList().value_or(QVariantList());
     if (position < 0 || position >= list.size())
         return;
-    const QVariantMap old = list.at(position).toMap();
-    list[position] = profile;
+    // The same profile with new values: it keeps its identifier, so its password entry too.
+    QVariantMap replaced = profile;
+    const QString identifier = identifierOf(list.at(position).toMap());
+    replaced.insert(ProfileKey::Identifier, identifier.isEmpty() ? newIdentifier() : identifier);
+    list[position] = replaced;
     profiles->setMyDreamBoxList(list);
     writeList();
-    if (profileSecretKey(old) != profileSecretKey(profile))
-        forgetUnusedProfileSecret(old);
 }
 
 void ProfileStore::removeProfile(int position)
@@ -166,24 +223,59 @@ void ProfileStore::removeProfile(int position)
     QVariantList list = profiles->myDreamBoxList().value_or(QVariantList());
     if (position < 0 || position >= list.size())
         return;
-    const QVariantMap old = list.takeAt(position).toMap();
+    list.removeAt(position);
     profiles->setMyDreamBoxList(list);
-    writeList();
-    forgetUnusedProfileSecret(old);
+    writeList(); // forgets the removed profile's password
 }
 
 void ProfileStore::writeList()
 {
-    const QVariantList list = ProfileList::instance()->myDreamBoxList().value_or(QVariantList());
+    const QVariantList list = listWithIdentifiers();
+    const QSet<QString> before = identifiersIn(m_settings.value(ListKey).toList());
     QVariantList plain;
     plain.reserve(list.size());
     for (const QVariant &entry : list) {
         QVariantMap profile = entry.toMap();
-        writeSecret(profileSecretKey(profile), profile.take(ProfileKey::Password).toString());
+        const QString identifier = identifierOf(profile);
+        const QString password = profile.take(ProfileKey::Password).toString();
+        if (writeSecret(profileSecretKey(identifier), password)) {
+            m_plainPasswords.remove(identifier);
+        } else if (const auto kept = m_plainPasswords.constFind(identifier); kept != m_plainPasswords.constEnd()) {
+            // Not moved yet: an older version's plain password stays where it was while it is
+            // still this profile's password; a password changed since then is not written in clear.
+            if (*kept == password)
+                profile.insert(ProfileKey::Password, password);
+            else
+                m_plainPasswords.erase(kept);
+        }
         plain.append(profile);
     }
     m_settings.setValue(ListKey, plain);
     m_settings.sync();
+    // Passwords of profiles that are gone do not linger.
+    for (const QString &identifier : before - identifiersIn(list))
+        removeSecret(profileSecretKey(identifier));
+}
+
+QVariantList ProfileStore::listWithIdentifiers()
+{
+    ProfileList *profiles = ProfileList::instance();
+    QVariantList list = profiles->myDreamBoxList().value_or(QVariantList());
+    bool added = false;
+    QSet<QString> seen;
+    for (QVariant &entry : list) {
+        QVariantMap profile = entry.toMap();
+        // Entries put in without the store (or a copied map) get an identity of their own.
+        if (identifierOf(profile).isEmpty() || seen.contains(identifierOf(profile))) {
+            profile.insert(ProfileKey::Identifier, newIdentifier());
+            entry = profile;
+            added = true;
+        }
+        seen.insert(identifierOf(profile));
+    }
+    if (added)
+        profiles->setMyDreamBoxList(list);
+    return list;
 }
 
 ProfileStore::SeedProfile ProfileStore::seedProfile()
@@ -222,24 +314,35 @@ std::optional<QString> ProfileStore::readSecret(const QString &key)
     std::optional<QString> secret = m_credentials->read(key, &error);
     if (!error.isEmpty())
         reportCredentialFailure(error);
+    else if (secret)
+        m_storedSecrets.insert(key, *secret);
     return secret;
 }
 
-void ProfileStore::writeSecret(const QString &key, const QString &secret)
+bool ProfileStore::writeSecret(const QString &key, const QString &secret)
 {
+    // Written only when it changed: a write that waits on a locked keyring must not happen on
+    // every list change or on the way out.
+    const auto known = m_storedSecrets.constFind(key);
+    if (known != m_storedSecrets.constEnd() && *known == secret)
+        return true;
     QString error;
     if (m_credentials->write(key, secret, &error)) {
         m_runOnlySecrets.remove(key);
-        return;
+        m_storedSecrets.insert(key, secret);
+        return true;
     }
     // Never fall back to the plain preferences: keep the secret for this run only.
+    m_storedSecrets.remove(key);
     m_runOnlySecrets.insert(key, secret);
     reportCredentialFailure(error);
+    return false;
 }
 
 void ProfileStore::removeSecret(const QString &key)
 {
     m_runOnlySecrets.remove(key);
+    m_storedSecrets.remove(key);
     QString error;
     if (!m_credentials->remove(key, &error))
         reportCredentialFailure(error);
@@ -253,15 +356,4 @@ void ProfileStore::reportCredentialFailure(const QString &error)
         Log::line(QStringLiteral("Credential store unavailable, passwords are kept for this run only: ")
                   + m_credentialError);
     emit credentialStoreFailed(m_credentialError);
-}
-
-void ProfileStore::forgetUnusedProfileSecret(const QVariantMap &profile)
-{
-    const QString key = profileSecretKey(profile);
-    const QVariantList list = ProfileList::instance()->myDreamBoxList().value_or(QVariantList());
-    for (const QVariant &entry : list) {
-        if (profileSecretKey(entry.toMap()) == key)
-            return;
-    }
-    removeSecret(key);
 }

@@ -16,6 +16,9 @@ inline const QString Username = QStringLiteral("Username");
 inline const QString Password = QStringLiteral("Password");
 inline const QString Name = QStringLiteral("Name");
 inline const QString IsEnigma2 = QStringLiteral("IsEnigma2");
+// Beside the five: the profile's own identity, a UUID given by the store and kept in the stored
+// map, under which its password is filed. Code that does not know it ignores it.
+inline const QString Identifier = QStringLiteral("Identifier");
 } // namespace ProfileKey
 
 QVariantMap makeProfile(const QString &host, const QString &user, const QString &password,
@@ -24,9 +27,11 @@ QVariantMap makeProfile(const QString &host, const QString &user, const QString 
 // The receiver profiles and the active profile, kept in the per-user preferences (QSettings,
 // organization "Kelvaro"), with every password in the credential store.
 //
-// A profile's password is filed under its user name and host ("profile:USER@HOST"): the secret
-// belongs to that login on that receiver, and the profile has no other identity. The active
-// profile's password is filed under "password_preference".
+// A profile's password is filed under its identifier ("profile:ID"), so two profiles with the same
+// user name and host keep their own passwords; entries of the older "profile:USER@HOST" form are
+// moved over when the list is first read. The active profile's password is filed under
+// "password_preference". A password an older version left in the plain preferences is removed
+// from there only once the credential store has confirmed the copy; until then it is read there.
 class ProfileStore : public QObject
 {
     Q_OBJECT
@@ -85,13 +90,17 @@ signals:
 
 private:
     std::optional<QString> readSecret(const QString &key);
-    void writeSecret(const QString &key, const QString &secret);
+    // True once the credential store holds `secret` under `key`.
+    bool writeSecret(const QString &key, const QString &secret);
     void removeSecret(const QString &key);
     void reportCredentialFailure(const QString &error);
-    void forgetUnusedProfileSecret(const QVariantMap &profile);
+    // Gives every entry of the in-memory list without an identifier a new one.
+    QVariantList listWithIdentifiers();
 
     QSettings m_settings;
     std::shared_ptr<CredentialStore> m_credentials;
     QHash<QString, QString> m_runOnlySecrets; // kept here when the credential store failed
+    QHash<QString, QString> m_storedSecrets;  // what the credential store is known to hold
+    QHash<QString, QString> m_plainPasswords; // by identifier: still in the plain list, not yet moved
     QString m_credentialError;
 };

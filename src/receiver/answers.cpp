@@ -1,12 +1,29 @@
 #include "answers.h"
 
 #include <QStringDecoder>
+#include <QXmlStreamReader>
 
 namespace Answers {
 
-bool zapSucceeded(bool isEnigma2, int status)
+bool zapSucceeded(bool isEnigma2, int status, const QByteArray &body)
 {
-    return status == (isEnigma2 ? 200 : 204);
+    if (status != (isEnigma2 ? 200 : 204))
+        return false;
+    return !isEnigma2 || enigma2State(body).value_or(true);
+}
+
+std::optional<bool> enigma2State(const QByteArray &body)
+{
+    QXmlStreamReader reader(body);
+    while (!reader.atEnd()) { // an error ends the loop as well
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == u"e2state") {
+            const QString state = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+            if (reader.hasError())
+                return std::nullopt; // cut off inside the element: no state was given
+            return state.trimmed() == QLatin1String("True");
+        }
+    }
+    return std::nullopt;
 }
 
 bool timerSucceeded(bool isEnigma2, const QByteArray &body)

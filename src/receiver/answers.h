@@ -7,8 +7,14 @@
 // How the receiver's answers are judged.
 namespace Answers {
 
-// Enigma2 answers 200 to a zap, Enigma1 204; anything else (0: no response) failed.
-bool zapSucceeded(bool isEnigma2, int status);
+// Enigma2 answers a zap with 200, Enigma1 with 204; anything else (0: no response) failed. An
+// Enigma2 200 whose body is an e2simplexmlresult counts only when its e2state says True: the
+// receiver refuses with 200 and False. A 200 without an e2state (older interfaces) succeeds.
+bool zapSucceeded(bool isEnigma2, int status, const QByteArray &body = {});
+
+// The e2state of an Enigma2 e2simplexmlresult answer, white space around it ignored: true for
+// "True", false for any other text; none when the body holds no e2state element.
+std::optional<bool> enigma2State(const QByteArray &body);
 // The timer answer's body carries the firmware's success text.
 bool timerSucceeded(bool isEnigma2, const QByteArray &body);
 

@@ -6,9 +6,10 @@
 
 namespace {
 
-QString wholeEscaped(const QString &base, const QString &rest)
+// A service reference as a query value: what the receiver decodes is exactly what it listed.
+QString reference(const QString &text)
 {
-    return base + Url::escapeUrl(rest);
+    return Url::escapeReferenceValue(text);
 }
 
 QString seconds(double instant)
@@ -44,7 +45,8 @@ QString currentChannel(const QString &base, bool isEnigma2)
 
 QString standby(const QString &base, bool isEnigma2)
 {
-    return isEnigma2 ? base + QLatin1String("/web/powerstate?newstate=") + QLatin1String("0")
+    // 5 only puts an awake receiver into standby; 0 would toggle and wake a sleeping one.
+    return isEnigma2 ? base + QLatin1String("/web/powerstate?newstate=") + QLatin1String("5")
                      : base + QLatin1String("/cgi-bin/admin?command=") + QLatin1String("standby");
 }
 
@@ -56,7 +58,8 @@ QString reboot(const QString &base, bool isEnigma2)
 
 QString wakeup(const QString &base, bool isEnigma2)
 {
-    return isEnigma2 ? remoteControl(base, true, QStringLiteral("116"))
+    // 4 only wakes a receiver in standby; the power key (116) would toggle an awake one off.
+    return isEnigma2 ? base + QLatin1String("/web/powerstate?newstate=") + QLatin1String("4")
                      : base + QLatin1String("/cgi-bin/admin?command=") + QLatin1String("wakeup");
 }
 
@@ -78,14 +81,14 @@ QString bouquetList(const QString &base, bool isEnigma2)
 
 QString channelList(const QString &base, const QString &bouquetReference)
 {
-    return wholeEscaped(base, Url::fill(QStringLiteral("/web/getservices?sRef=%@"), {bouquetReference}));
+    return Url::fill(QStringLiteral("%@/web/getservices?sRef=%@"), {base, reference(bouquetReference)});
 }
 
 QString zap(const QString &base, bool isEnigma2, const QString &serviceReference)
 {
-    if (isEnigma2)
-        return wholeEscaped(base, Url::fill(QStringLiteral("/web/zap?sRef=%@"), {serviceReference}));
-    return Url::fill(QStringLiteral("%@/cgi-bin/zapTo?mode=zap&path=%@"), {base, serviceReference});
+    const QString format = isEnigma2 ? QStringLiteral("%@/web/zap?sRef=%@")
+                                     : QStringLiteral("%@/cgi-bin/zapTo?mode=zap&path=%@");
+    return Url::fill(format, {base, reference(serviceReference)});
 }
 
 QString zapRecording(const QString &base, bool isEnigma2, const QString &movieReference)
@@ -101,7 +104,7 @@ QString serviceEPG(const QString &base, bool isEnigma2, const QString &serviceRe
 {
     const QString format = isEnigma2 ? QStringLiteral("%@/web/epgservice?sRef=%@")
                                      : QStringLiteral("%@/xml/serviceepg?ref=%@");
-    return Url::fill(format, {base, serviceReference});
+    return Url::fill(format, {base, reference(serviceReference)});
 }
 
 std::optional<QString> nowNext(const QString &base, bool isEnigma2, const QString &which,
@@ -109,7 +112,7 @@ std::optional<QString> nowNext(const QString &base, bool isEnigma2, const QStrin
 {
     if (!isEnigma2)
         return std::nullopt;
-    return Url::fill(QStringLiteral("%@/web/epg%@?bRef=%@"), {base, which, Url::escapeUrl(bouquetReference)});
+    return Url::fill(QStringLiteral("%@/web/epg%@?bRef=%@"), {base, which, reference(bouquetReference)});
 }
 
 std::optional<QString> epgSearch(const QString &base, bool isEnigma2, const QString &searchText)
@@ -124,13 +127,13 @@ QString timer(const QString &base, bool isEnigma2, const TimerRequest &t)
     if (isEnigma2) {
         return Url::fill(QStringLiteral("%@/web/timeradd?sRef=%@&begin=%d&end=%d&name=%@&description=%@"
                                         "&eit=%@&disabled=%d&justplay=%d&afterevent=%d"),
-                         {base, t.serviceReference, seconds(t.begin), seconds(t.end),
+                         {base, reference(t.serviceReference), seconds(t.begin), seconds(t.end),
                           Url::escapeQueryValue(t.name), Url::escapeQueryValue(t.description), t.eventId,
                           flag(t.disabled), flag(t.justplay), QString::number(t.afterEvent)});
     }
     return Url::fill(QStringLiteral("%@/addTimerEvent?timer=regular&ref=%@&start=%d&duration=%d&descr=%@"
                                     "&after_event=%d&action=%@"),
-                     {base, t.serviceReference, seconds(t.begin), seconds(t.end - t.begin),
+                     {base, reference(t.serviceReference), seconds(t.begin), seconds(t.end - t.begin),
                       Url::escapeQueryValue(t.name), QString::number(t.enigma1AfterEvent),
                       t.justplay ? QStringLiteral("zap") : QStringLiteral("record")});
 }

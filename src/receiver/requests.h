@@ -5,9 +5,10 @@
 
 // The catalogue of every request the app sends, one function per request, each in its Enigma2
 // and Enigma1 form. They return the URL text; whether it forms a URL is decided when it is sent.
-// `base` is the active receiver's base URL (Url::baseUrl). Where a request escapes "the whole
-// URL", the escape covers everything after the base: the base's user information is already
-// percent-encoded and must not be encoded twice.
+// `base` is the active receiver's base URL (Url::baseUrl), already percent-encoded. Every service
+// reference goes out escaped as a query value (Url::escapeReferenceValue) in both firmware forms,
+// recordings' references and free text with Url::escapeQueryValue, so the receiver decodes
+// exactly the text it listed or the user typed.
 namespace Requests {
 
 QString remoteControl(const QString &base, bool isEnigma2, const QString &keyCode);

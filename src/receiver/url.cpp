@@ -1,5 +1,9 @@
 #include "url.h"
 
+#include <QHostAddress>
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -62,6 +66,13 @@ QString escapeQueryValue(const QString &text)
     });
 }
 
+QString escapeReferenceValue(const QString &text)
+{
+    return percentEncode(text, [](uchar c) {
+        return isAlphaNumeric(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == ':' || c == '/';
+    });
+}
+
 QString fill(const QString &format, const QStringList &arguments)
 {
     QString out;
@@ -88,6 +99,61 @@ std::optional<QUrl> toUrl(const QString &text)
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
         return std::nullopt;
     return url;
+}
+
+bool isValidHost(const QString &host)
+{
+    QStringView name(host);
+    // An optional port after the last ":" outside brackets.
+    const qsizetype bracketEnd = name.startsWith(u'[') ? name.indexOf(u']') : -1;
+    const qsizetype colon = name.lastIndexOf(u':');
+    if (colon >= 0 && colon > bracketEnd) {
+        const QStringView port = name.mid(colon + 1);
+        if (port.isEmpty() || port.size() > 5
+            || !std::all_of(port.begin(), port.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            return false;
+        const int number = port.toInt();
+        if (number < 1 || number > 65535)
+            return false;
+        name = name.left(colon);
+    }
+    if (name.isEmpty())
+        return false;
+    if (name.startsWith(u'[')) {
+        if (!name.endsWith(u']') || name.size() < 3)
+            return false;
+        const QString inner = name.mid(1, name.size() - 2).toString();
+        QHostAddress address;
+        // Scope ids ("%eth0") would need escaping inside a URL; a typed host does without them.
+        return !inner.contains(u'%') && address.setAddress(inner)
+               && address.protocol() == QAbstractSocket::IPv6Protocol;
+    }
+    // A trailing dot names the same host (an absolute name).
+    if (name.endsWith(u'.'))
+        name.chop(1);
+    const QList<QStringView> labels = name.split(u'.');
+    static const QRegularExpression digitsOnly(QStringLiteral("^[0-9]+$"));
+    if (digitsOnly.match(labels.last()).hasMatch()) {
+        // Digits in the last place make it an IPv4 address: exactly four numbers 0-255, written
+        // without leading zeros (which some resolvers read as octal).
+        if (labels.size() != 4)
+            return false;
+        for (QStringView part : labels) {
+            if (!digitsOnly.match(part).hasMatch() || part.size() > 3 || (part.size() > 1 && part.startsWith(u'0'))
+                || part.toInt() > 255)
+                return false;
+        }
+        return true;
+    }
+    const QByteArray ace = QUrl::toAce(name.toString());
+    if (ace.isEmpty() || ace.size() > 253)
+        return false;
+    static const QRegularExpression label(QStringLiteral("^[A-Za-z0-9_]([A-Za-z0-9_-]{0,61}[A-Za-z0-9_])?$"));
+    for (const QByteArray &part : ace.split('.')) {
+        if (!label.match(QString::fromLatin1(part)).hasMatch())
+            return false;
+    }
+    return true;
 }
 
 QString withoutUserInfo(const QString &text)

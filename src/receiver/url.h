@@ -22,12 +22,25 @@ QString escapeUrl(const QString &text);
 // becomes %XX, so the text comes back unchanged when the receiver decodes the parameter.
 QString escapeQueryValue(const QString &text);
 
+// The query-value escape for a service reference: as escapeQueryValue, except that ":" and "/"
+// stay, so a plain reference (1:0:19:283D:3FB:1:C00000:0:0:0:) goes out exactly as listed while
+// "&", "?", "+", "#", "%", ";", blanks and double quotes inside an IPTV URL or a name cannot end
+// the value or change it. Receivers split the query at "&" (and ";") before decoding.
+QString escapeReferenceValue(const QString &text);
+
 // Fills "%@" and "%d" placeholders in order with the given texts (a "%d" argument is given as its
 // decimal text by the caller). Missing arguments are inserted as empty texts.
 QString fill(const QString &format, const QStringList &arguments);
 
 // The URL a text forms, or none when it is not a valid URL (an unescaped blank or double quote).
 std::optional<QUrl> toUrl(const QString &text);
+
+// Whether a typed host is only a host: a host name (letters, digits, "-" and "_" in dot-separated
+// labels, international names allowed), an IPv4 address or a bracketed IPv6 address, each with an
+// optional ":port" (1 to 65535). Anything else (a path, query or fragment, user information,
+// blanks, an empty text) is refused, since the base URL appends it unescaped and it would move
+// every request, login included, elsewhere.
+bool isValidHost(const QString &host);
 
 // The URL text without its user-information part, for log lines.
 QString withoutUserInfo(const QString &text);

@@ -1,6 +1,7 @@
 #include "servicelists.h"
 
 #include "activereceiver.h"
+#include "answers.h"
 #include "http.h"
 #include "networkactivity.h"
 #include "requests.h"
@@ -18,14 +19,41 @@ const E2ServiceList &emptyE2List()
     return list;
 }
 
-E2ServiceList fetchEnigma2Services(const QString &url)
+// The records of an Enigma2 list; `failed` tells whether the answer could not be read whole
+// (no answer, an HTTP error, cut off, or not well-formed).
+E2ServiceList fetchEnigma2Services(const QString &url, bool *failed)
 {
-    return XMLToObjectParser().parseXMLAtURL(url, QStringLiteral("e2service")).itemsAs<e2service>();
+    QString error;
+    XMLToObjectParser parser;
+    parser.parseXMLAtURL(url, QStringLiteral("e2service"), &error);
+    *failed = !error.isNull();
+    return parser.itemsAs<e2service>();
 }
 
 } // namespace
 
 namespace ServiceLists {
+
+BouquetList BouquetList::failure(const E2ServiceList &completed)
+{
+    BouquetList list(completed);
+    list.m_readFailed = true;
+    return list;
+}
+
+BouquetList BouquetList::failure(const QStringList &chunks)
+{
+    BouquetList list(chunks);
+    list.m_readFailed = true;
+    return list;
+}
+
+ChannelList ChannelList::failure(const E2ServiceList &completed)
+{
+    ChannelList list(completed);
+    list.m_readFailed = true;
+    return list;
+}
 
 qsizetype BouquetList::count() const
 {
@@ -98,7 +126,10 @@ BouquetList fetchBouquetList(const QString &base, bool isEnigma2)
     if (isEnigma2) {
         if (std::optional<E2ServiceList> cached = caches->enigma2Services())
             return BouquetList(*cached);
-        const E2ServiceList bouquets = fetchEnigma2Services(Requests::bouquetList(base, true));
+        bool failed = false;
+        const E2ServiceList bouquets = fetchEnigma2Services(Requests::bouquetList(base, true), &failed);
+        if (failed)
+            return BouquetList::failure(bouquets); // stays none: the next showing asks again
         caches->setEnigma2Services(bouquets);
         caches->setEnigma2Channels(QHash<QString, E2ServiceList>());
         return BouquetList(bouquets);
@@ -108,7 +139,7 @@ BouquetList fetchBouquetList(const QString &base, bool isEnigma2)
     const std::optional<QString> answer = Http::readC(Requests::bouquetList(base, false));
     caches->setEnigma1Channels(QHash<QString, ServiceList>());
     if (!answer)
-        return BouquetList(QStringList()); // stays none: the next showing asks again
+        return BouquetList::failure(QStringList()); // stays none: the next showing asks again
     const QStringList chunks = splitEnigma1ServiceList(*answer);
     caches->setEnigma1Services(chunks);
     return BouquetList(chunks);
@@ -139,7 +170,9 @@ QString enigma1BouquetName(const QString &chunk)
     const qsizetype end = chunk.indexOf(close, from);
     if (end < 0)
         return {};
-    return chunk.mid(from, end - from);
+    // Cut from the text, not parsed: the references the XML parser would decode are decoded here,
+    // so "News &amp; Sport" reads as the Enigma2 list would show it.
+    return Answers::decodeXmlCharacterReferences(chunk.mid(from, end - from));
 }
 
 ServiceList cutEnigma1Channels(const QString &chunk)
@@ -178,7 +211,10 @@ ChannelList loadChannels(const QString &base, const Bouquet &bouquet)
         const std::optional<QString> reference = *record ? (*record)->e2servicereference() : std::nullopt;
         if (!reference)
             return ChannelList(E2ServiceList());
-        const E2ServiceList channels = fetchEnigma2Services(Requests::channelList(base, *reference));
+        bool failed = false;
+        const E2ServiceList channels = fetchEnigma2Services(Requests::channelList(base, *reference), &failed);
+        if (failed)
+            return ChannelList::failure(channels);
         caches->addEnigma2Channels(*reference, channels, base);
         return ChannelList(channels);
     }

@@ -29,7 +29,13 @@ public:
     BouquetList() = default; // an empty Enigma2 list
     explicit BouquetList(const E2ServiceList &bouquets) : m_list(bouquets) {}
     explicit BouquetList(const QStringList &chunks) : m_list(chunks) {}
+    // The list could not be read (no answer, an HTTP error, a cut-off or broken answer): it was
+    // not cached, and holds the records complete before the failure, if any.
+    static BouquetList failure(const E2ServiceList &completed);
+    static BouquetList failure(const QStringList &chunks);
 
+    // True when the receiver's list could not be read; false for a list it sent, even an empty one.
+    bool readFailed() const { return m_readFailed; }
     bool isEnigma2() const { return m_list.index() == 0; }
     qsizetype count() const;
     // The row text: the Enigma2 name (empty when the answer gave none) or the Enigma1 chunk's name.
@@ -42,6 +48,7 @@ public:
 
 private:
     std::variant<E2ServiceList, QStringList> m_list;
+    bool m_readFailed = false;
 };
 
 // What a channel screen shows.
@@ -51,7 +58,11 @@ public:
     ChannelList() = default; // an empty Enigma2 list
     explicit ChannelList(const E2ServiceList &channels) : m_list(channels) {}
     explicit ChannelList(const ServiceList &channels) : m_list(channels) {}
+    // As BouquetList::failure: not cached, the channels complete before the failure.
+    static ChannelList failure(const E2ServiceList &completed);
 
+    // True when the receiver's list could not be read; false for a list it sent, even an empty one.
+    bool readFailed() const { return m_readFailed; }
     bool isEnigma2() const { return m_list.index() == 0; }
     qsizetype count() const;
     // `e2servicename` or `name`: the row text, compared with the current channel's name.
@@ -64,12 +75,14 @@ public:
 
 private:
     std::variant<E2ServiceList, ServiceList> m_list;
+    bool m_readFailed = false;
 };
 
 // The bouquet list of the firmware, fetched first when its cache holds none (on the GUI thread
 // the caller waits as for any request sent there). A fresh list starts a new, empty channel map
-// of its firmware. A failed Enigma2 fetch is cached as an empty list; a failed Enigma1 fetch
-// leaves the cache none, so the next showing tries again. The activity flag is on meanwhile.
+// of its firmware. A failed fetch (readFailed()) leaves the bouquet cache none, so the next
+// showing asks again; the Enigma1 channel map is replaced all the same. The activity flag is on
+// meanwhile.
 BouquetList fetchBouquetList(const QString &base, bool isEnigma2);
 // The same for the active receiver: base URL and firmware flag from ActiveReceiver.
 BouquetList fetchBouquetList();
@@ -80,7 +93,8 @@ BouquetList fetchBouquetList();
 QStringList splitEnigma1ServiceList(const QString &answer);
 
 // The bouquet's name: the text between the chunk's first "<name>" and the first "</name>" after
-// it, unchanged (neither trimmed nor entity-decoded). It is the row text and the cache key.
+// it, with its XML character references decoded and otherwise unchanged (not trimmed). It is the
+// row text and the cache key.
 // A chunk without "<name>", or without "</name>" after it, has the empty name.
 QString enigma1BouquetName(const QString &chunk);
 
@@ -95,8 +109,9 @@ ServiceList cutEnigma1Channels(const QString &chunk);
 std::optional<ChannelList> cachedChannels(const Bouquet &bouquet);
 
 // Fetches (Enigma2) or cuts (Enigma1) the bouquet's channel list and caches it, also when empty;
-// the cache is not consulted. An Enigma2 bouquet without a reference gives an empty list: there
-// is nothing to ask for, so nothing is sent or cached. An Enigma2 list is cached only while `base`
+// the cache is not consulted. An Enigma2 fetch that fails is not cached and gives a list whose
+// readFailed() is true. An Enigma2 bouquet without a reference gives an empty list: there is
+// nothing to ask for, so nothing is sent or cached. An Enigma2 list is cached only while `base`
 // is still the active receiver's base URL.
 ChannelList loadChannels(const QString &base, const Bouquet &bouquet);
 

@@ -14,7 +14,8 @@ bool zapTo(const QString &base, bool isEnigma2, const QString &serviceReference)
     const QString url = Requests::zap(base, isEnigma2, serviceReference);
     if (!isEnigma2)
         Log::line(Url::withoutUserInfo(url));
-    return Answers::zapSucceeded(isEnigma2, Http::sendB(url).status);
+    const Http::StatusAndBody answer = Http::sendB(url);
+    return Answers::zapSucceeded(isEnigma2, answer.status, answer.body);
 }
 
 bool zapTo(const QString &serviceReference)

@@ -41,6 +41,11 @@ QString dvbRef(int type, int sid, int tsid, int onid = 1, quint32 ns = 0xC00000)
         .toUpper();
 }
 
+QString hiddenRef(int type, int sid, int tsid)
+{
+    return QStringLiteral("1:512:") + dvbRef(type, sid, tsid).mid(4); // "1:0:" + the rest
+}
+
 QString separatorRef(int n, const QString &name)
 {
     return QStringLiteral("1:64:%1:0:0:0:0:0:0:0::%2").arg(n).arg(name);
@@ -125,6 +130,13 @@ DataSet::DataSet()
          QStringLiteral("Live News (IPTV)"), QString()},
         {dvbRef(0x1, 0x2F1C, 0x441), QString(QChar(0x86)) + QStringLiteral("Kabel") + QChar(0x87) + QStringLiteral(" eins"),
          QStringLiteral("ProSiebenSat.1")},
+        {dvbRef(0x1, 0x2F20, 0x441), QStringLiteral("Canal+"), QStringLiteral("Canal+")},
+        // An IPTV entry whose URL carries a query: "&", "?", "+" and "#" as the receiver lists them,
+        // and a quoted name after the last colon.
+        {QStringLiteral("4097:0:1:3E9:0:0:0:0:0:0:http%3a//iptv.example.net/live.php?user=demo&pass=a+b#hd:Canal+ \"Live\""),
+         QStringLiteral("Canal+ \"Live\" (IPTV)"), QString()},
+        // A service the user hid in the bouquet: receivers still list it, flagged 512.
+        {hiddenRef(0x1, 0x2F21, 0x441), QStringLiteral("sixx (hidden)"), QStringLiteral("RTL")},
     };
     const QList<Seed> newsSport = {
         {dvbRef(0x19, 0x2887 + 0x10, 0x3FB), QStringLiteral("tagesschau24 HD"), QStringLiteral("ARD")},
@@ -165,7 +177,7 @@ DataSet::DataSet()
     QList<Seed> all;
     for (const QList<Seed> *list : {&favourites, &newsSport, &films})
         for (const Seed &seed : *list)
-            if (!seed.reference.startsWith(QLatin1String("1:64:")))
+            if (!seed.reference.startsWith(QLatin1String("1:64:")) && !seed.reference.startsWith(QLatin1String("1:512:")))
                 all << seed;
     static const char *const stems[] = {"Astra Kanal", "Regional TV", "Shop24", "Musik & Clips", "Ciné Plus",
                                         "Kinderwelt", "Doku Österreich", "Telewizja", "Radio Télé", "Info"};

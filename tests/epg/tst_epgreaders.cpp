@@ -514,11 +514,11 @@ private slots:
         QCOMPARE(fetch<EnigmaEventXMLReader>(refused, &error), QStringList {ErrorRow});
         QVERIFY(!error.isEmpty());
 
-        // A reference with a blank forms no URL: nothing sent, nothing delivered, no error.
+        // A text that forms no URL (an unescaped blank): nothing sent, nothing delivered, no error.
         sim::SimulatedReceiver receiver;
         QVERIFY(receiver.start());
         error.clear();
-        const QString url = Requests::serviceEPG(receiver.baseUrl(), true, QStringLiteral("1:0:1:0:0:0:0:0:0:0:a b"));
+        const QString url = receiver.baseUrl() + QStringLiteral("/web/epgservice?sRef=1:0:1:0:0:0:0:0:0:0:a b");
         QCOMPARE(fetch<EnigmaEventXMLReader>(url, &error), QStringList {});
         QVERIFY(error.isEmpty());
         QCOMPARE(receiver.requestLog(), QStringList {});

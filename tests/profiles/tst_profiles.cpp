@@ -18,10 +18,36 @@ QVariantList list()
     return ConnectionStatus::connectionStatus()->myDreamBoxList().value_or(QVariantList());
 }
 
+// The preferences file as text, followed by every value of the stored profile list: the list is
+// stored as one serialized variant whose texts do not appear in the file as written.
 QString readAll(const QString &path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    const QSettings stored(path, QSettings::NativeFormat);
+    for (const QVariant &entry : stored.value(QStringLiteral("DreamboxList")).toList()) {
+        const QVariantMap profile = entry.toMap();
+        for (auto it = profile.cbegin(); it != profile.cend(); ++it)
+            text += QLatin1Char('\n') + it.key() + QLatin1Char('=') + it.value().toString();
+    }
+    return text;
+}
+
+// A profile as the user sees it: the five values, without the store's identifier.
+QVariantMap fiveValues(QVariantMap profile)
+{
+    profile.remove(ProfileKey::Identifier);
+    return profile;
+}
+
+QString identifierAt(int position)
+{
+    return list().at(position).toMap().value(ProfileKey::Identifier).toString();
+}
+
+QString secretKeyAt(int position)
+{
+    return QStringLiteral("profile:") + identifierAt(position);
 }
 
 bool haveSecretService()
@@ -48,6 +74,10 @@ private slots:
     void removingTheActiveProfileKeepsTheActiveReceiver();
     void passwordsStayOutOfThePlainFile();
     void plainPasswordsOfAnOlderVersionAreMoved();
+    void plainPasswordsStayUntilTheCredentialStoreHasThem();
+    void profilesOfOneLoginKeepTheirOwnPasswords();
+    void userAndHostEntriesAreMovedOnFirstRead_data();
+    void userAndHostEntriesAreMovedOnFirstRead();
     void unreachableCredentialStoreKeepsSecretsForThisRunOnly();
     void settingsHaveShippedDefaults();
 
@@ -150,12 +180,16 @@ void TestProfiles::secondRunFindsTheFirstRunsProfiles()
         first->writeActiveProfile("10.0.0.2", "root", "s3cr3t", true);
         QVERIFY2(first->credentialStoreReachable(), qPrintable(first->credentialError()));
     }
+    const QStringList identifiers {identifierAt(0), identifierAt(1)};
+    QVERIFY(!identifiers.at(0).isEmpty() && identifiers.at(0) != identifiers.at(1));
     ConnectionStatus::connectionStatus()->setMyDreamBoxList(std::nullopt);
     auto second = makeStore(m_app, realKeychain);
     second->loadList();
     QCOMPARE(list().size(), 2);
-    QCOMPARE(list().at(0).toMap(), makeProfile("10.0.0.2", "root", "s3cr3t", "Living room", true));
-    QCOMPARE(list().at(1).toMap(), makeProfile("10.0.0.3", "admin", "", "Bedroom", false));
+    QCOMPARE(fiveValues(list().at(0).toMap()), makeProfile("10.0.0.2", "root", "s3cr3t", "Living room", true));
+    QCOMPARE(fiveValues(list().at(1).toMap()), makeProfile("10.0.0.3", "admin", "", "Bedroom", false));
+    // Each profile keeps its identity from one run to the next.
+    QCOMPARE(QStringList({identifierAt(0), identifierAt(1)}), identifiers);
     const ProfileStore::ActiveProfile active = second->readActiveProfile();
     QCOMPARE(active.host, std::optional<QString>("10.0.0.2"));
     QCOMPARE(active.user, std::optional<QString>("root"));
@@ -181,8 +215,8 @@ void TestProfiles::killedProcessKeepsItsChanges()
     auto store = makeStore(m_app, true);
     store->loadList();
     QCOMPARE(list().size(), 2);
-    QCOMPARE(list().at(0).toMap(), makeProfile("192.168.1.20", "root", "first", "Renamed", true));
-    QCOMPARE(list().at(1).toMap(), makeProfile("192.168.1.30", "root", "third", "Third", false));
+    QCOMPARE(fiveValues(list().at(0).toMap()), makeProfile("192.168.1.20", "root", "first", "Renamed", true));
+    QCOMPARE(fiveValues(list().at(1).toMap()), makeProfile("192.168.1.30", "root", "third", "Third", false));
 }
 
 // The child run: changes the list in every way, says so, and waits to be killed.
@@ -209,17 +243,21 @@ void TestProfiles::replaceAndRemoveAddressByPosition()
     store->appendProfile(makeProfile("a", "u", "pa", "A", true));
     store->appendProfile(makeProfile("b", "u", "pb", "B", true));
     store->appendProfile(makeProfile("c", "u", "pc", "C", false));
+    const QString removedKey = secretKeyAt(0);
+    const QString replacedKey = secretKeyAt(1);
     store->replaceProfile(1, makeProfile("b2", "u", "pb2", "B2", false));
     QCOMPARE(list().at(1).toMap().value(ProfileKey::Name).toString(), QString("B2"));
+    QCOMPARE(secretKeyAt(1), replacedKey); // the same profile, with new values
     store->removeProfile(0);
     QCOMPARE(list().size(), 2);
     QCOMPARE(list().at(0).toMap().value(ProfileKey::Name).toString(), QString("B2"));
     QCOMPARE(list().at(1).toMap().value(ProfileKey::Name).toString(), QString("C"));
     // Secrets of profiles that are gone do not linger.
     const QHash<QString, QString> secrets = m_memory->contents();
-    QVERIFY(!secrets.contains("profile:u@a"));
-    QVERIFY(!secrets.contains("profile:u@b"));
-    QCOMPARE(secrets.value("profile:u@b2"), QString("pb2"));
+    QVERIFY(!secrets.contains(removedKey));
+    QCOMPARE(secrets.value(replacedKey), QString("pb2"));
+    QCOMPARE(secrets.value(secretKeyAt(1)), QString("pc"));
+    QCOMPARE(secrets.size(), 2);
     // Positions beyond the list change nothing.
     store->replaceProfile(5, makeProfile("x", "x", "x", "X", true));
     store->removeProfile(-1);
@@ -253,7 +291,7 @@ void TestProfiles::passwordsStayOutOfThePlainFile()
     QVERIFY(!file.contains("Tr0ub4dor"));
     QVERIFY(!file.contains("correct horse"));
     QVERIFY(!file.contains("password_preference"));
-    QCOMPARE(m_memory->contents().value("profile:root@box"), QString("Tr0ub4dor&3"));
+    QCOMPARE(m_memory->contents().value(secretKeyAt(0)), QString("Tr0ub4dor&3"));
     QCOMPARE(m_memory->contents().value("password_preference"), QString("correct horse"));
 }
 
@@ -274,8 +312,137 @@ void TestProfiles::plainPasswordsOfAnOlderVersionAreMoved()
     const QString file = readAll(store->settingsFile());
     QVERIFY(!file.contains("legacy1"));
     QVERIFY(!file.contains("legacy2"));
-    QCOMPARE(m_memory->contents().value("profile:root@box"), QString("legacy1"));
+    QCOMPARE(m_memory->contents().value(secretKeyAt(0)), QString("legacy1"));
     QCOMPARE(m_memory->contents().value("password_preference"), QString("legacy2"));
+}
+
+void TestProfiles::plainPasswordsStayUntilTheCredentialStoreHasThem()
+{
+    {
+        QSettings old("Kelvaro", m_app);
+        old.setValue("DreamboxList", QVariantList{makeProfile("box", "root", "legacy1", "Box", true),
+                                                  makeProfile("attic", "root", "legacy3", "Attic", false)});
+        old.setValue("host_preference", "box");
+        old.setValue("password_preference", "legacy2");
+    }
+    // First run after the update, with the credential store away: the passwords are used and
+    // stay where they were.
+    m_memory->setReachable(false);
+    {
+        auto store = makeStore(m_app, false);
+        store->loadList();
+        QCOMPARE(list().first().toMap().value(ProfileKey::Password).toString(), QString("legacy1"));
+        QCOMPARE(store->readActiveProfile().password, std::optional<QString>("legacy2"));
+        // A change of another profile writes the list again: the old passwords still stay, the
+        // changed one is not written in clear.
+        store->replaceProfile(1, makeProfile("attic", "root", "changed", "Attic", false));
+        store->writeList();
+        const QString file = readAll(store->settingsFile());
+        QVERIFY(file.contains("legacy1"));
+        QVERIFY(file.contains("legacy2"));
+        QVERIFY(!file.contains("legacy3"));
+        QVERIFY(!file.contains("changed"));
+    }
+    // The next run, store still away, reads them as before.
+    ConnectionStatus::connectionStatus()->setMyDreamBoxList(std::nullopt);
+    {
+        auto store = makeStore(m_app, false);
+        store->loadList();
+        QCOMPARE(list().first().toMap().value(ProfileKey::Password).toString(), QString("legacy1"));
+        QCOMPARE(store->readActiveProfile().password, std::optional<QString>("legacy2"));
+    }
+    // Once the store answers, they move and leave the plain file.
+    m_memory->setReachable(true);
+    ConnectionStatus::connectionStatus()->setMyDreamBoxList(std::nullopt);
+    auto store = makeStore(m_app, false);
+    store->loadList();
+    QCOMPARE(store->readActiveProfile().password, std::optional<QString>("legacy2"));
+    QVERIFY(store->credentialStoreReachable());
+    const QString file = readAll(store->settingsFile());
+    QVERIFY(!file.contains("legacy1"));
+    QVERIFY(!file.contains("legacy2"));
+    QCOMPARE(m_memory->contents().value(secretKeyAt(0)), QString("legacy1"));
+    QCOMPARE(m_memory->contents().value("password_preference"), QString("legacy2"));
+}
+
+void TestProfiles::profilesOfOneLoginKeepTheirOwnPasswords()
+{
+    // Two receivers behind one address (port forwarding aside), or one receiver under two names.
+    {
+        auto first = makeStore(m_app, false);
+        first->loadList();
+        first->appendProfile(makeProfile("gateway.example", "root", "living-pw", "Living room", true));
+        first->appendProfile(makeProfile("gateway.example", "root", "cabin-pw", "Cabin", true));
+    }
+    ConnectionStatus::connectionStatus()->setMyDreamBoxList(std::nullopt);
+    auto second = makeStore(m_app, false);
+    second->loadList();
+    QCOMPARE(list().size(), 2);
+    QCOMPARE(list().at(0).toMap().value(ProfileKey::Password).toString(), QString("living-pw"));
+    QCOMPARE(list().at(1).toMap().value(ProfileKey::Password).toString(), QString("cabin-pw"));
+    // Removing one leaves the other's password alone.
+    second->removeProfile(0);
+    ConnectionStatus::connectionStatus()->setMyDreamBoxList(std::nullopt);
+    auto third = makeStore(m_app, false);
+    third->loadList();
+    QCOMPARE(list().size(), 1);
+    QCOMPARE(list().at(0).toMap().value(ProfileKey::Password).toString(), QString("cabin-pw"));
+}
+
+void TestProfiles::userAndHostEntriesAreMovedOnFirstRead_data()
+{
+    QTest::addColumn<bool>("reachableAtFirst");
+    QTest::newRow("credential store there") << true;
+    QTest::newRow("credential store away at first") << false;
+}
+
+void TestProfiles::userAndHostEntriesAreMovedOnFirstRead()
+{
+    QFETCH(bool, reachableAtFirst);
+    // As the previous version left things: no identifiers, passwords filed by user and host.
+    {
+        QSettings old("Kelvaro", m_app);
+        QVariantMap box = makeProfile("box", "root", QString(), "Box", true);
+        box.remove(ProfileKey::Password);
+        QVariantMap again = makeProfile("box", "root", QString(), "Box again", true);
+        again.remove(ProfileKey::Password);
+        QVariantMap other = makeProfile("attic", "admin", QString(), "Attic", false);
+        other.remove(ProfileKey::Password);
+        old.setValue("DreamboxList", QVariantList{box, again, other});
+    }
+    m_memory->write("profile:root@box", "shared-pw");
+    m_memory->write("profile:admin@attic", "attic-pw");
+    m_memory->setReachable(reachableAtFirst);
+    {
+        auto store = makeStore(m_app, false);
+        store->loadList();
+        if (reachableAtFirst) {
+            QCOMPARE(list().at(0).toMap().value(ProfileKey::Password).toString(), QString("shared-pw"));
+            QCOMPARE(list().at(1).toMap().value(ProfileKey::Password).toString(), QString("shared-pw"));
+            QCOMPARE(list().at(2).toMap().value(ProfileKey::Password).toString(), QString("attic-pw"));
+        }
+    }
+    const QString file = readAll(QSettings("Kelvaro", m_app).fileName());
+    QVERIFY(!file.contains("-pw"));
+    // The next run finds every password under its profile's own identifier, the old entries gone.
+    m_memory->setReachable(true);
+    ConnectionStatus::connectionStatus()->setMyDreamBoxList(std::nullopt);
+    auto store = makeStore(m_app, false);
+    store->loadList();
+    QCOMPARE(list().size(), 3);
+    QCOMPARE(list().at(0).toMap().value(ProfileKey::Password).toString(), QString("shared-pw"));
+    QCOMPARE(list().at(1).toMap().value(ProfileKey::Password).toString(), QString("shared-pw"));
+    QCOMPARE(list().at(2).toMap().value(ProfileKey::Password).toString(), QString("attic-pw"));
+    const QHash<QString, QString> secrets = m_memory->contents();
+    QCOMPARE(secrets.value(secretKeyAt(0)), QString("shared-pw"));
+    QCOMPARE(secrets.value(secretKeyAt(1)), QString("shared-pw"));
+    QCOMPARE(secrets.value(secretKeyAt(2)), QString("attic-pw"));
+    QVERIFY(!secrets.contains("profile:root@box"));
+    QVERIFY(!secrets.contains("profile:admin@attic"));
+    // Now apart: a new password for one leaves the other's.
+    store->replaceProfile(1, makeProfile("box", "root", "new-pw", "Box again", true));
+    QCOMPARE(m_memory->contents().value(secretKeyAt(0)), QString("shared-pw"));
+    QCOMPARE(m_memory->contents().value(secretKeyAt(1)), QString("new-pw"));
 }
 
 void TestProfiles::unreachableCredentialStoreKeepsSecretsForThisRunOnly()

@@ -18,6 +18,12 @@ private slots:
     void escapeUrl();
     void escapeQueryValue_data();
     void escapeQueryValue();
+    void escapeReferenceValue_data();
+    void escapeReferenceValue();
+    void referencesStayOneQueryValue_data();
+    void referencesStayOneQueryValue();
+    void hostValidation_data();
+    void hostValidation();
     void validity_data();
     void validity();
     void baseUrl_data();
@@ -35,6 +41,8 @@ private slots:
     void enigma1OnlyRowsHaveNoEnigma2Request();
     void zapJudging_data();
     void zapJudging();
+    void zapJudgingReadsTheState_data();
+    void zapJudgingReadsTheState();
     void timerJudging_data();
     void timerJudging();
     void enigma2ChannelName_data();
@@ -89,6 +97,125 @@ void TestRequests::escapeQueryValue()
     QCOMPARE(escaped, expected);
     // The receiver decodes the parameter back to the very text.
     QCOMPARE(QUrl::fromPercentEncoding(escaped.toUtf8()), text);
+}
+
+void TestRequests::escapeReferenceValue_data()
+{
+    QTest::addColumn<QString>("reference");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("satellite channel as listed") << "1:0:19:283D:3FB:1:C00000:0:0:0:" << "1:0:19:283D:3FB:1:C00000:0:0:0:";
+    QTest::newRow("bouquet: blanks and quotes")
+        << "1:7:1:0:0:0:0:0:0:0:FROM BOUQUET \"userbouquet.favourites.tv\" ORDER BY bouquet"
+        << "1:7:1:0:0:0:0:0:0:0:FROM%20BOUQUET%20%22userbouquet.favourites.tv%22%20ORDER%20BY%20bouquet";
+    QTest::newRow("iptv URL with a query")
+        << "4097:0:1:3E9:0:0:0:0:0:0:http%3a//h/live.php?user=u&pass=a+b#hd:Canal+ \"Live\""
+        << "4097:0:1:3E9:0:0:0:0:0:0:http%253a//h/live.php%3Fuser%3Du%26pass%3Da%2Bb%23hd:Canal%2B%20%22Live%22";
+    QTest::newRow("semicolon ends a value on some receivers") << "a;b" << "a%3Bb";
+    QTest::newRow("non-ASCII") << QString::fromUtf8("1:0:1::Télé") << "1:0:1::T%C3%A9l%C3%A9";
+}
+
+void TestRequests::escapeReferenceValue()
+{
+    QFETCH(QString, reference);
+    QFETCH(QString, expected);
+    const QString escaped = Url::escapeReferenceValue(reference);
+    QCOMPARE(escaped, expected);
+    QVERIFY(Url::toUrl(QStringLiteral("http://box/web/zap?sRef=") + escaped));
+    // Decoded as a form field ("+" is a blank, then %XX), the receiver gets the very reference.
+    QCOMPARE(QUrl::fromPercentEncoding(QString(escaped).replace('+', ' ').toUtf8()), reference);
+}
+
+// Every request that carries a reference keeps it as one whole value, in both firmware forms:
+// nothing of it becomes another parameter or a fragment.
+void TestRequests::referencesStayOneQueryValue_data()
+{
+    const QString b = "http://root:pw@box";
+    const QString ref = "4097:0:1:3E9:0:0:0:0:0:0:http%3a//h/live.php?user=u&pass=a+b#hd:Canal+ \"Live\"";
+    Requests::TimerRequest timer;
+    timer.serviceReference = ref;
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("parameters");
+    QTest::addColumn<QString>("reference");
+    QTest::newRow("channels e2") << Requests::channelList(b, ref) << "sRef" << 1 << ref;
+    QTest::newRow("zap e2") << Requests::zap(b, true, ref) << "sRef" << 1 << ref;
+    QTest::newRow("zap e1") << Requests::zap(b, false, ref) << "path" << 2 << ref;
+    QTest::newRow("epg e2") << Requests::serviceEPG(b, true, ref) << "sRef" << 1 << ref;
+    QTest::newRow("epg e1") << Requests::serviceEPG(b, false, ref) << "ref" << 1 << ref;
+    QTest::newRow("now") << *Requests::nowNext(b, true, "now", ref) << "bRef" << 1 << ref;
+    QTest::newRow("timer e2") << Requests::timer(b, true, timer) << "sRef" << 9 << ref;
+    QTest::newRow("timer e1") << Requests::timer(b, false, timer) << "ref" << 7 << ref;
+    QTest::newRow("delete e2") << Requests::movieDelete(b, true, ref) << "sRef" << 1 << ref;
+    QTest::newRow("delete e1") << Requests::movieDelete(b, false, ref) << "ref" << 1 << ref;
+    QTest::newRow("zap recording e1") << Requests::zapRecording(b, false, ref) << "path" << 2 << ref;
+    QTest::newRow("search") << *Requests::epgSearch(b, true, "C++ & \"Co\" #1?") << "search" << 1 << "C++ & \"Co\" #1?";
+}
+
+void TestRequests::referencesStayOneQueryValue()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, key);
+    QFETCH(int, parameters);
+    QFETCH(QString, reference);
+    const std::optional<QUrl> formed = Url::toUrl(url);
+    QVERIFY2(formed, qPrintable(url));
+    QVERIFY(!formed->hasFragment());
+    const QUrlQuery query(*formed);
+    QCOMPARE(query.queryItems().size(), parameters);
+    // No "+" goes out raw, so no receiver can read one as a blank.
+    QVERIFY(!query.queryItemValue(key, QUrl::FullyEncoded).contains('+'));
+    QCOMPARE(query.queryItemValue(key, QUrl::FullyDecoded), reference);
+}
+
+void TestRequests::hostValidation_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("name") << "dreambox" << true;
+    QTest::newRow("dotted name") << "box.local" << true;
+    QTest::newRow("absolute name") << "box.local." << true;
+    QTest::newRow("hyphen and underscore") << "vu-duo2_living.fritz.box" << true;
+    QTest::newRow("international name") << QString::fromUtf8("empfänger.local") << true;
+    QTest::newRow("name with port") << "box.local:8080" << true;
+    QTest::newRow("IPv4") << "192.168.1.20" << true;
+    QTest::newRow("IPv4 with port") << "127.0.0.1:80" << true;
+    QTest::newRow("IPv6") << "[fe80::1]" << true;
+    QTest::newRow("IPv6 with port") << "[2001:db8::7]:8001" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("fragment") << "box.local/#" << false;
+    QTest::newRow("query") << "box?x=1" << false;
+    QTest::newRow("path") << "box/web" << false;
+    QTest::newRow("login for another host") << "evil.example/#" << false;
+    QTest::newRow("user information") << "root@box" << false;
+    QTest::newRow("blank") << "my box" << false;
+    QTest::newRow("scheme") << "http://box" << false;
+    QTest::newRow("empty port") << "box:" << false;
+    QTest::newRow("port 0") << "box:0" << false;
+    QTest::newRow("port too big") << "box:65536" << false;
+    QTest::newRow("port not a number") << "box:80a" << false;
+    QTest::newRow("IPv4 part too big") << "192.168.1.300" << false;
+    QTest::newRow("IPv4 with three parts") << "192.168.1" << false;
+    QTest::newRow("IPv4 with a leading zero") << "192.168.01.2" << false;
+    QTest::newRow("IPv6 without brackets") << "fe80::1" << false;
+    QTest::newRow("IPv6 not an address") << "[box]" << false;
+    QTest::newRow("IPv6 with a scope") << "[fe80::1%eth0]" << false;
+    QTest::newRow("empty label") << "box..local" << false;
+    QTest::newRow("label starts with hyphen") << "-box.local" << false;
+    QTest::newRow("label too long") << QString(64, 'a') + ".local" << false;
+}
+
+void TestRequests::hostValidation()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, valid);
+    QCOMPARE(Url::isValidHost(host), valid);
+    // A host that passes gives a URL that goes to exactly that host, with an empty path.
+    if (valid) {
+        const std::optional<QUrl> url = Url::toUrl(Url::baseUrl(QStringLiteral("root"), QStringLiteral("pw"), host));
+        QVERIFY(url);
+        QVERIFY(url->path().isEmpty() && !url->hasQuery() && !url->hasFragment());
+        QCOMPARE(url->userName(), QStringLiteral("root"));
+    }
 }
 
 void TestRequests::validity_data()
@@ -195,11 +322,11 @@ void TestRequests::catalogue_data()
     QTest::newRow("video") << Requests::videoControl(b, "rewind") << b + "/cgi-bin/videocontrol?command=rewind";
     QTest::newRow("current e2") << Requests::currentChannel(b, true) << b + "/web/subservices";
     QTest::newRow("current e1") << Requests::currentChannel(b, false) << b + "/channels/getcurrent";
-    QTest::newRow("standby e2") << Requests::standby(b, true) << b + "/web/powerstate?newstate=0";
+    QTest::newRow("standby e2") << Requests::standby(b, true) << b + "/web/powerstate?newstate=5";
     QTest::newRow("standby e1") << Requests::standby(b, false) << b + "/cgi-bin/admin?command=standby";
     QTest::newRow("reboot e2") << Requests::reboot(b, true) << b + "/web/powerstate?newstate=2";
     QTest::newRow("reboot e1") << Requests::reboot(b, false) << b + "/cgi-bin/admin?command=reboot";
-    QTest::newRow("wakeup e2") << Requests::wakeup(b, true) << b + "/web/remotecontrol?command=116";
+    QTest::newRow("wakeup e2") << Requests::wakeup(b, true) << b + "/web/powerstate?newstate=4";
     QTest::newRow("wakeup e1") << Requests::wakeup(b, false) << b + "/cgi-bin/admin?command=wakeup";
     QTest::newRow("screenshot e2") << Requests::screenshotPage(b, true) << b + "/grab?";
     QTest::newRow("screenshot e1") << Requests::screenshotPage(b, false) << b + "/body?mode=controlScreenShot";
@@ -212,8 +339,9 @@ void TestRequests::catalogue_data()
     QTest::newRow("zap e2") << Requests::zap(b, true, channel) << b + "/web/zap?sRef=" + channel;
     QTest::newRow("zap e2 iptv") << Requests::zap(b, true, "4097:0:1:0:0:0:0:0:0:0:http%3a//h/s:IPTV Demo")
                                  << b + "/web/zap?sRef=4097:0:1:0:0:0:0:0:0:0:http%253a//h/s:IPTV%20Demo";
-    QTest::newRow("zap e1 unescaped") << Requests::zap(b, false, "1:0:1:6D66:437:1:C00000:0:0:0: x")
-                                      << b + "/cgi-bin/zapTo?mode=zap&path=1:0:1:6D66:437:1:C00000:0:0:0: x";
+    QTest::newRow("zap e1 plain") << Requests::zap(b, false, channel) << b + "/cgi-bin/zapTo?mode=zap&path=" + channel;
+    QTest::newRow("zap e1 blank escaped") << Requests::zap(b, false, "1:0:1:6D66:437:1:C00000:0:0:0: x")
+                                          << b + "/cgi-bin/zapTo?mode=zap&path=1:0:1:6D66:437:1:C00000:0:0:0:%20x";
     QTest::newRow("zap recording e2")
         << Requests::zapRecording(b, true, movie)
         << b + "/web/zap?sRef=1%3A0%3A0%3A0%3A0%3A0%3A0%3A0%3A0%3A0%3A%2Fmedia%2Fhdd%2Fmovie%2F20261218%202015%20-%20Das%20Erste%20-%20Tatort.ts";
@@ -320,6 +448,33 @@ void TestRequests::zapJudging()
     QFETCH(int, status);
     QFETCH(bool, success);
     QCOMPARE(Answers::zapSucceeded(isEnigma2, status), success);
+}
+
+void TestRequests::zapJudgingReadsTheState_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("success");
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<e2simplexmlresult>\n\t<e2state>";
+    const QByteArray tail = "</e2state>\n\t<e2statetext>Active service is now 'ZDF HD'</e2statetext>\n</e2simplexmlresult>\n";
+    QTest::newRow("e2 True") << true << 200 << head + "True" + tail << true;
+    QTest::newRow("e2 False: refused with 200") << true << 200 << head + "False" + tail << false;
+    QTest::newRow("e2 True on its own indented line") << true << 200 << head + "\n\t\tTrue\n\t" + tail << true;
+    QTest::newRow("e2 empty state") << true << 200 << head + tail << false;
+    QTest::newRow("e2 no state at all: older interfaces") << true << 200 << QByteArray("<html>ok</html>") << true;
+    QTest::newRow("e2 empty body") << true << 200 << QByteArray() << true;
+    QTest::newRow("e2 True but status 500") << true << 500 << head + "True" + tail << false;
+    QTest::newRow("e1 body not read") << false << 204 << head + "False" + tail << true;
+}
+
+void TestRequests::zapJudgingReadsTheState()
+{
+    QFETCH(bool, isEnigma2);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, success);
+    QCOMPARE(Answers::zapSucceeded(isEnigma2, status, body), success);
 }
 
 void TestRequests::timerJudging_data()

@@ -1,5 +1,6 @@
-// Requests that name one item on the receiver (a recording to play or delete, a timer's title)
-// must reach the simulated receiver as that very item, in both firmware forms.
+// Requests that name one item on the receiver (a channel, a recording to play or delete, a
+// timer's title) must reach the simulated receiver as that very item, in both firmware forms; the
+// power requests must leave it in the state they name.
 #include "answers.h"
 #include "http.h"
 #include "requests.h"
@@ -7,6 +8,7 @@
 #include "url.h"
 
 #include <QTest>
+#include <algorithm>
 #include <QXmlStreamReader>
 
 using sim::SimulatedReceiver;
@@ -47,6 +49,12 @@ private slots:
     void recordingIsPlayedAndDeletedAsListed();
     void timerTitleIsStoredAndListedWhole_data();
     void timerTitleIsStoredAndListedWhole();
+    void listsHoldTheEntriesRealBouquetsHave_data();
+    void listsHoldTheEntriesRealBouquetsHave();
+    void channelIsZappedRecordedAndLookedUpAsListed_data();
+    void channelIsZappedRecordedAndLookedUpAsListed();
+    void powerRequestsDoWhatTheySay_data();
+    void powerRequestsDoWhatTheySay();
 
 private:
     QString base() const { return Url::baseUrl(QString(), QString(), m_sim->hostAndPort()); }
@@ -166,6 +174,116 @@ void TestRoundTrip::timerTitleIsStoredAndListedWhole()
         QCOMPARE(texts(*list, "start"), QStringList {QString::number(event.start)});
         QCOMPARE(texts(*list, "duration"), QStringList {QString::number(event.duration)});
     }
+}
+
+void TestRoundTrip::listsHoldTheEntriesRealBouquetsHave_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::newRow("e2") << true;
+    QTest::newRow("e1") << false;
+}
+
+// What the demo and the screens meet on a real receiver: an IPTV URL with a query, a name with
+// "+", headings (second field 64) and a hidden entry (512), in the first bouquet's list.
+void TestRoundTrip::listsHoldTheEntriesRealBouquetsHave()
+{
+    QFETCH(bool, isEnigma2);
+    m_sim->setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
+    const std::optional<QByteArray> list = isEnigma2
+        ? Http::sendA(Requests::channelList(base(), m_sim->bouquets().first().reference))
+        : Http::sendA(Requests::bouquetList(base(), false));
+    QVERIFY(list);
+    const QStringList references = texts(*list, isEnigma2 ? "e2servicereference" : "reference");
+    const QStringList names = texts(*list, isEnigma2 ? "e2servicename" : "name");
+    auto any = [](const QStringList &texts, auto test) { return std::any_of(texts.begin(), texts.end(), test); };
+    QVERIFY(any(references, [](const QString &r) {
+        return r.startsWith("4097:") && r.contains("http%3a//") && r.contains('&') && r.contains('?');
+    }));
+    QVERIFY(names.contains("Canal+"));
+    QVERIFY(any(references, [](const QString &r) { return r.section(':', 1, 1) == "64"; }));
+    QVERIFY(any(references, [](const QString &r) { return r.section(':', 1, 1) == "512"; }));
+}
+
+void TestRoundTrip::channelIsZappedRecordedAndLookedUpAsListed_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::addColumn<QString>("name");
+    for (bool e2 : {true, false}) {
+        const char *f = e2 ? "e2" : "e1";
+        QTest::addRow("%s satellite channel", f) << e2 << "ZDF HD";
+        // "&", "?", "+", "#", "%3a", blanks and double quotes in one reference.
+        QTest::addRow("%s iptv URL with a query", f) << e2 << "Canal+ \"Live\" (IPTV)";
+        QTest::addRow("%s iptv URL with a blank", f) << e2 << "Live News (IPTV)";
+    }
+}
+
+void TestRoundTrip::channelIsZappedRecordedAndLookedUpAsListed()
+{
+    QFETCH(bool, isEnigma2);
+    QFETCH(QString, name);
+    m_sim->setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
+
+    // The reference as the receiver lists it in the first bouquet, decoded by the XML reader.
+    const std::optional<QByteArray> list = isEnigma2
+        ? Http::sendA(Requests::channelList(base(), m_sim->bouquets().first().reference))
+        : Http::sendA(Requests::bouquetList(base(), false));
+    QVERIFY(list);
+    const QStringList names = texts(*list, isEnigma2 ? "e2servicename" : "name");
+    const QStringList listed = texts(*list, isEnigma2 ? "e2servicereference" : "reference");
+    // Enigma1 lists the bouquet's own reference and name before its services.
+    const qsizetype at = names.indexOf(name);
+    QVERIFY2(at >= 0, qPrintable(name));
+    const QString reference = listed.at(at);
+    QVERIFY(!reference.isEmpty());
+
+    const Http::StatusAndBody zapped = Http::sendB(Requests::zap(base(), isEnigma2, reference));
+    QVERIFY2(Answers::zapSucceeded(isEnigma2, zapped.status, zapped.body), zapped.body.constData());
+    QCOMPARE(m_sim->currentServiceReference(), reference);
+    QCOMPARE(m_sim->currentServiceName(), name);
+
+    Requests::TimerRequest timer;
+    timer.serviceReference = reference;
+    timer.begin = 1900000000;
+    timer.end = 1900001800;
+    timer.name = QStringLiteral("Live");
+    QVERIFY(Answers::timerSucceeded(isEnigma2, Http::sendB(Requests::timer(base(), isEnigma2, timer)).body));
+    QCOMPARE(m_sim->timerRecords().size(), 1);
+    QCOMPARE(m_sim->timerRecords().first().reference, reference);
+
+    // The Enigma1 guide answer names the service it was asked for.
+    if (!isEnigma2) {
+        const std::optional<QByteArray> guide = Http::sendA(Requests::serviceEPG(base(), false, reference));
+        QVERIFY(guide);
+        QCOMPARE(texts(*guide, "reference").value(0), reference);
+        QCOMPARE(texts(*guide, "name").value(0), name);
+    }
+}
+
+void TestRoundTrip::powerRequestsDoWhatTheySay_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::addColumn<bool>("wake"); // false: standby
+    QTest::addColumn<bool>("startInStandby");
+    for (bool e2 : {true, false}) {
+        const char *f = e2 ? "e2" : "e1";
+        QTest::addRow("%s standby when awake", f) << e2 << false << false;
+        QTest::addRow("%s standby when in standby", f) << e2 << false << true;
+        QTest::addRow("%s wake up when in standby", f) << e2 << true << true;
+        QTest::addRow("%s wake up when awake", f) << e2 << true << false;
+    }
+}
+
+void TestRoundTrip::powerRequestsDoWhatTheySay()
+{
+    QFETCH(bool, isEnigma2);
+    QFETCH(bool, wake);
+    QFETCH(bool, startInStandby);
+    m_sim->setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
+    m_sim->setStandby(startInStandby);
+    const QString url = wake ? Requests::wakeup(base(), isEnigma2) : Requests::standby(base(), isEnigma2);
+    QVERIFY(Http::sendA(url));
+    QCOMPARE(m_sim->inStandby(), !wake);
+    QCOMPARE(m_sim->rebootCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestRoundTrip)

@@ -136,10 +136,12 @@ void TestSending::theUrlTextGoesOutAsFormed_data()
     QTest::newRow("enigma2 iptv reference, percent escaped again")
         << true << "4097:0:1:0:0:0:0:0:0:0:http%3a//10.0.0.9/live:Stream"
         << "/web/zap?sRef=4097:0:1:0:0:0:0:0:0:0:http%253a//10.0.0.9/live:Stream";
-    // Qt writes the hex digits of an escape in upper case; %3a and %3A are the same octet.
-    QTest::newRow("enigma1 iptv reference, escape kept")
+    QTest::newRow("enigma1 iptv reference, percent escaped again")
         << false << "4097:0:1:0:0:0:0:0:0:0:http%3a//10.0.0.9/live:Stream"
-        << "/cgi-bin/zapTo?mode=zap&path=4097:0:1:0:0:0:0:0:0:0:http%3A//10.0.0.9/live:Stream";
+        << "/cgi-bin/zapTo?mode=zap&path=4097:0:1:0:0:0:0:0:0:0:http%253a//10.0.0.9/live:Stream";
+    QTest::newRow("enigma2 iptv reference with a query")
+        << true << "4097:0:1:0:0:0:0:0:0:0:http%3a//10.0.0.9/a.php?u=x&p=y+z#1:A+ \"B\""
+        << "/web/zap?sRef=4097:0:1:0:0:0:0:0:0:0:http%253a//10.0.0.9/a.php%3Fu%3Dx%26p%3Dy%2Bz%231:A%2B%20%22B%22";
 }
 
 void TestSending::theUrlTextGoesOutAsFormed()

@@ -205,8 +205,9 @@ void TestReceivers::saveWritesProfileAndActiveReceiver()
 
     const QVariantList profiles = list();
     QCOMPARE(profiles.size(), expectedCount);
-    QCOMPARE(profiles.at(savedAt).toMap(),
-             makeProfile("cabin.local:8080", "admin", "p@ss word/#1", "Cabin", false));
+    QVariantMap saved = profiles.at(savedAt).toMap();
+    QVERIFY(!saved.take(ProfileKey::Identifier).toString().isEmpty()); // the store's, beside the five
+    QCOMPARE(saved, makeProfile("cabin.local:8080", "admin", "p@ss word/#1", "Cabin", false));
     if (position == 1)
         QCOMPARE(profiles.at(0).toMap().value(ProfileKey::Name).toString(), QStringLiteral("Living room"));
 

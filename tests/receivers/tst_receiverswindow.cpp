@@ -158,7 +158,8 @@ void TestReceiversWindow::receiversSettingsAndKeypad()
     QVERIFY(KelvaroTest::click(w, "saveSettings"));
     QVERIFY(KelvaroTest::settle(w));
     QCOMPARE(receiverStack->topViewController(), receivers);
-    const QVariantMap saved = ConnectionStatus::connectionStatus()->myDreamBoxList()->at(2).toMap();
+    QVariantMap saved = ConnectionStatus::connectionStatus()->myDreamBoxList()->at(2).toMap();
+    QVERIFY(!saved.take(ProfileKey::Identifier).toString().isEmpty()); // the store's, beside the five
     QCOMPARE(saved, makeProfile("10.1.1.5", "root", "pw3", "Cabin upstairs", true));
     QCOMPARE(m_store->readActiveProfile().host, std::optional<QString>(QStringLiteral("10.1.1.5")));
     QCOMPARE(textOf(w, "row_1_2"), QStringLiteral("Cabin upstairs"));

@@ -90,14 +90,14 @@ private slots:
     void emptyChannelListIsCachedAsEmpty();
     void freshBouquetListStartsNewChannelMap_data();
     void freshBouquetListStartsNewChannelMap();
-    void failedEnigma2BouquetFetchIsCachedEmpty_data();
-    void failedEnigma2BouquetFetchIsCachedEmpty();
+    void failedEnigma2BouquetFetchIsNotCached_data();
+    void failedEnigma2BouquetFetchIsNotCached();
     void failedEnigma1FetchIsRetried_data();
     void failedEnigma1FetchIsRetried();
     void damagedEnigma1AnswerIsCutAsFarAsItGoes_data();
     void damagedEnigma1AnswerIsCutAsFarAsItGoes();
-    void failedChannelFetchIsCachedEmptyOrPartial_data();
-    void failedChannelFetchIsCachedEmptyOrPartial();
+    void failedChannelFetchIsNotCached_data();
+    void failedChannelFetchIsNotCached();
     void oversizedListsAreReadWhole_data();
     void oversizedListsAreReadWhole();
     void unansweredFetchEndsWhenTheReceiverGoes();
@@ -165,11 +165,10 @@ void TestServiceCaches::bouquetListIsFetchedOnceThenReused()
     QFETCH(QString, request);
     m_sim.setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
 
+    // Enigma1 names are cut from the raw text and decoded: both firmwares show the same names.
     QStringList expected;
-    for (const auto &bouquet : m_bouquets) {
-        // Enigma1 bouquet names are cut from the raw text: the receiver's "&amp;" stays.
-        expected << (isEnigma2 ? bouquet.name : QString(bouquet.name).replace(QLatin1Char('&'), QLatin1String("&amp;")));
-    }
+    for (const auto &bouquet : m_bouquets)
+        expected << bouquet.name;
     const BouquetList first = ServiceLists::fetchBouquetList(base(), isEnigma2);
     QCOMPARE(first.isEnigma2(), isEnigma2);
     QCOMPARE(titlesOf(first), expected);
@@ -247,7 +246,9 @@ void TestServiceCaches::emptyChannelListIsCachedAsEmpty()
     QVERIFY(empty.channels.isEmpty());
     const ServiceLists::Bouquet bouquet = bouquets.at(rowOf(empty.name));
     m_sim.clearRequestLog();
-    QCOMPARE(ServiceLists::channels(base(), bouquet).count(), 0);
+    const ChannelList loaded = ServiceLists::channels(base(), bouquet);
+    QCOMPARE(loaded.count(), 0);
+    QVERIFY(!loaded.readFailed()); // an empty bouquet, not a failure
     QCOMPARE(m_sim.requestLog().size(), 1);
     const std::optional<ChannelList> cached = ServiceLists::cachedChannels(bouquet);
     QVERIFY(cached); // a hit, not a miss
@@ -288,7 +289,7 @@ void TestServiceCaches::freshBouquetListStartsNewChannelMap()
     QCOMPARE(m_sim.requestLog().size(), requests + (isEnigma2 ? 2 : 1));
 }
 
-void TestServiceCaches::failedEnigma2BouquetFetchIsCachedEmpty_data()
+void TestServiceCaches::failedEnigma2BouquetFetchIsNotCached_data()
 {
     QTest::addColumn<int>("fault"); // -1: nobody answers
     QTest::addColumn<bool>("partial");
@@ -298,7 +299,7 @@ void TestServiceCaches::failedEnigma2BouquetFetchIsCachedEmpty_data()
     QTest::newRow("malformed") << int(sim::FaultKind::Malformed) << true;
 }
 
-void TestServiceCaches::failedEnigma2BouquetFetchIsCachedEmpty()
+void TestServiceCaches::failedEnigma2BouquetFetchIsNotCached()
 {
     QFETCH(int, fault);
     QFETCH(bool, partial);
@@ -309,22 +310,26 @@ void TestServiceCaches::failedEnigma2BouquetFetchIsCachedEmpty()
     QStringList all;
     for (const auto &bouquet : m_bouquets)
         all << bouquet.name;
-    const QStringList got = titlesOf(ServiceLists::fetchBouquetList(url, true));
-    // What was complete before the failure is kept, in order; nothing else.
+    status()->addEnigma2Channels(QStringLiteral("kept"), E2ServiceList());
+    const BouquetList failed = ServiceLists::fetchBouquetList(url, true);
+    QVERIFY(failed.readFailed());
+    const QStringList got = titlesOf(failed);
+    // What was complete before the failure is handed over, in order; nothing else.
     QVERIFY2(isPrefix(got, all) && got.size() < all.size(), qPrintable(got.join(QLatin1Char('|'))));
     if (!partial)
         QVERIFY(got.isEmpty());
-    QVERIFY(status()->enigma2Services());
+    // Nothing was stored: neither the list nor a fresh channel map.
+    QVERIFY(!status()->enigma2Services());
+    QVERIFY(status()->enigma2ChannelsFor(QStringLiteral("kept")));
 
-    // The damaged list is reused like any other, even once the receiver answers well again...
+    // Once the receiver answers well again, the next showing asks again and gets the whole list.
     m_sim.clearFaults();
     m_sim.clearRequestLog();
-    QCOMPARE(titlesOf(ServiceLists::fetchBouquetList(base(), true)), got);
-    QVERIFY(m_sim.requestLog().isEmpty());
-    // ...until the caches are emptied.
-    ConnectionStatus::clearCache();
-    QCOMPARE(titlesOf(ServiceLists::fetchBouquetList(base(), true)), all);
+    const BouquetList again = ServiceLists::fetchBouquetList(base(), true);
+    QVERIFY(!again.readFailed());
+    QCOMPARE(titlesOf(again), all);
     QCOMPARE(m_sim.requestLog().size(), 1);
+    QVERIFY(status()->enigma2Services());
 }
 
 void TestServiceCaches::failedEnigma1FetchIsRetried_data()
@@ -343,7 +348,10 @@ void TestServiceCaches::failedEnigma1FetchIsRetried()
         m_sim.setFault(QStringLiteral("/xml/services"), sim::FaultKind(fault));
     status()->addEnigma1Channels(QStringLiteral("stale"), ServiceList());
 
-    QCOMPARE(ServiceLists::fetchBouquetList(url, false).count(), 0);
+    const BouquetList failed = ServiceLists::fetchBouquetList(url, false);
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(failed.readFailed());
+    QVERIFY(!failed.isEnigma2());
     QVERIFY(!status()->enigma1Services());
     // The map is replaced all the same.
     QVERIFY(status()->enigma1Channels() && status()->enigma1Channels()->isEmpty());
@@ -385,7 +393,7 @@ void TestServiceCaches::damagedEnigma1AnswerIsCutAsFarAsItGoes()
     QCOMPARE(m_sim.requestLog().size(), 1);
 }
 
-void TestServiceCaches::failedChannelFetchIsCachedEmptyOrPartial_data()
+void TestServiceCaches::failedChannelFetchIsNotCached_data()
 {
     QTest::addColumn<int>("fault");
     QTest::addColumn<bool>("partial");
@@ -394,7 +402,7 @@ void TestServiceCaches::failedChannelFetchIsCachedEmptyOrPartial_data()
     QTest::newRow("malformed") << int(sim::FaultKind::Malformed) << true;
 }
 
-void TestServiceCaches::failedChannelFetchIsCachedEmptyOrPartial()
+void TestServiceCaches::failedChannelFetchIsNotCached()
 {
     QFETCH(int, fault);
     QFETCH(bool, partial);
@@ -404,13 +412,21 @@ void TestServiceCaches::failedChannelFetchIsCachedEmptyOrPartial()
     // The bouquet list itself is no longer asked for; every further list request fails.
     m_sim.setFault(QStringLiteral("/web/getservices"), sim::FaultKind(fault));
 
-    const QStringList names = namesOf(ServiceLists::channels(base(), bouquet));
+    const ChannelList failed = ServiceLists::channels(base(), bouquet);
+    QVERIFY(failed.readFailed());
+    const QStringList names = namesOf(failed);
     QVERIFY(isPrefix(names, namesOf(astra)) && names.size() < astra.channels.size());
     QCOMPARE(names.isEmpty(), !partial);
+    QVERIFY(!ServiceLists::cachedChannels(bouquet));
+
+    // The next choice of the bouquet asks again and keeps the whole list.
     m_sim.clearFaults();
     m_sim.clearRequestLog();
-    QCOMPARE(namesOf(ServiceLists::channels(base(), bouquet)), names);
-    QVERIFY(m_sim.requestLog().isEmpty());
+    const ChannelList again = ServiceLists::channels(base(), bouquet);
+    QVERIFY(!again.readFailed());
+    QCOMPARE(namesOf(again), namesOf(astra));
+    QCOMPARE(m_sim.requestLog().size(), 1);
+    QVERIFY(ServiceLists::cachedChannels(bouquet));
 }
 
 void TestServiceCaches::oversizedListsAreReadWhole_data()
@@ -438,7 +454,7 @@ void TestServiceCaches::oversizedListsAreReadWhole()
 void TestServiceCaches::unansweredFetchEndsWhenTheReceiverGoes()
 {
     // A receiver that takes the request and never answers: the fetch waits, and once the
-    // connection is gone it ends as a failed fetch (Enigma2: cached empty).
+    // connection is gone it ends as a failed fetch, which is not cached.
     sim::SimulatedReceiver silent;
     QVERIFY(silent.start());
     silent.setFault(QStringLiteral("/web/getservices"), sim::FaultKind::NoAnswer);
@@ -451,7 +467,8 @@ void TestServiceCaches::unansweredFetchEndsWhenTheReceiverGoes()
     closer->wait();
     delete closer;
     QCOMPARE(bouquets.count(), 0);
-    QVERIFY(status()->enigma2Services() && status()->enigma2Services()->isEmpty());
+    QVERIFY(bouquets.readFailed());
+    QVERIFY(!status()->enigma2Services());
 }
 
 void TestServiceCaches::showChannelsStepOrder_data()
@@ -515,7 +532,11 @@ void TestServiceCaches::zapTo_data()
     QTest::newRow("Enigma2") << true << "ZDF HD" << -1 << true << true;
     QTest::newRow("Enigma1") << false << "ZDF HD" << -1 << true << true;
     QTest::newRow("Enigma2 reference with a blank is escaped") << true << "Live News (IPTV)" << -1 << true << true;
-    QTest::newRow("Enigma1 reference with a blank forms no URL") << false << "Live News (IPTV)" << -1 << false << false;
+    QTest::newRow("Enigma1 reference with a blank is escaped") << false << "Live News (IPTV)" << -1 << true << true;
+    QTest::newRow("Enigma2 IPTV reference with a query") << true << "Canal+ \"Live\" (IPTV)" << -1 << true << true;
+    QTest::newRow("Enigma1 IPTV reference with a query") << false << "Canal+ \"Live\" (IPTV)" << -1 << true << true;
+    // The receiver answers 200 and e2state False when it cannot zap (a heading is no service).
+    QTest::newRow("Enigma2 refused with e2state False") << true << "Regional" << -1 << true << false;
     QTest::newRow("Enigma2 refused with 500") << true << "ZDF HD" << int(sim::FaultKind::Http500) << true << false;
     QTest::newRow("Enigma1 refused with 500") << false << "ZDF HD" << int(sim::FaultKind::Http500) << true << false;
 }
@@ -541,8 +562,8 @@ void TestServiceCaches::zapTo()
 
     status()->setActiveReceiver(m_sim.hostAndPort(), QString(), QString(), isEnigma2);
     QCOMPARE(Zap::zapTo(reference), result);
-    const QString target = isEnigma2 ? QStringLiteral("/web/zap?sRef=") + Url::escapeUrl(reference)
-                                     : QStringLiteral("/cgi-bin/zapTo?mode=zap&path=") + reference;
+    const QString target = (isEnigma2 ? QStringLiteral("/web/zap?sRef=") : QStringLiteral("/cgi-bin/zapTo?mode=zap&path="))
+                           + Url::escapeReferenceValue(reference);
     QCOMPARE(m_sim.requestLog(), sent ? QStringList{target} : QStringList());
     QCOMPARE(m_sim.currentServiceReference(), result ? reference : before);
 

@@ -400,7 +400,9 @@ void TestServices::bouquetName_data()
         << "<reference>4097:7:0:33fc5:0:0:0:0:0:0:/var/tuxbox/config/enigma/userbouquet.33fc5.tv</reference>"
            "<name>Favourites</name><service><reference>1:0:1:6dca:44d:1:c00000:0:0:0:</reference><name>Das Erste</name></service></bouquet>"
         << "Favourites";
-    QTest::newRow("entity reference stays raw") << "<name>News &amp; Sport</name>" << "News &amp; Sport";
+    QTest::newRow("entity reference decoded") << "<name>News &amp; Sport</name>" << "News & Sport";
+    QTest::newRow("numeric and named references") << "<name>&lt;A&gt; &#38; &#x2B;&quot;</name>" << "<A> & +\"";
+    QTest::newRow("a lone ampersand stays") << "<name>A & B</name>" << "A & B";
     QTest::newRow("blanks kept") << "<name> Radio \n</name>" << " Radio \n";
     QTest::newRow("empty name") << "<name></name><service/>" << "";
     QTest::newRow("no <name>") << "<reference>x</reference></bouquet>" << "";
@@ -530,7 +532,7 @@ void TestServices::bouquetAndChannelListRows()
 
     const ServiceLists::BouquetList e1List(QStringList{QStringLiteral("<name>A &amp; B</name></bouquet>"), QString()});
     QVERIFY(!e1List.isEnigma2());
-    QCOMPARE(e1List.title(0), QStringLiteral("A &amp; B"));
+    QCOMPARE(e1List.title(0), QStringLiteral("A & B"));
     QCOMPARE(e1List.title(1), QString());
     QCOMPARE(std::get<QString>(e1List.at(1)), QString());
     QVERIFY(e1List.enigma2().isEmpty());

@@ -137,7 +137,7 @@ void TestTools::powerCommandsReachTheReceiver_data()
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<QStringList>("logged");
 
-    QTest::newRow("Enigma2 standby") << "shutdown" << true << false << "/web/powerstate?newstate=0"
+    QTest::newRow("Enigma2 standby") << "shutdown" << true << false << "/web/powerstate?newstate=5"
                                      << true << 0 << QStringList() << QStringList {"0"};
     QTest::newRow("Enigma2 reboot") << "reboot" << true << false << "/web/powerstate?newstate=2"
                                     << false << 1 << QStringList() << QStringList {"2"};

@@ -79,7 +79,7 @@ private slots:
         QVERIFY(!m_sim->inStandby());
         QVERIFY(KelvaroTest::click(w, QStringLiteral("shutdown")));
         QVERIFY(m_sim->inStandby());
-        QVERIFY(m_sim->requestLog().contains(QStringLiteral("/web/powerstate?newstate=0")));
+        QVERIFY(m_sim->requestLog().contains(QStringLiteral("/web/powerstate?newstate=5")));
         QVERIFY(KelvaroTest::click(w, QStringLiteral("wakeup")));
         QVERIFY(!m_sim->inStandby());
         QCOMPARE(m_sim->keysPressed(), QStringList {QStringLiteral("116")});

@@ -6,6 +6,7 @@
 #include "connectionstatus.h"
 #include "kelvarotest.h"
 #include "simulatedreceiver.h"
+#include "url.h"
 
 #include <QtTest>
 
@@ -220,12 +221,12 @@ void TestZap::bouquetRowsAndTheirCache()
     ZapStack zap;
     QCOMPARE(zap.bouquets->title(), QStringLiteral("Bouquets"));
 
-    // Enigma1 bouquet names are cut from the text as they stand: "&" stays "&amp;".
+    // Enigma1 bouquet names are cut from the text and decoded: both firmwares show "News & Sport".
     QStringList expected;
     for (const auto &bouquet : m_receiver->bouquets())
-        expected << (isEnigma2 ? bouquet.name : QString(bouquet.name).replace("&", "&amp;"));
+        expected << bouquet.name;
     QCOMPARE(zap.table()->rowTexts(), expected);
-    QVERIFY(expected.contains(isEnigma2 ? "News & Sport" : "News &amp; Sport"));
+    QVERIFY(expected.contains("News & Sport"));
     for (int r = 0; r < expected.size(); ++r)
         QCOMPARE(zap.table()->accessoryAt({0, r}), TableViewCell::DisclosureIndicator);
     QVERIFY(!zap.bouquets->canEditRowAtIndexPath({0, 0}));
@@ -333,8 +334,11 @@ void TestZap::tapMovesTheMarkAndZaps_data()
     QTest::newRow("enigma2 blank in reference") << true << "Live News (IPTV)" << true
                                                 << "http%253a//stream.example.net/live/news.m3u8:Live%20News";
     QTest::newRow("enigma1 plain") << false << "ZDF HD" << true << "mode=zap&path=1:0:19:2B66:3F3:1:C00000:0:0:0:";
-    // Enigma1 escapes nothing: a blank makes no URL, so nothing is sent, yet the mark moves.
-    QTest::newRow("enigma1 blank in reference") << false << "Live News (IPTV)" << false << QString();
+    QTest::newRow("enigma1 blank in reference") << false << "Live News (IPTV)" << true
+                                                << "http%253a//stream.example.net/live/news.m3u8:Live%20News";
+    for (bool e2 : {true, false})
+        QTest::addRow("%s query in reference", e2 ? "enigma2" : "enigma1")
+            << e2 << "Canal+ \"Live\" (IPTV)" << true << "live.php%3Fuser%3Ddemo%26pass%3Da%2Bb%23hd:Canal%2B%20%22Live%22";
 }
 
 void TestZap::tapMovesTheMarkAndZaps()
@@ -370,9 +374,10 @@ void TestZap::tapMovesTheMarkAndZaps()
         QVERIFY(zaps.isEmpty());
         QCOMPARE(m_receiver->currentServiceName(), QStringLiteral("Das Erste HD"));
     }
-    // Enigma1 logs the zap URL, without the credentials.
+    // Enigma1 logs the zap URL as sent, without the credentials.
     const QString reference = favourites.channels[row].reference;
-    const QString logged = QStringLiteral("http://%1/cgi-bin/zapTo?mode=zap&path=%2").arg(m_receiver->hostAndPort(), reference);
+    const QString logged = QStringLiteral("http://%1/cgi-bin/zapTo?mode=zap&path=%2")
+                               .arg(m_receiver->hostAndPort(), Url::escapeReferenceValue(reference));
     QCOMPARE(logLines.contains(logged), !isEnigma2);
     for (const QString &line : logLines)
         QVERIFY(!line.contains(Password));
@@ -492,10 +497,10 @@ void TestZap::badAnswersGiveEmptyOrPartialLists()
         switch (fault) {
         case FaultKind::Http500:
             QVERIFY(rows.isEmpty());
-            // Cached as empty: the next showing asks nothing.
+            // Not cached: the next showing asks again.
             KelvaroTest::disappear(zap.nav.get());
             KelvaroTest::appear(zap.nav.get());
-            QCOMPARE(m_receiver->requestLog().size(), 1);
+            QCOMPARE(requestsStartingWith(m_receiver->requestLog(), listPath).size(), 2);
             return;
         case FaultKind::Oversized:
             QCOMPARE(rows.size(), 10000);
@@ -595,8 +600,8 @@ void TestZap::unansweredChannelListLeavesTheScreenUsable()
     silent.stop();
     KelvaroTest::waitForIdle();
     QCOMPARE(ConnectionStatus::connectionStatus()->isConnected(), false);
-    if (isEnigma2) // a list that never came is cached as empty
-        QCOMPARE(ConnectionStatus::connectionStatus()->enigma2Channels()->size(), 1);
+    if (isEnigma2) // a list that never came is not cached
+        QCOMPARE(ConnectionStatus::connectionStatus()->enigma2Channels()->size(), 0);
 }
 
 void TestZap::emptyBouquetShowsNoRows()
