@@ -296,7 +296,7 @@ void TestBrowse::bouquetRowsAndTheirCache()
     BrowseStack browse;
     QStringList expected;
     for (const auto &bouquet : m_receiver->bouquets())
-        expected << (isEnigma2 ? bouquet.name : QString(bouquet.name).replace("&", "&amp;"));
+        expected << bouquet.name; // Enigma1 names arrive decoded too
     QCOMPARE(browse.table()->rowTexts(), expected);
     for (int r = 0; r < expected.size(); ++r)
         QCOMPARE(browse.table()->accessoryAt({0, r}), TableViewCell::DisclosureIndicator);
@@ -392,11 +392,11 @@ void TestBrowse::emptyListsShowEmptyTables()
     BrowseStack browse;
     QCOMPARE(browse.table()->numberOfRowsInSection(0), 0);
     QCOMPARE(browse.bouquets->title(), QStringLiteral("Bouquets"));
-    // Enigma2 keeps the empty list; Enigma1 asks again at the next showing.
+    // A list that could not be read is not kept: both firmwares ask again at the next showing.
     m_receiver->clearRequestLog();
     KelvaroTest::disappear(browse.nav.get());
     KelvaroTest::appear(browse.nav.get());
-    QCOMPARE(m_receiver->requestLog().size(), isEnigma2 ? 0 : 1);
+    QCOMPARE(m_receiver->requestLog().size(), 1);
     QCOMPARE(browse.table()->numberOfRowsInSection(0), 0);
 }
 

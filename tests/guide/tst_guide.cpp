@@ -121,7 +121,7 @@ private slots:
     void descriptionsFallBack();
     void badAnswersEndInTheErrorRow_data();
     void badAnswersEndInTheErrorRow();
-    void unformableReferenceFetchesNothing();
+    void unformableUrlFetchesNothing();
     void tapOpensTheRowsEvent_data();
     void tapOpensTheRowsEvent();
     void timerTitleArrivesWhole_data();
@@ -416,9 +416,13 @@ void TestGuide::badAnswersEndInTheErrorRow()
     QCOMPARE(stack.table()->count(), 4 + events.size());
 }
 
-void TestGuide::unformableReferenceFetchesNothing()
+void TestGuide::unformableUrlFetchesNothing()
 {
-    GuideStack stack("1:0:19:283D:3FB:1:C00000:0:0:0: with a blank", "Broken");
+    // References go out escaped, so only a base that forms no URL (a host typed with a blank)
+    // leaves the guide unfetched: four empty sections and nothing sent.
+    ConnectionStatus::connectionStatus()->setActiveReceiver(QStringLiteral("box with a blank"), QStringLiteral("root"),
+                                                            QStringLiteral("pw"), true);
+    GuideStack stack("1:0:19:283D:3FB:1:C00000:0:0:0:", "Broken");
     KelvaroTest::waitForIdle();
     QCOMPARE(m_receiver->requestLog(), QStringList());
     QCOMPARE(stack.table()->count(), 4);

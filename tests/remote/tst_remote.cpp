@@ -186,6 +186,8 @@ void TestRemote::activeReceiverLoaded()
     // the new receiver is asked.
     m_store->writeActiveProfile(m_receiver.hostAndPort(), QStringLiteral("admin"), QString(), false);
     m_receiver.setFirmware(sim::Firmware::Enigma1);
+    // The answer waits a little, so the query's worker cannot set the flag again before it is read.
+    m_receiver.setDelayMs(300);
     KelvaroTest::disappear(m_nav.get());
     m_nav->beginAppearanceTransition(true, false);
     QVERIFY(!status->isConnected());
@@ -193,6 +195,7 @@ void TestRemote::activeReceiverLoaded()
     m_nav->endAppearanceTransition();
     QVERIFY(!root->isConnected());
     KelvaroTest::waitForIdle();
+    m_receiver.setDelayMs(0);
     QCOMPARE(m_receiver.requestLog(), QStringList{QStringLiteral("/channels/getcurrent")});
     QVERIFY(root->isConnected());
     QCOMPARE(root->hostNameDNS(), Url::baseUrl(QStringLiteral("admin"), QString(), m_receiver.hostAndPort()));

@@ -141,8 +141,11 @@ void TestTools::powerCommandsReachTheReceiver_data()
                                      << true << 0 << QStringList() << QStringList {"0"};
     QTest::newRow("Enigma2 reboot") << "reboot" << true << false << "/web/powerstate?newstate=2"
                                     << false << 1 << QStringList() << QStringList {"2"};
-    QTest::newRow("Enigma2 wake-up") << "wakeup" << true << true << "/web/remotecontrol?command=116"
-                                     << false << 0 << QStringList {"116"} << QStringList();
+    QTest::newRow("Enigma2 wake-up") << "wakeup" << true << true << "/web/powerstate?newstate=4"
+                                     << false << 0 << QStringList() << QStringList();
+    // The power key would toggle an awake receiver into standby; wake-up leaves it awake.
+    QTest::newRow("Enigma2 wake-up, awake") << "wakeup" << true << false << "/web/powerstate?newstate=4"
+                                            << false << 0 << QStringList() << QStringList();
     QTest::newRow("Enigma1 standby") << "shutdown" << false << false << "/cgi-bin/admin?command=standby"
                                      << true << 0 << QStringList() << QStringList {"standby"};
     QTest::newRow("Enigma1 reboot") << "reboot" << false << false << "/cgi-bin/admin?command=reboot"
@@ -198,7 +201,7 @@ void TestTools::disconnectedShowsTheAlertAndSendsNothing_data()
     }
     QTest::newRow("Enigma1 wake-up") << "wakeup" << false << true << QString();
     // Waking a receiver that did not answer is the point of the key: it goes out anyway.
-    QTest::newRow("Enigma2 wake-up") << "wakeup" << true << false << "/web/remotecontrol?command=116";
+    QTest::newRow("Enigma2 wake-up") << "wakeup" << true << false << "/web/powerstate?newstate=4";
 }
 
 void TestTools::disconnectedShowsTheAlertAndSendsNothing()

@@ -82,7 +82,8 @@ private slots:
         QVERIFY(m_sim->requestLog().contains(QStringLiteral("/web/powerstate?newstate=5")));
         QVERIFY(KelvaroTest::click(w, QStringLiteral("wakeup")));
         QVERIFY(!m_sim->inStandby());
-        QCOMPARE(m_sim->keysPressed(), QStringList {QStringLiteral("116")});
+        QVERIFY(m_sim->requestLog().contains(QStringLiteral("/web/powerstate?newstate=4")));
+        QVERIFY(m_sim->keysPressed().isEmpty());
 
         // On to the satfinder page of the active receiver.
         QVERIFY(KelvaroTest::click(w, QStringLiteral("satfinder")));

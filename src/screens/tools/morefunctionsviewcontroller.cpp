@@ -54,7 +54,9 @@ void MoreFunctionsViewController::shutdown()
 void MoreFunctionsViewController::wakeup()
 {
     if (m_isEnigma2)
-        executeRCCommand(QStringLiteral("116")); // KEY_POWER
+        // Sent whatever the connection flag says: waking a receiver that did not answer is the
+        // point. The power key (116) would toggle an awake receiver into standby; this only wakes.
+        Http::sendA(Requests::wakeup(m_hostName, true));
     else
         executeAdminCommand(QStringLiteral("wakeup"));
 }
