@@ -1,57 +1,9 @@
 #include "epgnownextxmlreader.h"
 
-#include "eventfields.h"
-
-using EventFields::Element;
-
 std::unique_ptr<EpgNowNextXMLReader> EpgNowNextXMLReader::initWithTarget(QObject *target, Action action)
 {
     std::unique_ptr<EpgNowNextXMLReader> reader(new EpgNowNextXMLReader);
     reader->setTarget(target);
-    reader->m_addObject = std::move(action);
+    reader->setAddObject(std::move(action));
     return reader;
-}
-
-void EpgNowNextXMLReader::parserDidStartDocument(QXmlStreamReader &)
-{
-    m_parsedEventsCounter = 0;
-}
-
-void EpgNowNextXMLReader::didStartElement(QXmlStreamReader &parser, QStringView, QStringView, QStringView qualifiedName,
-                         const QXmlStreamAttributes &)
-{
-    const Element element = EventFields::element(qualifiedName, true);
-    if (element == Element::Event) {
-        ++m_parsedEventsCounter;
-        if (m_parsedEventsCounter > 99) {
-            m_currentEventObject.reset();
-            setContentOfCurrentProperty(std::nullopt);
-            abortParsing(parser);
-        } else {
-            m_currentEventObject = std::make_shared<Event>();
-        }
-    } else if (EventFields::isField(element)) {
-        setContentOfCurrentProperty(QString());
-    } else {
-        setContentOfCurrentProperty(std::nullopt);
-    }
-}
-
-void EpgNowNextXMLReader::didEndElement(QXmlStreamReader &, QStringView, QStringView, QStringView qualifiedName)
-{
-    const Element element = EventFields::element(qualifiedName, true);
-    if (element == Element::Event) {
-        if (m_currentEventObject)
-            deliver(m_addObject, m_currentEventObject);
-    } else if (EventFields::isField(element) && m_currentEventObject) {
-        EventFields::apply(*m_currentEventObject, element, contentOfCurrentProperty());
-    }
-    setContentOfCurrentProperty(std::nullopt);
-}
-
-void EpgNowNextXMLReader::sendErroneousObject()
-{
-    auto event = std::make_shared<Event>();
-    event->setTitle(errorTitle());
-    deliver(m_addObject, event);
 }

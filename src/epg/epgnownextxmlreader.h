@@ -1,19 +1,15 @@
 #pragma once
 
-#include "basexmlreader.h"
-#include "event.h"
+#include "eventxmlreader.h"
 
-#include <functional>
 #include <memory>
 
 // Reads now/next and EPG search answers into Event records, each naming its service (sref, sname).
-// Both firmware vocabularies are recognised at once. At the 100th event element the reader stops
-// (and stops the transfer): 99 events, then the error record.
-class EpgNowNextXMLReader : public BaseXMLReader
+// The service guide's reader with the service fields added: the same limit of 99 events, then the
+// error record.
+class EpgNowNextXMLReader : public EnigmaEventXMLReader
 {
 public:
-    using Action = std::function<void(const std::shared_ptr<Event> &)>;
-
     // A new reader handing each event to `action` while `target` lives; the caller owns it.
     static std::unique_ptr<EpgNowNextXMLReader> initWithTarget(QObject *target, Action action);
     template<typename T, typename Arg>
@@ -23,26 +19,6 @@ public:
                               Action([target, action](const std::shared_ptr<Event> &event) { (target->*action)(event); }));
     }
 
-    const Action &addObject() const { return m_addObject; }
-    void setAddObject(Action action) { m_addObject = std::move(action); }
-    // The event under construction; it stays after its delivery until the next event begins.
-    std::shared_ptr<Event> currentEventObject() const { return m_currentEventObject; }
-    void setCurrentEventObject(std::shared_ptr<Event> event) { m_currentEventObject = std::move(event); }
-    // Event elements begun in the current document. Each reader counts its own document, so a
-    // parse that starts inside another one's wait cannot move the other's limit.
-    int parsedEventsCounter() const { return m_parsedEventsCounter; }
-
-    void parserDidStartDocument(QXmlStreamReader &parser) override;
-    void didStartElement(QXmlStreamReader &parser, QStringView elementName, QStringView namespaceURI,
-                         QStringView qualifiedName, const QXmlStreamAttributes &attributes) override;
-    void didEndElement(QXmlStreamReader &parser, QStringView elementName, QStringView namespaceURI,
-                       QStringView qualifiedName) override;
-    void sendErroneousObject() override;
-
 private:
-    EpgNowNextXMLReader() = default;
-
-    Action m_addObject;
-    std::shared_ptr<Event> m_currentEventObject;
-    int m_parsedEventsCounter = 0;
+    EpgNowNextXMLReader() : EnigmaEventXMLReader(true) {}
 };

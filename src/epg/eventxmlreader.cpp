@@ -20,7 +20,7 @@ void EnigmaEventXMLReader::parserDidStartDocument(QXmlStreamReader &)
 void EnigmaEventXMLReader::didStartElement(QXmlStreamReader &parser, QStringView, QStringView, QStringView qualifiedName,
                          const QXmlStreamAttributes &)
 {
-    const Element element = EventFields::element(qualifiedName, false);
+    const Element element = EventFields::element(qualifiedName, m_readsService);
     if (element == Element::Event) {
         ++m_parsedEventsCounter;
         if (m_parsedEventsCounter > 99) {
@@ -39,7 +39,7 @@ void EnigmaEventXMLReader::didStartElement(QXmlStreamReader &parser, QStringView
 
 void EnigmaEventXMLReader::didEndElement(QXmlStreamReader &, QStringView, QStringView, QStringView qualifiedName)
 {
-    const Element element = EventFields::element(qualifiedName, false);
+    const Element element = EventFields::element(qualifiedName, m_readsService);
     if (element == Element::Event) {
         if (m_currentEventObject)
             deliver(m_addObject, m_currentEventObject);

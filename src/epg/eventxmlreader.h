@@ -39,9 +39,13 @@ public:
                        QStringView qualifiedName) override;
     void sendErroneousObject() override;
 
-private:
-    EnigmaEventXMLReader() = default;
+protected:
+    // `readsService`: the answer names each event's service (now/next, search), read into sref
+    // and sname; the service guide does not.
+    explicit EnigmaEventXMLReader(bool readsService = false) : m_readsService(readsService) {}
 
+private:
+    const bool m_readsService;
     Action m_addObject;
     std::shared_ptr<Event> m_currentEventObject;
     int m_parsedEventsCounter = 0;
