@@ -191,7 +191,7 @@ Rectangle {
                 objectName: "timers"
                 width: parent.width
                 caption: qsTr("Timers")
-                detail: qsTr("Scheduled recordings: delete, switch off or on")
+                detail: qsTr("Scheduled recordings on the receiver")
                 Accessible.name: qsTr("Timers")
                 onClicked: root.controller.timers()
 
