@@ -157,4 +157,49 @@ QString keypad(const QString &endpoint, const QString &keyCode)
     return endpoint + QLatin1String("/cgi-bin/rc?") + keyCode;
 }
 
+QString timerList(const QString &base, bool isEnigma2)
+{
+    return base + (isEnigma2 ? QLatin1String("/web/timerlist") : QLatin1String("/xml/timers"));
+}
+
+QString timerDelete(const QString &base, const TimerKey &key)
+{
+    return Url::fill(QStringLiteral("%@/web/timerdelete?sRef=%@&begin=%@&end=%@"),
+                     {base, Url::escapeQueryValue(key.serviceReference), Url::escapeQueryValue(key.begin),
+                      Url::escapeQueryValue(key.end)});
+}
+
+QString enigma1TimerDelete(const QString &base, const QString &reference, const QString &start,
+                           const QString &type, bool force)
+{
+    return Url::fill(QStringLiteral("%@/deleteTimerEvent?ref=%@&start=%@&type=%@&force=%@"),
+                     {base, Url::escapeQueryValue(reference), Url::escapeQueryValue(start),
+                      Url::escapeQueryValue(type), force ? QStringLiteral("yes") : QStringLiteral("no")});
+}
+
+QString timerToggleStatus(const QString &base, const TimerKey &key)
+{
+    return Url::fill(QStringLiteral("%@/web/timertogglestatus?sRef=%@&begin=%@&end=%@"),
+                     {base, Url::escapeQueryValue(key.serviceReference), Url::escapeQueryValue(key.begin),
+                      Url::escapeQueryValue(key.end)});
+}
+
+QString timerChange(const QString &base, const TimerChange &c)
+{
+    const auto q = [](const QString &text) { return Url::escapeQueryValue(text); };
+    QString url = Url::fill(QStringLiteral("%@/web/timerchange?sRef=%@&begin=%@&end=%@&name=%@&description=%@&eit=%@"
+                                           "&disabled=%d&justplay=%d&afterevent=%d&repeated=%d&tags=%@"),
+                            {base, q(c.serviceReference), q(c.begin), q(c.end), q(c.name), q(c.description),
+                             q(c.eventId), flag(c.disabled), flag(c.justplay), QString::number(c.afterEvent),
+                             QString::number(c.repeated), q(c.tags)});
+    if (c.location)
+        url += QLatin1String("&dirname=") + q(*c.location);
+    if (c.alwaysZap)
+        url += QLatin1String("&always_zap=") + q(*c.alwaysZap);
+    if (c.pipZap)
+        url += QLatin1String("&pipzap=") + q(*c.pipZap);
+    return url + Url::fill(QStringLiteral("&channelOld=%@&beginOld=%@&endOld=%@&deleteOldOnSave=1"),
+                           {q(c.old.serviceReference), q(c.old.begin), q(c.old.end)});
+}
+
 } // namespace Requests

@@ -58,4 +58,45 @@ QString movieDelete(const QString &base, bool isEnigma2, const QString &movieRef
 // The full keypad always speaks the Enigma1 form, to its own endpoint.
 QString keypad(const QString &endpoint, const QString &keyCode);
 
+// The timer list and the changes to one timer. Every value goes out escaped as a query value, so
+// the receiver decodes exactly the reference, name and texts it listed.
+QString timerList(const QString &base, bool isEnigma2);
+
+// A timer as the receiver names it: its service reference and its start and end as listed.
+struct TimerKey
+{
+    QString serviceReference;
+    QString begin; // seconds since 1970, as listed
+    QString end;
+};
+// Enigma2 only.
+QString timerDelete(const QString &base, const TimerKey &key);
+// Enigma1: names the timer by reference, start and its type number; `force` deletes a running one.
+QString enigma1TimerDelete(const QString &base, const QString &reference, const QString &start,
+                           const QString &type, bool force);
+// Enigma2, on the interfaces that have it: switches the timer on or off.
+QString timerToggleStatus(const QString &base, const TimerKey &key);
+
+// Every field of a changed timer: the receiver resets what is left out, so all of it is sent.
+struct TimerChange
+{
+    TimerKey old;
+    QString serviceReference;
+    QString begin;
+    QString end;
+    QString name;
+    QString description;
+    QString eventId;
+    bool disabled = false;
+    bool justplay = false;
+    int afterEvent = 0;
+    int repeated = 0;
+    std::optional<QString> location; // absent: none set
+    QString tags;
+    std::optional<QString> alwaysZap; // sent only where the receiver listed them
+    std::optional<QString> pipZap;
+};
+// Enigma2 only; deleteOldOnSave=1 so that every interface changes the timer rather than adding one.
+QString timerChange(const QString &base, const TimerChange &change);
+
 } // namespace Requests

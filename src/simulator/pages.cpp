@@ -1,6 +1,7 @@
 #include "pages.h"
 
 #include <QDateTime>
+#include <QUrl>
 
 namespace sim::pages {
 
@@ -139,12 +140,38 @@ QByteArray e2MovieList(const QList<SimulatedReceiver::Movie> &movies)
     return out.toUtf8();
 }
 
-QByteArray e2TimerList(const QList<SimulatedReceiver::Timer> &timers, const QStringList &serviceNames)
+int timerState(const SimulatedReceiver::Timer &t, qint64 now)
+{
+    if (now >= t.end)
+        return 3;
+    if (t.disabled)
+        return 0;
+    if (now >= t.begin)
+        return 2;
+    return now >= t.begin - 20 ? 1 : 0;
+}
+
+QByteArray e2TimerList(const QList<SimulatedReceiver::Timer> &timers, const QStringList &serviceNames, qint64 now)
 {
     QString out = QLatin1String(XmlDeclaration);
     open(out, 0, "e2timerlist");
     for (int i = 0; i < timers.size(); ++i) {
         const SimulatedReceiver::Timer &t = timers.at(i);
+        const int state = timerState(t, now);
+        // The log as Python prints a list of (time, code, text) tuples.
+        QString log = QStringLiteral("[(%1, 15, 'record time changed, start prepare is now: %2')")
+                          .arg(t.begin - 20)
+                          .arg(QDateTime::fromSecsSinceEpoch(t.begin - 20).toString(QStringLiteral("ddd MMM d hh:mm:ss yyyy")));
+        if (state >= 2)
+            log += QStringLiteral(", (%1, 0, \"Filename calculated as: '%2'\")").arg(t.begin).arg(t.name);
+        if (state == 3)
+            log += QStringLiteral(", (%1, 12, 'stop recording')").arg(t.end);
+        log += QLatin1Char(']');
+        const QString fileName = state >= 2 && !t.justPlay
+            ? QStringLiteral("/media/hdd/movie/%1 - %2 - %3.ts")
+                  .arg(QDateTime::fromSecsSinceEpoch(t.begin).toString(QStringLiteral("yyyyMMdd hhmm")),
+                       serviceNames.value(i), t.name)
+            : QString();
         open(out, 1, "e2timer");
         leaf(out, 2, "e2servicereference", escapeEnigma2(t.reference));
         leaf(out, 2, "e2servicename", escapeEnigma2(serviceNames.value(i)));
@@ -159,10 +186,19 @@ QByteArray e2TimerList(const QList<SimulatedReceiver::Timer> &timers, const QStr
         leaf(out, 2, "e2startprepare", num(t.begin - 20));
         leaf(out, 2, "e2justplay", num(t.justPlay ? 1 : 0));
         leaf(out, 2, "e2afterevent", num(t.afterEvent));
-        leaf(out, 2, "e2location", QStringLiteral("/media/hdd/movie/"));
-        leaf(out, 2, "e2tags", QString());
-        leaf(out, 2, "e2state", QStringLiteral("0"));
-        leaf(out, 2, "e2repeated", QStringLiteral("0"));
+        leaf(out, 2, "e2location", t.location.isEmpty() ? QStringLiteral("None") : escapeEnigma2(t.location));
+        leaf(out, 2, "e2tags", escapeEnigma2(t.tags));
+        leaf(out, 2, "e2logentries", escapeEnigma2(log));
+        leaf(out, 2, "e2filename", escapeEnigma2(fileName));
+        leaf(out, 2, "e2backoff", QStringLiteral("0"));
+        leaf(out, 2, "e2nextactivation", num(state == 0 ? t.begin - 20 : t.end));
+        leaf(out, 2, "e2firsttryprepare", QStringLiteral("True"));
+        leaf(out, 2, "e2state", num(state));
+        leaf(out, 2, "e2repeated", num(t.repeated));
+        leaf(out, 2, "e2dontsave", QStringLiteral("0"));
+        leaf(out, 2, "e2cancled", QStringLiteral("False"));
+        leaf(out, 2, "e2toggledisabled", num(t.disabled ? 0 : 1));
+        leaf(out, 2, "e2toggledisabledimg", t.disabled ? QStringLiteral("on") : QStringLiteral("off"));
         close(out, 1, "e2timer");
     }
     close(out, 0, "e2timerlist");
@@ -241,21 +277,32 @@ QByteArray e1Recordings(const QList<SimulatedReceiver::Movie> &movies)
     return out.toUtf8();
 }
 
-QByteArray e1TimerList(const QList<SimulatedReceiver::Timer> &timers, const QStringList &serviceNames)
+QString e1TypeData(const SimulatedReceiver::Timer &t)
+{
+    // The action's flag (2 record, 4 switch) with the after-event flags the add request gave.
+    return QString::number((t.justPlay ? 4 : 2) | t.afterEvent);
+}
+
+QByteArray e1TimerList(const QList<SimulatedReceiver::Timer> &timers, const QStringList &serviceNames, qint64 now)
 {
     QString out = QLatin1String(XmlDeclaration);
     open(out, 0, "timers");
     for (int i = 0; i < timers.size(); ++i) {
         const SimulatedReceiver::Timer &t = timers.at(i);
         const QDateTime start = QDateTime::fromSecsSinceEpoch(t.begin);
+        const int state = timerState(t, now);
+        const QString status = state == 3 ? QStringLiteral("FINISHED")
+            : t.disabled                  ? QStringLiteral("DISABLED")
+            : state == 2                  ? QStringLiteral("RUNNING")
+                                          : QStringLiteral("ACTIVE");
         open(out, 1, "timer");
-        leaf(out, 2, "type", QStringLiteral("SINGLE"));
-        leaf(out, 2, "days", QString());
+        leaf(out, 2, "type", t.repeated ? QStringLiteral("REPEATING") : QStringLiteral("SINGLE"));
+        leaf(out, 2, "days", t.repeated ? num(t.repeated) : QString());
         leaf(out, 2, "action", t.justPlay ? QStringLiteral("ZAP") : QStringLiteral("DVR"));
         // The after-event number as the add request gave it: 0 nothing, else standby or shutdown.
         leaf(out, 2, "postaction", t.afterEvent == 0 ? QStringLiteral("NONE") : QString::number(t.afterEvent));
-        leaf(out, 2, "status", t.disabled ? QStringLiteral("DISABLED") : QStringLiteral("ACTIVE"));
-        leaf(out, 2, "typedata", num(t.afterEvent));
+        leaf(out, 2, "status", status);
+        leaf(out, 2, "typedata", e1TypeData(t));
         open(out, 2, "service");
         leaf(out, 3, "reference", escapeEnigma1(t.reference));
         leaf(out, 3, "name", escapeEnigma1(serviceNames.value(i)));
@@ -271,6 +318,18 @@ QByteArray e1TimerList(const QList<SimulatedReceiver::Timer> &timers, const QStr
     }
     close(out, 0, "timers");
     return out.toUtf8();
+}
+
+QByteArray e1DeleteRunningQuestion(const QString &reference, qint64 start, const QString &type)
+{
+    const QString link = QStringLiteral("/deleteTimerEvent?ref=%1&amp;start=%2&amp;type=%3&amp;force=yes")
+                             .arg(QString::fromLatin1(QUrl::toPercentEncoding(reference)))
+                             .arg(start)
+                             .arg(type);
+    return htmlPage(QStringLiteral("Delete timer event"),
+                    QStringLiteral("This timer event is running. Do you really want to stop and delete it?"
+                                   "<br><a href=\"%1\">Yes</a> <a href=\"javascript:history.back()\">No</a>")
+                        .arg(link));
 }
 
 QByteArray e1ServiceEpg(const QString &reference, const QString &name, const QList<SimulatedReceiver::Event> &events)

@@ -29,7 +29,11 @@ struct EventRow
 QByteArray e2ServiceList(const QList<ServiceRow> &services);
 QByteArray e2EventList(const QList<EventRow> &events, qint64 now);
 QByteArray e2MovieList(const QList<SimulatedReceiver::Movie> &movies);
-QByteArray e2TimerList(const QList<SimulatedReceiver::Timer> &timers, const QStringList &serviceNames);
+// The receiver's state number of a timer at `now`: 0 waiting, 1 preparing (the 20 seconds before
+// its start), 2 running, 3 ended; a switched-off timer waits until its end has passed.
+int timerState(const SimulatedReceiver::Timer &timer, qint64 now);
+// The timer list as the receiver sends it, timers in the order given, with the state at `now`.
+QByteArray e2TimerList(const QList<SimulatedReceiver::Timer> &timers, const QStringList &serviceNames, qint64 now);
 QByteArray e2SimpleResult(bool state, const QString &text);
 QByteArray e2RemoteControl(bool result, const QString &text);
 QByteArray e2PowerState(bool inStandby);
@@ -37,8 +41,12 @@ QByteArray e2PowerState(bool inStandby);
 // Enigma1
 QByteArray e1Services(const QList<SimulatedReceiver::Bouquet> &bouquets);
 QByteArray e1Recordings(const QList<SimulatedReceiver::Movie> &movies);
-// The timer list (/xml/timers), pending and finished timers alike, in the order they were added.
-QByteArray e1TimerList(const QList<SimulatedReceiver::Timer> &timers, const QStringList &serviceNames);
+// The timer list (/xml/timers), timers in the order given, the status word at `now`.
+QByteArray e1TimerList(const QList<SimulatedReceiver::Timer> &timers, const QStringList &serviceNames, qint64 now);
+// The number Enigma1 lists as a timer's typedata and takes back as the delete request's type.
+QString e1TypeData(const SimulatedReceiver::Timer &timer);
+// The question Enigma1 answers a delete of a running timer with; its link confirms with force=yes.
+QByteArray e1DeleteRunningQuestion(const QString &reference, qint64 start, const QString &type);
 QByteArray e1ServiceEpg(const QString &reference, const QString &name, const QList<SimulatedReceiver::Event> &events);
 
 // HTML pages

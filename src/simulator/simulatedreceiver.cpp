@@ -276,6 +276,7 @@ struct SimulatedReceiver::Private
     int reboots = 0;
     QList<Movie> movies;
     QList<Timer> timers;
+    bool hasTimerToggleStatus = true;
     QStringList keys, videoCommands;
 
     // The request log.
@@ -311,6 +312,11 @@ struct SimulatedReceiver::Private
     QString serviceNameLocked(const QString &reference) const;
     void powerLocked(int newState);
     QString addTimerLocked(Timer timer); // empty: added; else the reason it was refused
+    // The timer that overlaps `timer` on its service among the enabled ones, skipping index `except`.
+    const Timer *conflictLocked(const Timer &timer, qsizetype except) const;
+    qsizetype findTimerLocked(const QString &reference, const QString &begin, const QString &end) const;
+    // The timers as the lists show them: pending first, then ended ones, each by start time.
+    QList<Timer> listedTimersLocked(qint64 now, QStringList *names) const;
     bool deleteMovieLocked(const QString &reference, QString *title);
     void keyLocked(const QString &code);
 };
@@ -617,9 +623,7 @@ Answer SimulatedReceiver::Private::enigma2(const httplib::Request &req, const QS
         QStringList names;
         {
             std::lock_guard lock(mutex);
-            list = timers;
-            for (const Timer &t : timers)
-                names << serviceNameLocked(t.reference);
+            list = listedTimersLocked(now, &names);
         }
         if (oversized) {
             for (int i = 0; i < OversizedCount; ++i) {
@@ -629,7 +633,67 @@ Answer SimulatedReceiver::Private::enigma2(const httplib::Request &req, const QS
                 names << data.channel(t.reference)->name;
             }
         }
-        return xml(pages::e2TimerList(list, names));
+        return xml(pages::e2TimerList(list, names, now));
+    }
+    if (path == QLatin1String("/web/timerdelete")) {
+        std::lock_guard lock(mutex);
+        const qsizetype i = findTimerLocked(param(req, "sRef"), param(req, "begin"), param(req, "end"));
+        if (i < 0)
+            return xml(pages::e2SimpleResult(false, QStringLiteral("No matching timer found")));
+        const Timer removed = timers.takeAt(i);
+        return xml(pages::e2SimpleResult(true, QStringLiteral("The timer '%1' has been deleted successfully").arg(removed.name)));
+    }
+    if (path == QLatin1String("/web/timertogglestatus")) {
+        std::lock_guard lock(mutex);
+        if (!hasTimerToggleStatus)
+            return Answer {404, std::string(), QByteArray()};
+        const qsizetype i = findTimerLocked(param(req, "sRef"), param(req, "begin"), param(req, "end"));
+        if (i < 0)
+            return xml(pages::e2SimpleResult(false, QStringLiteral("No matching timer found")));
+        Timer &t = timers[i];
+        if (t.disabled) {
+            Timer enabled = t;
+            enabled.disabled = false;
+            if (const Timer *other = conflictLocked(enabled, i))
+                return xml(pages::e2SimpleResult(false, QStringLiteral("Conflicting Timer(s) detected! %1").arg(other->name)));
+        }
+        t.disabled = !t.disabled;
+        return xml(pages::e2SimpleResult(true, t.disabled ? QStringLiteral("Timer '%1' disabled").arg(t.name)
+                                                          : QStringLiteral("Timer '%1' enabled").arg(t.name)));
+    }
+    if (path == QLatin1String("/web/timerchange")) {
+        bool beginOk = false, endOk = false;
+        Timer t;
+        t.reference = param(req, "sRef");
+        t.begin = param(req, "begin").toLongLong(&beginOk);
+        t.end = param(req, "end").toLongLong(&endOk);
+        t.name = param(req, "name");
+        // Whatever is left out goes back to its default, as on the receivers.
+        t.description = param(req, "description");
+        t.eit = param(req, "eit");
+        t.disabled = param(req, "disabled") == QLatin1String("1");
+        t.justPlay = param(req, "justplay") == QLatin1String("1");
+        t.afterEvent = hasParam(req, "afterevent") ? param(req, "afterevent").toInt() : 3;
+        t.repeated = param(req, "repeated").toInt();
+        t.location = param(req, "dirname");
+        t.tags = param(req, "tags");
+        if (t.reference.isEmpty() || !beginOk || !endOk || t.end <= t.begin)
+            return xml(pages::e2SimpleResult(false, QStringLiteral("Missing or invalid parameter (sRef, begin, end)")));
+        std::lock_guard lock(mutex);
+        const qsizetype old = findTimerLocked(param(req, "channelOld"), param(req, "beginOld"), param(req, "endOld"));
+        if (old < 0)
+            return xml(pages::e2SimpleResult(false, QStringLiteral("No matching timer found")));
+        // Without deleteOldOnSave this interface keeps the old timer and adds the changed one.
+        const bool replace = param(req, "deleteOldOnSave") == QLatin1String("1");
+        if (!t.disabled) {
+            if (const Timer *other = conflictLocked(t, replace ? old : -1))
+                return xml(pages::e2SimpleResult(false, QStringLiteral("Conflicting Timer(s) detected! %1").arg(other->name)));
+        }
+        if (replace)
+            timers[old] = t;
+        else
+            timers << t;
+        return xml(pages::e2SimpleResult(true, QStringLiteral("Timer '%1' changed").arg(t.name)));
     }
     if (path == QLatin1String("/web/zap")) {
         const QString reference = param(req, "sRef");
@@ -652,6 +716,9 @@ Answer SimulatedReceiver::Private::enigma2(const httplib::Request &req, const QS
         t.disabled = param(req, "disabled") == QLatin1String("1");
         t.justPlay = param(req, "justplay") == QLatin1String("1");
         t.afterEvent = param(req, "afterevent").toInt();
+        t.repeated = param(req, "repeated").toInt();
+        t.location = param(req, "dirname");
+        t.tags = param(req, "tags");
         if (t.reference.isEmpty() || !beginOk || !endOk)
             return xml(pages::e2SimpleResult(false, QStringLiteral("Missing or invalid parameter (sRef, begin, end)")));
         std::lock_guard lock(mutex);
@@ -787,9 +854,7 @@ Answer SimulatedReceiver::Private::enigma1(const httplib::Request &req, const QS
         QStringList names;
         {
             std::lock_guard lock(mutex);
-            list = timers;
-            for (const Timer &t : timers)
-                names << serviceNameLocked(t.reference);
+            list = listedTimersLocked(now, &names);
         }
         if (oversized) {
             for (int i = 0; i < OversizedCount; ++i) {
@@ -800,7 +865,25 @@ Answer SimulatedReceiver::Private::enigma1(const httplib::Request &req, const QS
             }
         }
         // Sent without a content type, as the receivers do.
-        return Answer {200, std::string(), pages::e1TimerList(list, names)};
+        return Answer {200, std::string(), pages::e1TimerList(list, names, now)};
+    }
+    if (path == QLatin1String("/deleteTimerEvent")) {
+        const QString reference = param(req, "ref");
+        const QString start = param(req, "start");
+        const QString type = param(req, "type");
+        std::lock_guard lock(mutex);
+        qsizetype found = -1;
+        for (qsizetype i = 0; i < timers.size() && found < 0; ++i) {
+            if (timers.at(i).reference == reference && QString::number(timers.at(i).begin) == start
+                && pages::e1TypeData(timers.at(i)) == type)
+                found = i;
+        }
+        if (found < 0)
+            return html(pages::htmlPage(QStringLiteral("Delete timer event"), QStringLiteral("Timer event not found.")));
+        if (pages::timerState(timers.at(found), now) == 2 && param(req, "force") != QLatin1String("yes"))
+            return html(pages::e1DeleteRunningQuestion(reference, timers.at(found).begin, type));
+        timers.removeAt(found);
+        return html(pages::htmlPage(QStringLiteral("Delete timer event"), QStringLiteral("Timer event deleted successfully.")));
     }
     if (path == QLatin1String("/channels/getcurrent")) {
         std::lock_guard lock(mutex);
@@ -888,14 +971,46 @@ QString SimulatedReceiver::Private::addTimerLocked(Timer timer)
     if (timer.end <= timer.begin)
         return QStringLiteral("Timer could not be added: the end lies before the start");
     if (!timer.disabled) {
-        for (const Timer &t : std::as_const(timers)) {
-            // One tuner per service: a second timer on the same service in the same time conflicts.
-            if (!t.disabled && t.reference == timer.reference && t.begin < timer.end && timer.begin < t.end)
-                return QStringLiteral("Conflicting Timer(s) detected! %1").arg(t.name);
-        }
+        if (const Timer *t = conflictLocked(timer, -1))
+            return QStringLiteral("Conflicting Timer(s) detected! %1").arg(t->name);
     }
     timers << timer;
     return QString();
+}
+
+const SimulatedReceiver::Timer *SimulatedReceiver::Private::conflictLocked(const Timer &timer, qsizetype except) const
+{
+    for (qsizetype i = 0; i < timers.size(); ++i) {
+        const Timer &t = timers.at(i);
+        // One tuner per service: a second timer on the same service in the same time conflicts.
+        if (i != except && !t.disabled && t.reference == timer.reference && t.begin < timer.end && timer.begin < t.end)
+            return &t;
+    }
+    return nullptr;
+}
+
+qsizetype SimulatedReceiver::Private::findTimerLocked(const QString &reference, const QString &begin,
+                                                      const QString &end) const
+{
+    for (qsizetype i = 0; i < timers.size(); ++i) {
+        const Timer &t = timers.at(i);
+        if (t.reference == reference && QString::number(t.begin) == begin && QString::number(t.end) == end)
+            return i;
+    }
+    return -1;
+}
+
+QList<SimulatedReceiver::Timer> SimulatedReceiver::Private::listedTimersLocked(qint64 now, QStringList *names) const
+{
+    QList<Timer> list = timers;
+    // The receivers keep their timers by start time, the ended ones after the rest.
+    std::stable_sort(list.begin(), list.end(), [now](const Timer &a, const Timer &b) {
+        const bool aEnded = pages::timerState(a, now) == 3, bEnded = pages::timerState(b, now) == 3;
+        return aEnded != bEnded ? bEnded : a.begin < b.begin;
+    });
+    for (const Timer &t : std::as_const(list))
+        *names << serviceNameLocked(t.reference);
+    return list;
 }
 
 bool SimulatedReceiver::Private::deleteMovieLocked(const QString &reference, QString *title)
@@ -1135,6 +1250,18 @@ QList<SimulatedReceiver::Timer> SimulatedReceiver::timerRecords() const
 {
     std::lock_guard lock(d->mutex);
     return d->timers;
+}
+
+bool SimulatedReceiver::addTimer(const Timer &timer)
+{
+    std::lock_guard lock(d->mutex);
+    return d->addTimerLocked(timer).isEmpty();
+}
+
+void SimulatedReceiver::setHasTimerToggleStatus(bool has)
+{
+    std::lock_guard lock(d->mutex);
+    d->hasTimerToggleStatus = has;
 }
 
 QStringList SimulatedReceiver::keysPressed() const

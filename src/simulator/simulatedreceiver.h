@@ -106,8 +106,18 @@ public:
         bool justPlay = false;
         bool disabled = false;
         int afterEvent = 0;
+        int repeated = 0;  // weekday bits, 1 = Monday ... 64 = Sunday
+        QString location;  // empty: none set (listed as "None")
+        QString tags;      // blank-separated
     };
+    // In the order they were added; the lists show pending ones first, each group by start time.
     QList<Timer> timerRecords() const;
+    // Adds a timer as the add request would; false, and nothing added, when it is refused
+    // (end before start, or it overlaps an enabled timer on the same service).
+    bool addTimer(const Timer &timer);
+    // Whether the Enigma2 interface answers /web/timertogglestatus (only some do; the others
+    // answer 404 and change a timer only through /web/timerchange). On by default.
+    void setHasTimerToggleStatus(bool has);
     QStringList keysPressed() const;   // codes received by the remote-control endpoints
     QStringList videoCommands() const; // commands received by the Enigma1 video-control endpoint
     // Back to the start: first channel playing, all recordings, no timers, keys or standby.

@@ -1,11 +1,14 @@
 #include "movielistviewcontroller.h"
 
+#include "barbuttonitem.h"
 #include "connectionstatus.h"
 #include "currentmovieviewcontroller.h"
 #include "myeventcellview.h"
 #include "navigationcontroller.h"
+#include "navigationitem.h"
 #include "networkactivity.h"
 #include "requests.h"
+#include "timerlistviewcontroller.h"
 
 namespace {
 
@@ -25,6 +28,18 @@ void MovieListViewController::viewDidLoad()
 {
     TableViewController::viewDidLoad();
     setTitle(QStringLiteral("Recordings"));
+    auto *timers = new BarButtonItem(QStringLiteral("Timers"), BarButtonItem::Plain, this,
+                                     &MovieListViewController::showTimers);
+    timers->setObjectName(QStringLiteral("showTimers"));
+    navigationItem()->setRightBarButtonItem(timers);
+}
+
+void MovieListViewController::showTimers()
+{
+    if (!m_timerListViewController)
+        m_timerListViewController = new TimerListViewController(this);
+    if (NavigationController *navigation = navigationController())
+        navigation->pushViewController(m_timerListViewController, true);
 }
 
 void MovieListViewController::viewDidAppear(bool animated)

@@ -7,6 +7,8 @@
 #include <QList>
 #include <memory>
 
+class TimerListViewController;
+
 // The first screen of the Recordings tab: the recordings on the receiver's disk, fetched anew each
 // time the screen has appeared (also on the way back from a recording's detail). Enigma2 rows use
 // the guide's event cell (title, "REC:", short description); Enigma1 rows show the name with a
@@ -25,6 +27,8 @@ public:
     void viewDidAppear(bool animated) override;
 
     void fetchMovies();
+    // The bar button's action: the receiver's timer list, made on first use and reused.
+    void showTimers();
     // fetchMovielist:action: — fetches the active receiver's movie list and hands each Movie to
     // the action, queued, the error record last when the answer failed or was too long.
     static void fetchMovielist(QObject *target, const MovieXMLReader::Action &action);
@@ -43,4 +47,5 @@ public:
 
 private:
     QList<std::shared_ptr<Movie>> m_movies;
+    TimerListViewController *m_timerListViewController = nullptr; // child of this screen
 };

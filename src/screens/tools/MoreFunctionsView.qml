@@ -188,6 +188,28 @@ Rectangle {
             }
 
             ToolRow {
+                objectName: "timers"
+                width: parent.width
+                caption: qsTr("Timers")
+                detail: qsTr("Scheduled recordings on the receiver")
+                Accessible.name: qsTr("Timers")
+                onClicked: root.controller.timers()
+
+                // A clock face (no such glyph in the shared set).
+                Shape {
+                    anchors.fill: parent
+                    ShapePath {
+                        strokeColor: Theme.keyRed
+                        strokeWidth: 2.4
+                        fillColor: "transparent"
+                        capStyle: ShapePath.RoundCap
+                        joinStyle: ShapePath.RoundJoin
+                        PathSvg { path: "M 29 16 A 13 13 0 1 1 3 16 A 13 13 0 1 1 29 16 M 16 8 L 16 16 L 22 19" }
+                    }
+                }
+            }
+
+            ToolRow {
                 objectName: "settings"
                 width: parent.width
                 caption: qsTr("Settings")

@@ -6,6 +6,7 @@
 #include "requests.h"
 #include "satfinderviewcontroller.h"
 #include "settingsviewcontroller.h"
+#include "timerlistviewcontroller.h"
 
 MoreFunctionsViewController::MoreFunctionsViewController(QObject *parent)
     : ViewController(QStringLiteral("MoreFunctionsViewController"), parent)
@@ -81,6 +82,14 @@ void MoreFunctionsViewController::settings()
         m_settingsViewController = new SettingsViewController(this);
     if (NavigationController *nav = navigationController())
         nav->pushViewController(m_settingsViewController, true);
+}
+
+void MoreFunctionsViewController::timers()
+{
+    if (!m_timerListViewController)
+        m_timerListViewController = new TimerListViewController(this);
+    if (NavigationController *nav = navigationController())
+        nav->pushViewController(m_timerListViewController, true);
 }
 
 void MoreFunctionsViewController::executeAdminCommand(const QString &command)

@@ -7,6 +7,7 @@
 
 class SettingsViewController;
 class SatFinderViewController;
+class TimerListViewController;
 
 // The receiver tools: standby, wake-up and reboot of the active receiver, and the ways on to the
 // satfinder page and the settings screen. The main screen hands over its base URL, firmware flag
@@ -38,6 +39,8 @@ public:
     Q_INVOKABLE void wakeup();
     Q_INVOKABLE void satfinder();
     Q_INVOKABLE void settings();
+    // Opens the receiver's timer list, made on first use and reused.
+    Q_INVOKABLE void timers();
 
     // Enigma1 admin request with a command word ("standby", "reboot", "wakeup"); needs the flag.
     void executeAdminCommand(const QString &command);
@@ -59,4 +62,5 @@ private:
     bool m_isConnected = false;
     SettingsViewController *m_settingsViewController = nullptr;   // child of this screen
     SatFinderViewController *m_satFinderViewController = nullptr; // child of this screen
+    TimerListViewController *m_timerListViewController = nullptr; // child of this screen
 };

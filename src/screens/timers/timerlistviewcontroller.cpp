@@ -1,0 +1,445 @@
+#include "timerlistviewcontroller.h"
+
+#include "barbuttonitem.h"
+#include "connectionstatus.h"
+#include "fuzzydateformatter.h"
+#include "http.h"
+#include "navigationitem.h"
+#include "networkactivity.h"
+#include "requests.h"
+#include "threads.h"
+#include "timeranswers.h"
+
+#include <QLocale>
+
+namespace {
+
+const QString CellIdentifier = QStringLiteral("TimerCellView");
+const QString ErrorIdentifier = QStringLiteral("Cell");
+// Badge colours that keep white text at 4.5:1 or better.
+const QColor WaitingColor(0x0b, 0x62, 0xc4);
+const QColor PreparingColor(0x9a, 0x67, 0x00);
+const QColor RecordingColor(0xc6, 0x2a, 0x2f);
+const QColor DoneColor(0x5f, 0x6b, 0x76);
+const QColor DisabledColor(0x6a, 0x73, 0x7d);
+const QColor DetailColor(0x5c, 0x64, 0x6d);
+
+QString base()
+{
+    return ConnectionStatus::connectionStatus()->hostNameDNS().value_or(QString());
+}
+
+bool isEnigma2()
+{
+    return ConnectionStatus::connectionStatus()->isEnigma2();
+}
+
+Requests::TimerKey keyOf(const ListedTimer &timer)
+{
+    return {timer.serviceReference().value_or(QString()), timer.listedBegin(), timer.listedEnd()};
+}
+
+// Form B, as the add-timer request: five seconds, never from a cache.
+Http::StatusAndBody send(const QString &url)
+{
+    NetworkActivity::Scope activity;
+    return Http::sendB(url);
+}
+
+} // namespace
+
+QSet<QString> TimerListViewController::s_withoutToggleStatus;
+
+TimerListViewController::TimerListViewController(QObject *parent)
+    : TableViewController(QStringLiteral("TimerListViewController"), parent)
+{
+    setInterfaceUrl(QUrl(QStringLiteral("qrc:/Kelvaro/Timers/TimerListView.qml")));
+    setTitle(QStringLiteral("Timers"));
+    m_dayFormatter = std::make_unique<FuzzyDateFormatter>();
+    m_dayFormatter->setDateStyle(FuzzyDateFormatter::MediumStyle);
+    m_dayFormatter->setTimeStyle(FuzzyDateFormatter::ShortStyle);
+    m_timeFormatter = std::make_unique<FuzzyDateFormatter>();
+    m_timeFormatter->setTimeStyle(FuzzyDateFormatter::ShortStyle);
+}
+
+TimerListViewController::~TimerListViewController() = default;
+
+void TimerListViewController::viewDidLoad()
+{
+    TableViewController::viewDidLoad();
+    auto *refresh = new BarButtonItem(BarButtonItem::Refresh, this, &TimerListViewController::fetchTimers);
+    refresh->setObjectName(QStringLiteral("fetchTimers"));
+    navigationItem()->setRightBarButtonItem(refresh);
+}
+
+void TimerListViewController::viewDidAppear(bool animated)
+{
+    TableViewController::viewDidAppear(animated);
+    fetchTimers();
+}
+
+void TimerListViewController::fetchTimers()
+{
+    m_pending.clear();
+    m_finished.clear();
+    m_fetched = false;
+    // "Today" is taken afresh with every reading of the list.
+    m_dayFormatter->resetReferenceDate();
+    tableView()->reloadData();
+    fetchTimerlist(this, [this](const std::shared_ptr<ListedTimer> &timer) { addTimer(timer); });
+    // Runs after every timer of this reading: the queue keeps the order of posting.
+    MainQueue::post([self = QPointer<TimerListViewController>(this)] {
+        if (self) {
+            self->m_fetched = true;
+            self->updateFooter();
+        }
+    });
+    updateFooter();
+}
+
+void TimerListViewController::fetchTimerlist(QObject *target, const TimerListXMLReader::Action &action)
+{
+    const QString url = Requests::timerList(base(), isEnigma2());
+    NetworkActivity::Scope activity;
+    std::unique_ptr<TimerListXMLReader> reader = TimerListXMLReader::initWithTarget(target, action);
+    QString parseError;
+    reader->parseXMLFileAtURL(url, &parseError);
+}
+
+void TimerListViewController::addTimer(const std::shared_ptr<ListedTimer> &timer)
+{
+    if (!timer)
+        return;
+    // The receiver lists pending timers first; an error record goes with them, where it is seen.
+    if (timer->valid() && !timer->isPending())
+        m_finished.append(timer);
+    else
+        m_pending.append(timer);
+    tableView()->reloadData();
+}
+
+std::shared_ptr<ListedTimer> TimerListViewController::timerAt(const IndexPath &indexPath) const
+{
+    const QList<std::shared_ptr<ListedTimer>> &list = indexPath.section == 0 ? m_pending : m_finished;
+    return indexPath.section < 2 ? list.value(indexPath.row) : nullptr;
+}
+
+void TimerListViewController::updateFooter()
+{
+    QString text;
+    if (m_fetched && m_pending.isEmpty() && m_finished.isEmpty())
+        text = tr("No timers are set on this receiver.");
+    else if (m_fetched)
+        text = isEnigma2() ? tr("Tap a timer to delete it or to switch it off or on.")
+                           : tr("Tap a timer to delete it. This receiver cannot switch timers off.");
+    if (text != m_footerText) {
+        m_footerText = text;
+        emit footerTextChanged();
+    }
+}
+
+QString TimerListViewController::statusText(ListedTimer::Status status)
+{
+    switch (status) {
+    case ListedTimer::Status::Waiting: return tr("Waiting");
+    case ListedTimer::Status::Preparing: return tr("Preparing");
+    case ListedTimer::Status::Recording: return tr("Recording");
+    case ListedTimer::Status::Done: return tr("Done");
+    case ListedTimer::Status::Disabled: return tr("Disabled");
+    }
+    return QString();
+}
+
+QString TimerListViewController::repeatText(const ListedTimer &timer)
+{
+    const QList<int> days = timer.repeatDays();
+    if (days.isEmpty()) {
+        // Enigma1 may name its days in words of its own: shown as they are.
+        const QString listed = timer.days().value_or(QString()).trimmed();
+        bool numeric = false;
+        listed.toInt(&numeric);
+        return numeric ? QString() : listed;
+    }
+    if (days.size() == 7)
+        return tr("Daily");
+    QStringList names;
+    const QLocale locale = QLocale::system();
+    for (int day : days)
+        names << locale.dayName(day, QLocale::ShortFormat);
+    return names.join(QLatin1Char(' '));
+}
+
+QString TimerListViewController::timeSpanText(const ListedTimer &timer)
+{
+    const QString from = m_dayFormatter->stringFromDate(timer.begin()).value_or(QString());
+    const QString to = m_timeFormatter->stringFromDate(timer.end()).value_or(QString());
+    return QStringLiteral("%1 – %2").arg(from, to);
+}
+
+QString TimerListViewController::accessibleDescriptionOf(const ListedTimer &timer)
+{
+    QStringList parts;
+    const QString channel = timer.serviceName().value_or(QString());
+    if (!channel.isEmpty())
+        parts << channel;
+    parts << timeSpanText(timer);
+    const QString repeat = repeatText(timer);
+    if (!repeat.isEmpty())
+        parts << tr("repeats %1").arg(repeat);
+    if (timer.justplay())
+        parts << tr("switches channel");
+    parts << statusText(timer.status());
+    return parts.join(QStringLiteral(", "));
+}
+
+int TimerListViewController::numberOfSectionsInTableView()
+{
+    return 2;
+}
+
+int TimerListViewController::numberOfRowsInSection(int section)
+{
+    return int(section == 0 ? m_pending.size() : m_finished.size());
+}
+
+std::optional<QString> TimerListViewController::titleForHeaderInSection(int section)
+{
+    if (numberOfRowsInSection(section) == 0)
+        return std::nullopt;
+    return section == 0 ? tr("Scheduled") : tr("Finished");
+}
+
+TableViewCell *TimerListViewController::cellForRowAtIndexPath(const IndexPath &indexPath)
+{
+    const std::shared_ptr<ListedTimer> timer = timerAt(indexPath);
+    if (!timer || !timer->valid()) {
+        TableViewCell *cell = tableView()->dequeueReusableCellWithIdentifier(ErrorIdentifier);
+        if (!cell)
+            cell = new TableViewCell(ErrorIdentifier);
+        cell->textLabel().text = timer ? timer->title().value_or(QString()) : QString();
+        cell->setSelectionStyle(TableViewCell::SelectionNone);
+        return cell;
+    }
+    TableViewCell *cell = tableView()->dequeueReusableCellWithIdentifier(CellIdentifier);
+    if (!cell) {
+        cell = new TableViewCell(CellIdentifier);
+        cell->setInterfaceFile(QUrl(QStringLiteral("qrc:/Kelvaro/Timers/TimerCellView.qml")));
+    }
+    const ListedTimer::Status status = timer->status();
+    const bool dim = status == ListedTimer::Status::Done || status == ListedTimer::Status::Disabled;
+    const QString name = timer->title().value_or(QString());
+    cell->textLabel().text = name; // the row's accessible name
+
+    Label &nameLabel = cell->label(QStringLiteral("nameLabel"));
+    nameLabel.text = name;
+    nameLabel.font = Font::boldSystemFontOfSize(15);
+    nameLabel.textColor = dim ? DetailColor : QColor();
+    nameLabel.highlightedTextColor = Qt::white;
+
+    Label &channel = cell->label(QStringLiteral("channelLabel"));
+    channel.text = timer->justplay() ? tr("%1 · switch only").arg(timer->serviceName().value_or(QString()))
+                                     : timer->serviceName().value_or(QString());
+    channel.font = Font::systemFontOfSize(13);
+    channel.textColor = DetailColor;
+    channel.highlightedTextColor = Qt::white;
+
+    Label &time = cell->label(QStringLiteral("timeLabel"));
+    time.text = timeSpanText(*timer);
+    time.font = Font::systemFontOfSize(13);
+    time.textColor = QColor();
+    time.highlightedTextColor = Qt::white;
+
+    Label &repeat = cell->label(QStringLiteral("repeatLabel"));
+    repeat.text = repeatText(*timer);
+    repeat.hidden = repeat.text.isEmpty();
+    repeat.font = Font::boldSystemFontOfSize(12);
+    repeat.textColor = WaitingColor;
+    repeat.highlightedTextColor = Qt::white;
+
+    Label &state = cell->label(QStringLiteral("stateLabel"));
+    state.text = statusText(status);
+    state.font = Font::boldSystemFontOfSize(11);
+    switch (status) {
+    case ListedTimer::Status::Waiting: state.textColor = WaitingColor; break;
+    case ListedTimer::Status::Preparing: state.textColor = PreparingColor; break;
+    case ListedTimer::Status::Recording: state.textColor = RecordingColor; break;
+    case ListedTimer::Status::Done: state.textColor = DoneColor; break;
+    case ListedTimer::Status::Disabled: state.textColor = DisabledColor; break;
+    }
+    state.highlightedTextColor = Qt::white;
+    // A switched-off timer's badge is only outlined: it will not run.
+    cell->setValue(QStringLiteral("badgeOutlined"), status == ListedTimer::Status::Disabled);
+    cell->setValue(QStringLiteral("accessibleDescription"), accessibleDescriptionOf(*timer));
+    cell->setSelectionStyle(TableViewCell::SelectionGray);
+    return cell;
+}
+
+double TimerListViewController::heightForRowAtIndexPath(const IndexPath &indexPath)
+{
+    const std::shared_ptr<ListedTimer> timer = timerAt(indexPath);
+    return timer && timer->valid() ? 76 : 44;
+}
+
+void TimerListViewController::didSelectRowAtIndexPath(const IndexPath &indexPath)
+{
+    tableView()->deselectRowAtIndexPath(indexPath, true);
+    const std::shared_ptr<ListedTimer> timer = timerAt(indexPath);
+    if (!timer || !timer->valid())
+        return;
+    m_chosen = timer;
+    QStringList others;
+    // Switching a timer off or on is an Enigma2 request; an ended one has nothing left to switch.
+    if (isEnigma2() && timer->isPending())
+        others << (timer->disabled() ? tr("Enable Timer") : tr("Disable Timer"));
+    m_menu = new ActionSheet(timer->title().value_or(QString()), this, tr("Cancel"), tr("Delete Timer"), others);
+    m_menu->showInView(this);
+}
+
+void TimerListViewController::clickedButtonAtIndex(ActionSheet *actionSheet, int buttonIndex)
+{
+    if (actionSheet != m_menu || !m_chosen)
+        return;
+    const std::shared_ptr<ListedTimer> timer = m_chosen;
+    if (buttonIndex == actionSheet->destructiveButtonIndex())
+        confirmDeleteTimer(timer);
+    else if (buttonIndex != actionSheet->cancelButtonIndex())
+        toggleTimer(timer);
+}
+
+void TimerListViewController::confirmDeleteTimer(const std::shared_ptr<ListedTimer> &timer)
+{
+    m_chosen = timer;
+    const QString what = QStringLiteral("%1\n%2, %3").arg(timer->title().value_or(QString()),
+                                                          timer->serviceName().value_or(QString()),
+                                                          timeSpanText(*timer));
+    m_confirmDelete = new AlertView(tr("Delete this timer?"), what, this, tr("Cancel"), {tr("Delete")});
+    m_confirmDelete->show();
+}
+
+void TimerListViewController::clickedButtonAtIndex(AlertView *alertView, int buttonIndex)
+{
+    if (buttonIndex == alertView->cancelButtonIndex() || !m_chosen)
+        return;
+    if (alertView == m_confirmDelete)
+        deleteTimer(m_chosen, false);
+    else if (alertView == m_confirmForce)
+        deleteTimer(m_chosen, true);
+}
+
+void TimerListViewController::deleteTimer(const std::shared_ptr<ListedTimer> &timer, bool force)
+{
+    if (!timer)
+        return;
+    if (!isEnigma2()) {
+        const Http::StatusAndBody answer = send(Requests::enigma1TimerDelete(
+            base(), timer->serviceReference().value_or(QString()), timer->listedBegin(),
+            timer->typeData().value_or(QString()), force));
+        if (!force && TimerAnswers::asksToForce(answer.body)) {
+            // A running timer: the receiver's own question, then the request again with force.
+            m_chosen = timer;
+            m_confirmForce = new AlertView(tr("Delete this timer?"), TimerAnswers::pageText(answer.body), this,
+                                           tr("Cancel"), {tr("Delete")});
+            m_confirmForce->show();
+            return;
+        }
+        // Enigma1 answers in a sentence of its own: whether the timer went shows in the list.
+        const QString said = answer.status == 0 ? tr("The receiver did not answer.") : TimerAnswers::pageText(answer.body);
+        const ListedTimer gone = *timer;
+        refetchThen([this, gone, said] {
+            if (isListed(gone))
+                showRefusal(tr("Timer not deleted"), said);
+        });
+        return;
+    }
+    const Http::StatusAndBody answer = send(Requests::timerDelete(base(), keyOf(*timer)));
+    const std::optional<TimerAnswers::SimpleResult> result = TimerAnswers::simpleXMLResult(answer.body);
+    fetchTimers();
+    if (!result)
+        showRefusal(tr("Timer not deleted"), tr("The receiver did not answer."));
+    else if (!result->state)
+        showRefusal(tr("Timer not deleted"), result->text);
+}
+
+void TimerListViewController::toggleTimer(const std::shared_ptr<ListedTimer> &timer)
+{
+    if (!timer || !isEnigma2())
+        return;
+    const QString receiver = base();
+    std::optional<TimerAnswers::SimpleResult> result;
+    bool answered = false;
+    if (!s_withoutToggleStatus.contains(receiver)) {
+        const Http::StatusAndBody answer = send(Requests::timerToggleStatus(receiver, keyOf(*timer)));
+        if (answer.status == 404) {
+            s_withoutToggleStatus.insert(receiver);
+        } else {
+            answered = true;
+            result = TimerAnswers::simpleXMLResult(answer.body);
+        }
+    }
+    QString refusal;
+    bool changed;
+    if (!answered) {
+        changed = changeTimer(*timer, &refusal);
+    } else {
+        changed = result && result->state;
+        refusal = result ? result->text : tr("The receiver did not answer.");
+    }
+    fetchTimers();
+    if (!changed)
+        showRefusal(tr("Timer not changed"), refusal);
+}
+
+bool TimerListViewController::changeTimer(const ListedTimer &timer, QString *refusal)
+{
+    Requests::TimerChange change;
+    change.old = keyOf(timer);
+    change.serviceReference = change.old.serviceReference;
+    change.begin = change.old.begin;
+    change.end = change.old.end;
+    change.name = timer.title().value_or(QString());
+    change.description = timer.tdescription().value_or(QString());
+    change.eventId = timer.eit().value_or(QString());
+    change.disabled = !timer.disabled();
+    change.justplay = timer.justplay();
+    change.afterEvent = timer.afterevent();
+    change.repeated = timer.repeated();
+    change.location = timer.location();
+    change.tags = timer.tags().value_or(QString());
+    change.alwaysZap = timer.alwaysZap();
+    change.pipZap = timer.pipZap();
+    const Http::StatusAndBody answer = send(Requests::timerChange(base(), change));
+    const std::optional<TimerAnswers::SimpleResult> result = TimerAnswers::simpleXMLResult(answer.body);
+    if (!result) {
+        *refusal = tr("The receiver did not answer.");
+        return false;
+    }
+    *refusal = result->text;
+    return result->state;
+}
+
+void TimerListViewController::refetchThen(std::function<void()> check)
+{
+    fetchTimers();
+    MainQueue::post([self = QPointer<TimerListViewController>(this), check] {
+        if (self)
+            check();
+    });
+}
+
+bool TimerListViewController::isListed(const ListedTimer &timer) const
+{
+    for (const QList<std::shared_ptr<ListedTimer>> *list : {&m_pending, &m_finished}) {
+        for (const std::shared_ptr<ListedTimer> &t : *list) {
+            if (t->valid() && t->serviceReference() == timer.serviceReference()
+                && t->listedBegin() == timer.listedBegin() && t->typeData() == timer.typeData())
+                return true;
+        }
+    }
+    return false;
+}
+
+void TimerListViewController::showRefusal(const QString &title, const QString &text)
+{
+    auto *alert = new AlertView(title, text, nullptr, std::nullopt, {tr("OK")});
+    alert->show();
+}
