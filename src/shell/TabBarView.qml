@@ -29,7 +29,10 @@ Rectangle {
                 Accessible.name: text
                 Accessible.selected: current
                 onClicked: tabBar.tabs.selectTab(index)
-                background: Rectangle { color: tabButton.down ? "#2c3a48" : "transparent" }
+                background: Rectangle {
+                    color: tabButton.down ? Theme.barPressed : "transparent"
+                    FocusRing { shown: tabButton.visualFocus; anchors.margins: 3; cornerRadius: 6 }
+                }
                 contentItem: Column {
                     spacing: 2
                     topPadding: 6

@@ -18,6 +18,47 @@ ListView {
     Accessible.name: objectName
     ScrollBar.vertical: ScrollBar { }
 
+    // The keyboard: arrows, Page Up/Down, Home and End move between rows (headers skipped), Enter
+    // or Space opens the row as a tap would; other keys go on to the window.
+    focus: true
+    activeFocusOnTab: true
+    keyNavigationEnabled: false
+    currentIndex: -1
+    highlightFollowsCurrentItem: true
+    highlightMoveDuration: 0
+    readonly property int pageRows: Math.max(1, Math.floor(height / Theme.rowHeight) - 1)
+    function moveBy(steps: int) {
+        if (!table)
+            return
+        const next = table.rowIndexFrom(currentIndex, steps)
+        if (next >= 0) {
+            currentIndex = next
+            positionViewAtIndex(next, ListView.Contain)
+        }
+    }
+    Keys.onPressed: (event) => {
+        switch (event.key) {
+        case Qt.Key_Down: moveBy(1); break
+        case Qt.Key_Up: moveBy(currentIndex < 0 ? 1 : -1); break
+        case Qt.Key_PageDown: moveBy(pageRows); break
+        case Qt.Key_PageUp: moveBy(currentIndex < 0 ? 1 : -pageRows); break
+        case Qt.Key_Home: currentIndex = -1; moveBy(1); break
+        case Qt.Key_End: currentIndex = count; moveBy(-1); break
+        case Qt.Key_Return:
+        case Qt.Key_Enter:
+        case Qt.Key_Space:
+            if (currentIndex < 0 || !table) { event.accepted = false; return }
+            table.tapRow(currentIndex)
+            break
+        default: event.accepted = false; return
+        }
+        event.accepted = true
+    }
+    highlight: Item {
+        z: 2
+        FocusRing { shown: list.activeFocus && list.currentIndex >= 0; anchors.margins: 2; cornerRadius: 4 }
+    }
+
     delegate: Item {
         id: entry
         required property int index

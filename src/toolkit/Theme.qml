@@ -45,6 +45,9 @@ QtObject {
     readonly property color keyFacePressed: "#3d4a58"
     readonly property color keyGlyph: "#f5f7fa"
     readonly property color remoteBody: "#151c24"
+    readonly property color focusRing: "#0a84ff"
+    readonly property color barPressed: "#2c3a48"
+    readonly property color pressRing: "#ffffff"
 
     // the four colour keys
     readonly property color keyRed: "#e5484d"

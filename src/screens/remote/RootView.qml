@@ -19,10 +19,11 @@ Rectangle {
         id: action
         property string glyph
         implicitHeight: Theme.minTouch
-        focusPolicy: Qt.NoFocus
+        focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
-        Accessible.onPressAction: action.clicked()
+        Accessible.onPressAction: if (action.enabled) action.clicked()
         background: Rectangle {
+            FocusRing { shown: action.visualFocus; cornerRadius: parent.radius }
             radius: height / 2
             color: action.down ? Theme.keyFacePressed : "transparent"
             border.color: "#4b5b6b"
@@ -60,6 +61,7 @@ Rectangle {
 
     Flickable {
         id: flick
+        objectName: "remoteKeys"
         anchors.fill: parent
         contentWidth: width
         contentHeight: Math.max(height, content.implicitHeight + 2 * Theme.spacingL)
@@ -196,6 +198,7 @@ Rectangle {
                     border.color: "#2f3c4a"
                     border.width: 1
                 }
+                // Declared in reading order, so Tab goes up, left, OK, right, down.
                 KeyButton {
                     objectName: "btn103up"
                     width: cross.armLong
@@ -205,16 +208,6 @@ Rectangle {
                     glyphSize: 28
                     Accessible.name: qsTr("Up")
                     onClicked: root.controller.btn103up()
-                }
-                KeyButton {
-                    objectName: "btn108down"
-                    width: cross.armLong
-                    height: cross.armShort
-                    anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: Theme.spacingS }
-                    glyph: "down"
-                    glyphSize: 28
-                    Accessible.name: qsTr("Down")
-                    onClicked: root.controller.btn108down()
                 }
                 KeyButton {
                     objectName: "btn105left"
@@ -227,16 +220,6 @@ Rectangle {
                     onClicked: root.controller.btn105left()
                 }
                 KeyButton {
-                    objectName: "btn106right"
-                    width: cross.armShort
-                    height: cross.armLong
-                    anchors { verticalCenter: parent.verticalCenter; right: parent.right; rightMargin: Theme.spacingS }
-                    glyph: "right"
-                    glyphSize: 28
-                    Accessible.name: qsTr("Right")
-                    onClicked: root.controller.btn106right()
-                }
-                KeyButton {
                     objectName: "btn352ok"
                     width: Math.round(cross.width * 0.36)
                     height: width
@@ -247,6 +230,26 @@ Rectangle {
                     fontSize: Theme.fontTitle
                     Accessible.name: qsTr("OK")
                     onClicked: root.controller.btn352ok()
+                }
+                KeyButton {
+                    objectName: "btn106right"
+                    width: cross.armShort
+                    height: cross.armLong
+                    anchors { verticalCenter: parent.verticalCenter; right: parent.right; rightMargin: Theme.spacingS }
+                    glyph: "right"
+                    glyphSize: 28
+                    Accessible.name: qsTr("Right")
+                    onClicked: root.controller.btn106right()
+                }
+                KeyButton {
+                    objectName: "btn108down"
+                    width: cross.armLong
+                    height: cross.armShort
+                    anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: Theme.spacingS }
+                    glyph: "down"
+                    glyphSize: 28
+                    Accessible.name: qsTr("Down")
+                    onClicked: root.controller.btn108down()
                 }
             }
 

@@ -39,6 +39,8 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void didReceiveMemoryWarning() override;
+    // The keyboard as the remote: the key's operation, as a tap on it would run it.
+    bool keyPressed(int key, const QString &text) override;
 
     // Remote-control keys: the log line and the menu state on this thread, the key on a new one.
     Q_INVOKABLE void btn103up();

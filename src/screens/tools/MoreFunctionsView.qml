@@ -17,10 +17,11 @@ Rectangle {
         property color glyphColor: Theme.keyGlyph
         property string caption
         implicitHeight: 120
-        focusPolicy: Qt.NoFocus
+        focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
-        Accessible.onPressAction: tile.clicked()
+        Accessible.onPressAction: if (tile.enabled) tile.clicked()
         background: Rectangle {
+            FocusRing { shown: tile.visualFocus; cornerRadius: parent.radius }
             radius: Theme.radius
             color: tile.down ? Theme.keyFacePressed : Theme.keyFace
             border.color: Qt.darker(Theme.keyFace, 1.4)
@@ -55,10 +56,11 @@ Rectangle {
         property string detail
         default property alias iconContent: iconBox.data
         implicitHeight: 72
-        focusPolicy: Qt.NoFocus
+        focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
-        Accessible.onPressAction: row.clicked()
+        Accessible.onPressAction: if (row.enabled) row.clicked()
         background: Rectangle {
+            FocusRing { shown: row.visualFocus; cornerRadius: parent.radius }
             radius: Theme.radius
             color: row.down ? Theme.keyFacePressed : Theme.keyFace
             border.color: Qt.darker(Theme.keyFace, 1.4)
