@@ -144,7 +144,7 @@ Rectangle {
             readonly property bool done: bar.rightItem && bar.rightItem.style === BarButtonItem.Done
             color: done ? (rightButton.down ? Qt.darker(Theme.accent, 1.2) : Theme.accent)
                         : (rightButton.down ? "#2c3a48" : "transparent")
-            border.color: done ? "transparent" : "#4b5b6b"
+            border.color: done ? "transparent" : Theme.barSecondary
             border.width: rightButton.glyphName === "" ? 1 : 0
         }
         contentItem: Item {

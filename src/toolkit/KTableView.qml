@@ -13,6 +13,8 @@ ListView {
     property string footerText
     model: table
     clip: true
+    // Rows keep a comfortable width on a wide window, centred.
+    readonly property real sideMargin: Math.max(0, Math.floor((width - Theme.maxContentWidth) / 2))
     boundsBehavior: Flickable.StopAtBounds
     Accessible.role: Accessible.List
     Accessible.name: objectName
@@ -79,7 +81,8 @@ ListView {
         required property var deletable
         readonly property bool customCell: kind === "row" && interfaceFile !== undefined && String(interfaceFile) !== ""
 
-        width: ListView.view.width
+        x: list.sideMargin
+        width: ListView.view.width - 2 * list.sideMargin
         height: kind === "header" ? Theme.headerHeight : rowHeight
         objectName: kind === "header" ? "header_" + section : "row_" + section + "_" + row
         Accessible.role: kind === "header" ? Accessible.Heading : Accessible.ListItem
@@ -94,12 +97,14 @@ ListView {
         Rectangle {
             visible: entry.kind === "header"
             anchors.fill: parent
-            color: Theme.headerBackground
+            // The grouped-form header of the settings screen, so every list and form reads alike.
+            color: Theme.background
             Text {
-                anchors { left: parent.left; leftMargin: Theme.spacingL; verticalCenter: parent.verticalCenter }
-                text: entry.text
+                anchors { left: parent.left; leftMargin: Theme.spacingL; bottom: parent.bottom; bottomMargin: Theme.spacingXS }
+                text: Theme.displayText(entry.text)
                 font.pixelSize: Theme.fontSmall
                 font.bold: true
+                font.capitalization: Font.AllUppercase
                 color: Theme.secondaryText
             }
         }
@@ -111,7 +116,7 @@ ListView {
             anchors.fill: parent
             readonly property bool lit: entry.selected || tap.pressed
             color: lit && entry.selectionStyle !== TableViewCell.SelectionNone
-                   ? (entry.selectionStyle === TableViewCell.SelectionGray ? "#9ca3af" : Theme.highlight) : Theme.surface
+                   ? (entry.selectionStyle === TableViewCell.SelectionGray ? Theme.secondaryText : Theme.highlight) : Theme.surface
 
             MouseArea {
                 id: tap
@@ -180,7 +185,7 @@ ListView {
                     visible: entry.accessory === TableViewCell.DisclosureIndicator
                     name: "disclosure"
                     width: 14; height: 14
-                    color: rowFace.lit ? Theme.highlightedText : "#9ca3af"
+                    color: rowFace.lit ? Theme.highlightedText : Theme.secondaryText
                 }
                 Glyph {
                     anchors.centerIn: parent

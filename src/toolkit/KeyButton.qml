@@ -24,8 +24,8 @@ AbstractButton {
     background: Rectangle {
         radius: key.round ? Math.min(key.width, key.height) / 2 : Theme.radius
         opacity: !key.enabled ? 0.4 : key.dimmed ? 0.55 : 1
-        border.color: key.down ? Theme.pressRing : Qt.darker(key.faceColor, 1.4)
-        border.width: key.down ? 2 : 1
+        border.color: key.down ? Theme.pressRing : Theme.keyRim
+        border.width: key.down ? 3 : 1.5
         antialiasing: true
         // A soft top light, so keys read as raised; pressed, the face lights up and sinks a little.
         gradient: Gradient {

@@ -50,7 +50,7 @@ Rectangle {
             passwordCharacter: "\u2022"
             font.pixelSize: Theme.fontBody
             color: Theme.text
-            placeholderTextColor: "#9ca3af"
+            placeholderTextColor: Theme.placeholderText
             inputMethodHints: fieldRow.hints
             selectByMouse: true
             background: Item { }
@@ -82,9 +82,9 @@ Rectangle {
 
         ColumnLayout {
             id: form
-            x: Theme.spacingL
+            x: Math.round((parent.width - width) / 2)
             y: Theme.spacingS
-            width: parent.width - 2 * Theme.spacingL
+            width: Math.min(parent.width - 2 * Theme.spacingL, Theme.maxContentWidth)
             spacing: 0
 
             Rectangle { // the credential store cannot be reached

@@ -25,34 +25,40 @@ Rectangle {
         background: Rectangle {
             FocusRing { shown: action.visualFocus; cornerRadius: parent.radius }
             radius: height / 2
-            color: action.down ? Theme.keyFacePressed : "transparent"
-            border.color: "#4b5b6b"
-            border.width: 1
+            color: action.down ? Theme.headerBackground : Theme.surface
+            border.color: action.down ? Theme.accent : Theme.separator
+            border.width: action.down ? 2 : 1
         }
         contentItem: Item {
             Row {
                 anchors.centerIn: parent
                 spacing: Theme.spacingXS + 2
                 Glyph {
+                    id: actionGlyph
                     anchors.verticalCenter: parent.verticalCenter
                     name: action.glyph
-                    color: Theme.keyGlyph
+                    color: Theme.text
                     width: 18
                     height: 18
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: action.text
-                    color: Theme.keyGlyph
+                    color: Theme.text
                     font.pixelSize: Theme.fontSmall
                     font.bold: true
+                    // On a narrow window the caption shrinks to its button instead of overflowing.
+                    width: Math.min(implicitWidth, action.availableWidth - actionGlyph.width - Theme.spacingS - 2)
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 9
+                    elide: Text.ElideRight
                 }
             }
         }
     }
 
     component Caption: Text {
-        color: "#9aa5b1"
+        color: Theme.secondaryText
         font.pixelSize: Theme.fontCaption
         font.bold: true
         font.letterSpacing: 1
@@ -67,6 +73,10 @@ Rectangle {
         contentHeight: Math.max(height, content.implicitHeight + 2 * Theme.spacingL)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        // On a short window the lower keys are a scroll away, and the bar says so.
+        ScrollBar.vertical: ScrollBar {
+            policy: flick.contentHeight > flick.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
 
         Column {
             id: content
@@ -103,7 +113,7 @@ Rectangle {
                 }
                 Text {
                     id: stateText
-                    color: "#9aa5b1"
+                    color: Theme.secondaryText
                     font.pixelSize: Theme.fontSmall
                     text: (root.controller.receiverHost !== "" ? root.controller.receiverHost : qsTr("No receiver"))
                           + " · " + (root.controller.isEnigma2 ? "Enigma2" : "Enigma1")
@@ -194,8 +204,8 @@ Rectangle {
                 Rectangle {
                     anchors.fill: parent
                     radius: width / 2
-                    color: "#1e2833"
-                    border.color: "#2f3c4a"
+                    color: Theme.pad
+                    border.color: Theme.separator
                     border.width: 1
                 }
                 // Declared in reading order, so Tab goes up, left, OK, right, down.

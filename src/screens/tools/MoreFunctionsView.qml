@@ -8,7 +8,7 @@ import Kelvaro.Tools
 Rectangle {
     id: root
     required property MoreFunctionsViewController controller
-    color: Theme.remoteBody
+    color: Theme.background
 
     // A large square-ish tile: glyph over a label.
     component ToolTile: AbstractButton {
@@ -90,7 +90,7 @@ Rectangle {
                 Text {
                     width: parent.width
                     text: row.detail
-                    color: "#9aa5b1"
+                    color: Theme.onKeySecondary
                     font.pixelSize: Theme.fontSmall
                     elide: Text.ElideRight
                 }
@@ -100,7 +100,7 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 name: "disclosure"
-                color: "#9aa5b1"
+                color: Theme.onKeySecondary
                 width: 20
                 height: 20
             }
@@ -108,7 +108,7 @@ Rectangle {
     }
 
     component SectionLabel: Text {
-        color: "#9aa5b1"
+        color: Theme.secondaryText
         font.pixelSize: Theme.fontSmall
         font.bold: true
         font.letterSpacing: 1
@@ -122,9 +122,9 @@ Rectangle {
 
         Column {
             id: content
-            x: Theme.spacingL
+            x: Math.round((root.width - width) / 2)
             y: Theme.spacingXL
-            width: root.width - 2 * Theme.spacingL
+            width: Math.min(root.width - 2 * Theme.spacingL, Theme.maxContentWidth)
             spacing: Theme.spacing
 
             SectionLabel { text: qsTr("POWER") }
@@ -221,7 +221,7 @@ Rectangle {
                 }
                 Text {
                     id: stateText
-                    color: "#9aa5b1"
+                    color: Theme.secondaryText
                     font.pixelSize: Theme.fontSmall
                     text: (root.controller.isEnigma2 ? qsTr("Enigma2 receiver") : qsTr("Enigma1 receiver"))
                           + " · " + (root.controller.isConnected ? qsTr("connected") : qsTr("not connected"))
