@@ -19,8 +19,11 @@ Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter
         Repeater {
             model: tabBar.tabs ? tabBar.tabs.viewControllers : []
-            delegate: AbstractButton {
+            // TabButton, so assistive technology reads each as a page tab.
+            delegate: TabButton {
                 id: tabButton
+                checkable: false
+                checked: current
                 required property var modelData
                 required property int index
                 readonly property bool current: tabBar.tabs.selectedIndex === index

@@ -32,6 +32,7 @@ Rectangle {
         text: titleFits ? previousTitle : qsTr("Back")
         Accessible.role: Accessible.Button
         Accessible.name: qsTr("Back to %1").arg(previousTitle !== "" ? previousTitle : qsTr("the previous screen"))
+        Accessible.ignored: !visible
         TextMetrics { id: backMetrics; font.pixelSize: Theme.fontBody; text: back.previousTitle }
         onClicked: bar.navigation.goBack()
         background: Rectangle {
@@ -69,7 +70,7 @@ Rectangle {
         color: Theme.barText
         font.pixelSize: Theme.fontTitle
         font.bold: true
-        Accessible.role: Accessible.TitleBar
+        Accessible.role: Accessible.Heading
         Accessible.name: text
     }
 

@@ -91,6 +91,9 @@ ListView {
         Accessible.description: kind === "row" && values && values.accessibleDescription
                                 ? String(values.accessibleDescription) : ""
         Accessible.selected: selected
+        // The checkmark (the current channel, the active receiver) is the row's checked state.
+        Accessible.checkable: kind === "row" && accessory === TableViewCell.Checkmark
+        Accessible.checked: kind === "row" && accessory === TableViewCell.Checkmark
         Accessible.onPressAction: if (kind !== "header") list.table.tapRow(index)
 
         // header
@@ -199,7 +202,8 @@ ListView {
                     visible: entry.accessory === TableViewCell.DetailDisclosureButton
                     objectName: "accessory_" + entry.section + "_" + entry.row
                     Accessible.role: Accessible.Button
-                    Accessible.name: qsTr("Details of %1").arg(entry.text)
+                    Accessible.ignored: !visible
+                    Accessible.name: qsTr("Details of %1").arg(Theme.displayText(entry.text))
                     onClicked: list.table.tapAccessory(entry.index)
                     contentItem: Item {
                         Rectangle {
@@ -221,7 +225,8 @@ ListView {
                 objectName: "delete_" + entry.section + "_" + entry.row
                 text: qsTr("Delete")
                 Accessible.role: Accessible.Button
-                Accessible.name: qsTr("Delete %1").arg(entry.text)
+                Accessible.ignored: !visible
+                Accessible.name: qsTr("Delete %1").arg(Theme.displayText(entry.text))
                 onClicked: list.table.commitDelete(entry.index)
                 background: Rectangle { radius: 6; color: Theme.destructive }
                 contentItem: Text { text: deleteButton.text; color: "white"; font.pixelSize: Theme.fontSmall; font.bold: true

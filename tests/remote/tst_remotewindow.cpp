@@ -12,6 +12,7 @@
 #include "simulatedreceiver.h"
 #include "windowtestmain.h"
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
@@ -21,6 +22,41 @@
 KELVARO_IMPORT_QML_PLUGINS
 
 namespace {
+
+// One node of the window's accessibility tree, as a screen reader reads it.
+struct Node
+{
+    QAccessible::Role role;
+    QString name;
+    QAccessible::State state;
+    QAccessibleInterface *iface;
+};
+
+void collect(QAccessibleInterface *iface, QList<Node> &out, int depth = 0)
+{
+    if (!iface || depth > 64)
+        return;
+    if (!iface->state().invisible)
+        out.append({iface->role(), iface->text(QAccessible::Name), iface->state(), iface});
+    for (int i = 0; i < iface->childCount(); ++i)
+        collect(iface->child(i), out, depth + 1);
+}
+
+QList<Node> tree(QQuickWindow *window)
+{
+    QList<Node> out;
+    collect(QAccessible::queryAccessibleInterface(window), out);
+    return out;
+}
+
+const Node *find(const QList<Node> &nodes, QAccessible::Role role, const QString &name)
+{
+    for (const Node &n : nodes) {
+        if (n.role == role && n.name == name)
+            return &n;
+    }
+    return nullptr;
+}
 
 QString shot(const QString &name)
 {
@@ -47,6 +83,7 @@ private slots:
     void tabReachesEveryControlInReadingOrder();
     void listsMoveAndOpenWithKeys();
     void tappingTheShownTabReturnsToItsFirstScreen();
+    void treeAScreenReaderCanUse();
 
 private:
     void startApp();
@@ -325,6 +362,89 @@ void TestRemoteWindow::tappingTheShownTabReturnsToItsFirstScreen()
     QVERIFY(KelvaroTest::settle(w));
     QCOMPARE(remote->depth(), 1);
     QCOMPARE(remote->topViewController(), m_app->rootViewController());
+}
+
+void TestRemoteWindow::treeAScreenReaderCanUse()
+{
+    AppWindow &w = *m_app->window();
+    QQuickWindow *win = w.window();
+
+    // The title is a heading, the tabs are page tabs, the selected one selected.
+    QList<Node> nodes = tree(win);
+    if (qEnvironmentVariableIsSet("KELVARO_DUMP_TREE"))
+        for (const Node &n : nodes)
+            qInfo() << n.role << n.name;
+    QVERIFY(find(nodes, QAccessible::Heading, m_receiver.currentServiceName()));
+    const Node *remoteTab = find(nodes, QAccessible::PageTab, QStringLiteral("Remote"));
+    QVERIFY(remoteTab);
+    QVERIFY(remoteTab->state.selected);
+    QVERIFY(find(nodes, QAccessible::PageTab, QStringLiteral("Receivers")));
+
+    // An alert is modal for assistive technology too: the keys behind it cannot be actioned, and
+    // once answered the alert leaves the tree.
+    m_app->rootViewController()->presentSheet();
+    QVERIFY(KelvaroTest::settle(w));
+    nodes = tree(win);
+    QVERIFY(find(nodes, QAccessible::AlertMessage, QStringLiteral("Can't connect to Dreambox")));
+    const Node *ok = find(nodes, QAccessible::Button, QStringLiteral("OK"));
+    if (ok && ok->iface->actionInterface())
+        ok->iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    KelvaroTest::waitForIdle();
+    QVERIFY(!m_receiver.requestLog().contains(QStringLiteral("/web/remotecontrol?command=352")));
+    QVERIFY(find(nodes, QAccessible::Button, QStringLiteral("Reconnect")));
+    KelvaroTest::dismissAllPopups();
+    QVERIFY(KelvaroTest::settle(w));
+    nodes = tree(win);
+    QVERIFY(!find(nodes, QAccessible::AlertMessage, QStringLiteral("Can't connect to Dreambox")));
+    ok = find(nodes, QAccessible::Button, QStringLiteral("OK"));
+    QVERIFY(ok && ok->iface->actionInterface());
+    ok->iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(m_receiver.waitForRequests(1, 10000));
+    QCOMPARE(m_receiver.requestLog().value(0), QStringLiteral("/web/remotecontrol?command=352"));
+
+    // The current channel's row is checked, the others are not; no name carries a control
+    // character (receivers mark emphasis with U+0086/U+0087).
+    QVERIFY(KelvaroTest::click(w, QStringLiteral("tabZap")));
+    QVERIFY(KelvaroTest::settle(w));
+    QVERIFY(KelvaroTest::click(w, QStringLiteral("row_0_0")));
+    QVERIFY(KelvaroTest::settle(w));
+    QTRY_VERIFY(w.findItem(QStringLiteral("channelList")));
+    nodes = tree(win);
+    const Node *current = find(nodes, QAccessible::ListItem, m_receiver.currentServiceName());
+    QVERIFY(current);
+    QVERIFY(current->state.checked);
+    int unchecked = 0;
+    for (const Node &n : std::as_const(nodes)) {
+        for (const QChar c : n.name)
+            QVERIFY2(c.unicode() >= 0x20 && (c.unicode() < 0x7f || c.unicode() > 0x9f), qPrintable(n.name));
+        if (n.role == QAccessible::ListItem && n.name != m_receiver.currentServiceName()) {
+            QVERIFY2(!n.state.checked, qPrintable(n.name));
+            ++unchecked;
+        }
+    }
+    QVERIFY(unchecked > 0);
+
+    // The keypad's endpoint form: its heading, its explanation and every field named.
+    m_store->setKeypadEndpoint({m_receiver.hostAndPort(), QStringLiteral("root"), QStringLiteral("secret")});
+    QVERIFY(KelvaroTest::click(w, QStringLiteral("tabKeypad")));
+    QVERIFY(KelvaroTest::settle(w));
+    m_app->tabBarController()->navigationControllerAt(3)->topViewController()->metaObject()->invokeMethod(
+        m_app->tabBarController()->navigationControllerAt(3)->topViewController(), "editEndpoint");
+    QVERIFY(KelvaroTest::settle(w));
+    nodes = tree(win);
+    QVERIFY(find(nodes, QAccessible::Heading, QStringLiteral("Keypad endpoint")));
+    QVERIFY(find(nodes, QAccessible::StaticText,
+                 QStringLiteral("The keypad sends every key to this receiver, whichever receiver is active.")));
+    QVERIFY(find(nodes, QAccessible::EditableText, QStringLiteral("Keypad password")));
+    QVERIFY(find(nodes, QAccessible::EditableText, QStringLiteral("Keypad host")));
+
+    // The settings form's password field has its name.
+    QVERIFY(KelvaroTest::click(w, QStringLiteral("tabRemote")));
+    QVERIFY(KelvaroTest::click(w, QStringLiteral("showSettings")));
+    QVERIFY(KelvaroTest::settle(w));
+    nodes = tree(win);
+    QVERIFY(find(nodes, QAccessible::EditableText, QStringLiteral("Password")));
+    QVERIFY(find(nodes, QAccessible::EditableText, QStringLiteral("Host")));
 }
 
 KELVARO_WINDOW_TEST_MAIN(TestRemoteWindow)

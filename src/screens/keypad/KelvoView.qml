@@ -178,7 +178,10 @@ Rectangle {
                 spacing: Theme.spacingS
 
                 Text {
+                    objectName: "endpointHeading"
                     text: qsTr("Keypad endpoint")
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                     font.pixelSize: Theme.fontTitle
                     font.bold: true
                     color: Theme.text
@@ -187,6 +190,8 @@ Rectangle {
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
                     text: qsTr("The keypad sends every key to this receiver, whichever receiver is active.")
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     font.pixelSize: Theme.fontSmall
                     color: Theme.secondaryText
                 }
