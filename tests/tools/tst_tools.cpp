@@ -1,6 +1,7 @@
 // The receiver tools through their controllers: power commands in both firmwares against the
 // simulated receiver, the connection check with its single-button alert, the two web views'
 // pages, the activity indicator and the link rule.
+#include "log.h"
 #include "connectionstatus.h"
 #include "credentialstore.h"
 #include "kelvarotest.h"
@@ -85,6 +86,7 @@ private:
 
 void TestTools::initTestCase()
 {
+    Log::setVerbose(true); // these tests read the diagnostic lines
     QVERIFY(m_dir.isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
     m_store = std::make_unique<ProfileStore>(QStringLiteral("Kelvaro-tools-test"),
