@@ -330,7 +330,10 @@ void TestRemote::disconnectedKeys()
     QCOMPARE(KelvaroTest::alerts().size(), 3);
     for (AlertView *alert : KelvaroTest::alerts()) {
         QCOMPARE(alert->title(), QStringLiteral("Can't connect to Dreambox"));
-        QCOMPARE(alert->message(), QStringLiteral("Please make sure your iPhone is connected before using Kelvaro"));
+        // The receiver by its host (this profile has no name of its own), and this device.
+        QVERIFY2(alert->message().contains(root->receiverHost()), qPrintable(alert->message()));
+        QVERIFY(alert->message().contains(QStringLiteral("this device")));
+        QVERIFY(!alert->message().contains(QStringLiteral("iPhone")));
         QCOMPARE(alert->buttonTitles(), (QStringList{QStringLiteral("Cancel"), QStringLiteral("Reconnect")}));
         QCOMPARE(alert->cancelButtonIndex(), 0);
     }

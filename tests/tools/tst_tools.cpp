@@ -229,7 +229,8 @@ void TestTools::disconnectedShowsTheAlertAndSendsNothing()
     QCOMPARE(KelvaroTest::alerts().size(), 1);
     AlertView *shown = KelvaroTest::lastAlert();
     QCOMPARE(shown->title(), QStringLiteral("Can't connect to Dreambox"));
-    QCOMPARE(shown->message(), QStringLiteral("Please make sure your iPhone is connected before using Kelvaro"));
+    QVERIFY(shown->message().contains(QStringLiteral("this device")));
+    QVERIFY(!shown->message().contains(QStringLiteral("iPhone")));
     QCOMPARE(shown->buttonTitles(), QStringList {QStringLiteral("Ok")});
     QCOMPARE(shown->cancelButtonIndex(), -1);
     QCOMPARE(m_nav->topViewController(), tools); // nothing opened

@@ -105,19 +105,29 @@ Rectangle {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: stateText.text
                 Rectangle {
+                    visible: !root.controller.connecting
                     width: 10
                     height: 10
                     radius: 5
                     anchors.verticalCenter: parent.verticalCenter
                     color: root.controller.isConnected ? Theme.keyGreen : Theme.keyRed
                 }
+                Spinner {
+                    objectName: "connecting"
+                    running: root.controller.connecting
+                    color: Theme.secondaryText
+                    width: 14
+                    height: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                }
                 Text {
                     id: stateText
                     color: Theme.secondaryText
                     font.pixelSize: Theme.fontSmall
-                    text: (root.controller.receiverHost !== "" ? root.controller.receiverHost : qsTr("No receiver"))
-                          + " · " + (root.controller.isEnigma2 ? "Enigma2" : "Enigma1")
-                          + " · " + (root.controller.isConnected ? qsTr("connected") : qsTr("not connected"))
+                    readonly property string name: root.controller.receiverName !== "" ? root.controller.receiverName : qsTr("No receiver")
+                    text: root.controller.connecting ? qsTr("Connecting to %1…").arg(name)
+                          : name + " · " + (root.controller.isEnigma2 ? "Enigma2" : "Enigma1")
+                            + " · " + (root.controller.isConnected ? qsTr("connected") : qsTr("not reachable"))
                 }
             }
 
@@ -170,6 +180,7 @@ Rectangle {
                 spacing: root.keyGap
                 readonly property real keyWidth: (width - 2 * spacing) / 3
                 KeyButton {
+                    dimmed: !root.controller.isConnected
                     objectName: "btn141menu"
                     width: menuRow.keyWidth
                     glyph: "menu"
@@ -177,6 +188,7 @@ Rectangle {
                     onClicked: root.controller.btn141menu()
                 }
                 KeyButton {
+                    dimmed: !root.controller.isConnected
                     objectName: "btnInfo"
                     width: menuRow.keyWidth
                     glyph: "info"
@@ -184,6 +196,7 @@ Rectangle {
                     onClicked: root.controller.btnInfo()
                 }
                 KeyButton {
+                    dimmed: !root.controller.isConnected
                     objectName: "btn1exit"
                     width: menuRow.keyWidth
                     glyph: "exit"
@@ -210,6 +223,7 @@ Rectangle {
                 }
                 // Declared in reading order, so Tab goes up, left, OK, right, down.
                 KeyButton {
+                    dimmed: !root.controller.isConnected
                     objectName: "btn103up"
                     width: cross.armLong
                     height: cross.armShort
@@ -220,6 +234,7 @@ Rectangle {
                     onClicked: root.controller.btn103up()
                 }
                 KeyButton {
+                    dimmed: !root.controller.isConnected
                     objectName: "btn105left"
                     width: cross.armShort
                     height: cross.armLong
@@ -230,6 +245,7 @@ Rectangle {
                     onClicked: root.controller.btn105left()
                 }
                 KeyButton {
+                    dimmed: !root.controller.isConnected
                     objectName: "btn352ok"
                     width: Math.round(cross.width * 0.36)
                     height: width
@@ -242,6 +258,7 @@ Rectangle {
                     onClicked: root.controller.btn352ok()
                 }
                 KeyButton {
+                    dimmed: !root.controller.isConnected
                     objectName: "btn106right"
                     width: cross.armShort
                     height: cross.armLong
@@ -252,6 +269,7 @@ Rectangle {
                     onClicked: root.controller.btn106right()
                 }
                 KeyButton {
+                    dimmed: !root.controller.isConnected
                     objectName: "btn108down"
                     width: cross.armLong
                     height: cross.armShort
@@ -269,6 +287,7 @@ Rectangle {
                 spacing: root.keyGap
                 readonly property real keyWidth: (width - 3 * spacing) / 4
                 KeyButton {
+                    dimmed: !root.controller.isConnected
                     objectName: "btn398red"
                     width: colourRow.keyWidth
                     height: Theme.minTouch
@@ -277,6 +296,7 @@ Rectangle {
                     onClicked: root.controller.btn398red()
                 }
                 KeyButton {
+                    dimmed: !root.controller.isConnected
                     objectName: "btn399green"
                     width: colourRow.keyWidth
                     height: Theme.minTouch
@@ -285,6 +305,7 @@ Rectangle {
                     onClicked: root.controller.btn399green()
                 }
                 KeyButton {
+                    dimmed: !root.controller.isConnected
                     objectName: "btn400yellow"
                     width: colourRow.keyWidth
                     height: Theme.minTouch
@@ -293,6 +314,7 @@ Rectangle {
                     onClicked: root.controller.btn400yellow()
                 }
                 KeyButton {
+                    dimmed: !root.controller.isConnected
                     objectName: "btn401blue"
                     width: colourRow.keyWidth
                     height: Theme.minTouch
@@ -313,6 +335,7 @@ Rectangle {
                     spacing: root.keyGap
                     readonly property real keyWidth: (width - 2 * spacing) / 3
                     KeyButton {
+                    dimmed: !root.controller.isConnected
                         objectName: "btn114volDown"
                         width: volumeRow.keyWidth
                         glyph: "volDown"
@@ -320,6 +343,7 @@ Rectangle {
                         onClicked: root.controller.btn114volDown()
                     }
                     KeyButton {
+                    dimmed: !root.controller.isConnected
                         objectName: "btn113mute"
                         width: volumeRow.keyWidth
                         glyph: "mute"
@@ -327,6 +351,7 @@ Rectangle {
                         onClicked: root.controller.btn113mute()
                     }
                     KeyButton {
+                    dimmed: !root.controller.isConnected
                         objectName: "btn115volUp"
                         width: volumeRow.keyWidth
                         glyph: "volUp"
@@ -350,6 +375,7 @@ Rectangle {
                     spacing: Theme.spacingS
                     readonly property real keyWidth: (width - 5 * spacing) / 6
                     KeyButton {
+                    dimmed: !root.controller.isConnected
                         objectName: "backward"
                         width: mediaRow.keyWidth
                         implicitWidth: Theme.minTouch
@@ -359,6 +385,7 @@ Rectangle {
                         onClicked: root.controller.backward()
                     }
                     KeyButton {
+                    dimmed: !root.controller.isConnected
                         objectName: "play"
                         width: mediaRow.keyWidth
                         implicitWidth: Theme.minTouch
@@ -368,6 +395,7 @@ Rectangle {
                         onClicked: root.controller.play()
                     }
                     KeyButton {
+                    dimmed: !root.controller.isConnected
                         objectName: "pause"
                         width: mediaRow.keyWidth
                         implicitWidth: Theme.minTouch
@@ -377,6 +405,7 @@ Rectangle {
                         onClicked: root.controller.pause()
                     }
                     KeyButton {
+                    dimmed: !root.controller.isConnected
                         objectName: "stop"
                         width: mediaRow.keyWidth
                         implicitWidth: Theme.minTouch
@@ -386,6 +415,7 @@ Rectangle {
                         onClicked: root.controller.stop()
                     }
                     KeyButton {
+                    dimmed: !root.controller.isConnected
                         objectName: "record"
                         width: mediaRow.keyWidth
                         implicitWidth: Theme.minTouch
@@ -396,6 +426,7 @@ Rectangle {
                         onClicked: root.controller.record()
                     }
                     KeyButton {
+                    dimmed: !root.controller.isConnected
                         objectName: "forward"
                         width: mediaRow.keyWidth
                         implicitWidth: Theme.minTouch

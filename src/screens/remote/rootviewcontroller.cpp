@@ -9,6 +9,7 @@
 #include "morefunctionsviewcontroller.h"
 #include "navigationcontroller.h"
 #include "profilestore.h"
+#include "receiverlabel.h"
 #include "remotekeys.h"
 #include "requests.h"
 #include "screenshotwebviewcontroller.h"
@@ -111,9 +112,16 @@ void RootViewController::viewDidAppear(bool animated)
         showSettings();
         return;
     }
+    m_state->connecting.store(true);
+    emit connectedChanged();
     Background::start([state = m_state, screen = QPointer<RootViewController>(this)] {
         getCurrentChannel(state, screen);
     });
+}
+
+QString RootViewController::receiverName() const
+{
+    return ReceiverLabel::nameForHost(receiverHost());
 }
 
 void RootViewController::didReceiveMemoryWarning()
@@ -243,6 +251,7 @@ void RootViewController::getCurrentChannel(const std::shared_ptr<SharedState> &s
     if (result.connected)
         status->setCurrentChannel(result.name);
     state->isConnected.store(result.connected);
+    state->connecting.store(false);
     status->setIsConnected(result.connected);
     reportChannel(screen, result.connected, result.name);
 }
@@ -250,7 +259,7 @@ void RootViewController::getCurrentChannel(const std::shared_ptr<SharedState> &s
 void RootViewController::presentSheet()
 {
     auto *alert = new AlertView(QStringLiteral("Can't connect to Dreambox"),
-                                QStringLiteral("Please make sure your iPhone is connected before using Kelvaro"),
+                                ReceiverLabel::unreachableMessage(receiverHost()),
                                 this, QStringLiteral("Cancel"), {QStringLiteral("Reconnect")});
     alert->show();
 }
