@@ -1,7 +1,9 @@
 # Test programs: one Qt Test executable per area, registered with CTest.
-# Usage: kelvaro_add_test(tst_name SOURCES a.cpp b.cpp LIBS lib1 lib2 [TIMEOUT seconds])
+# Usage: kelvaro_add_test(tst_name SOURCES a.cpp b.cpp LIBS lib1 lib2 [TIMEOUT seconds] [WINDOW])
+# The offscreen screen is a 1920 x 1200 desktop (tests/support/offscreen.json; 1280 x 900 at scale factor 2). A WINDOW test runs
+# a second time at scale factor 2 (<name>_scale2), its screenshots named "@2x".
 function(kelvaro_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOW" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -12,8 +14,14 @@ function(kelvaro_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 240)
   endif()
+  set(platform "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/support/offscreen.json")
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false")
+    ENVIRONMENT "${platform};QT_LOGGING_RULES=qt.qpa.*=false")
+  if(ARG_WINDOW)
+    add_test(NAME ${name}_scale2 COMMAND ${name})
+    set_tests_properties(${name}_scale2 PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+      ENVIRONMENT "${platform};QT_LOGGING_RULES=qt.qpa.*=false;QT_SCALE_FACTOR=2")
+  endif()
 endfunction()
 
 # A feature folder of src/screens: its controllers and their interface files, as the QML module

@@ -4,6 +4,7 @@
 #include "appwindow.h"
 #include "connectionstatus.h"
 #include "kelvaroappdelegate.h"
+#include "log.h"
 #include "profilestore.h"
 #include "simulatedreceiver.h"
 #include "threads.h"
@@ -70,8 +71,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption exitAfterFirstFrame(
         QStringLiteral("exit-after-first-frame"),
         QStringLiteral("For benchmarks: print \"first frame <ms>\" once the window has drawn, then quit."));
+    const QCommandLineOption verbose(
+        QStringLiteral("verbose"),
+        QStringLiteral("Write the diagnostic lines (the category kelvaro.diagnostic) to the terminal."));
     const QCommandLineOption help = parser.addHelpOption();
-    parser.addOptions({demo, firmware, exitAfterFirstFrame});
+    parser.addOptions({demo, firmware, exitAfterFirstFrame, verbose});
     // The options are read before the window system is opened, so --help and a wrong option
     // answer without a display.
     QStringList arguments;
@@ -92,6 +96,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kelvaro"));
+    if (parser.isSet(verbose))
+        Log::setVerbose(true);
 
     std::unique_ptr<sim::SimulatedReceiver> receiver;
     if (parser.isSet(demo)) {

@@ -14,17 +14,28 @@ Window {
     readonly property var navigation: selected && selected.viewControllers !== undefined ? selected : null
     readonly property var screen: navigation ? navigation.topViewController : selected
 
-    width: 390
-    height: 844
-    minimumWidth: 320
-    minimumHeight: 560
+    // Phone-sized, but never taller or wider than the screen's free area (a high scale factor).
+    width: Math.min(390, Screen.desktopAvailableWidth)
+    height: Math.min(844, Screen.desktopAvailableHeight)
+    minimumWidth: Math.min(320, Screen.desktopAvailableWidth)
+    minimumHeight: Math.min(560, Screen.desktopAvailableHeight)
     visible: true
     color: Theme.background
     title: screen && screen.title !== "" ? "Kelvaro — " + screen.title : "Kelvaro"
 
+    // Keys no control took go to the shell: alerts first, then the top screen, then back.
+    FocusScope {
+        id: keys
+        objectName: "keyboard"
+        anchors.fill: parent
+        focus: true
+        Keys.onPressed: (event) => { event.accepted = window.shell.handleKey(event.key, event.text) }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
+        // With an alert or sheet up, what lies behind is out of reach for assistive technology too.
+        enabled: PopupList.items.length === 0
 
         TopBar {
             Layout.fillWidth: true
@@ -43,6 +54,7 @@ Window {
                 model: window.tabs.viewControllers
                 delegate: NavigationStack {
                     required property var modelData
+                    focus: StackLayout.isCurrentItem
                     tab: modelData
                     animated: window.shell.animated
                 }
@@ -58,6 +70,7 @@ Window {
 
     PopupOverlay { }
     BusyOverlay { }
+    }
 
     // Tests wait on this: true while any page transition runs.
     Item {

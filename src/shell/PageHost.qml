@@ -9,6 +9,9 @@ Loader {
     id: host
     property ViewController controller: null
     property NavigationController navigation: null
+    // The top page of the shown tab holds the keyboard focus (its list, its first field).
+    focus: true
+    StackView.onActivated: if (StackView.view && StackView.view.visible) host.forceActiveFocus()
 
     StackView.onRemoved: {
         host.source = ""

@@ -87,6 +87,7 @@ Item {
                                 Accessible.name: text
                                 onClicked: popupLayer.popup.clickButtonAtIndex(index)
                                 background: Rectangle {
+                                    FocusRing { shown: button.visualFocus; cornerRadius: parent.radius }
                                     radius: 8
                                     color: button.destructive ? (button.down ? Qt.darker(Theme.destructive, 1.2) : Theme.destructive)
                                            : button.cancel ? (button.down ? "#d1d5db" : "#e5e7eb")

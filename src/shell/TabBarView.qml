@@ -13,15 +13,21 @@ Rectangle {
     Accessible.name: qsTr("Tabs")
 
     Row {
-        anchors.fill: parent
+        // The tabs stay together in the middle of a wide window.
+        width: Math.min(parent.width, Theme.maxTabBarWidth)
+        height: parent.height
+        anchors.horizontalCenter: parent.horizontalCenter
         Repeater {
             model: tabBar.tabs ? tabBar.tabs.viewControllers : []
-            delegate: AbstractButton {
+            // TabButton, so assistive technology reads each as a page tab.
+            delegate: TabButton {
                 id: tabButton
+                checkable: false
+                checked: current
                 required property var modelData
                 required property int index
                 readonly property bool current: tabBar.tabs.selectedIndex === index
-                width: tabBar.width / Math.max(1, tabBar.tabs.viewControllers.length)
+                width: Math.min(tabBar.width, Theme.maxTabBarWidth) / Math.max(1, tabBar.tabs.viewControllers.length)
                 height: tabBar.height
                 text: modelData.tabBarItem.title !== "" ? modelData.tabBarItem.title : modelData.title
                 objectName: "tab" + text
@@ -29,7 +35,10 @@ Rectangle {
                 Accessible.name: text
                 Accessible.selected: current
                 onClicked: tabBar.tabs.selectTab(index)
-                background: Rectangle { color: tabButton.down ? "#2c3a48" : "transparent" }
+                background: Rectangle {
+                    color: tabButton.down ? Theme.barPressed : "transparent"
+                    FocusRing { shown: tabButton.visualFocus; anchors.margins: 3; cornerRadius: 6 }
+                }
                 contentItem: Column {
                     spacing: 2
                     topPadding: 6
@@ -37,14 +46,14 @@ Rectangle {
                         anchors.horizontalCenter: parent.horizontalCenter
                         name: tabButton.modelData.tabBarItem.glyph
                         width: 26; height: 26
-                        color: tabButton.current ? Theme.accent : "#9aa5b1"
+                        color: tabButton.current ? Theme.barAccent : Theme.barSecondary
                     }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: tabButton.text
                         font.pixelSize: Theme.fontCaption
                         font.bold: tabButton.current
-                        color: tabButton.current ? Theme.accent : "#9aa5b1"
+                        color: tabButton.current ? Theme.barAccent : Theme.barSecondary
                     }
                 }
             }

@@ -32,9 +32,13 @@ Rectangle {
         text: titleFits ? previousTitle : qsTr("Back")
         Accessible.role: Accessible.Button
         Accessible.name: qsTr("Back to %1").arg(previousTitle !== "" ? previousTitle : qsTr("the previous screen"))
+        Accessible.ignored: !visible
         TextMetrics { id: backMetrics; font.pixelSize: Theme.fontBody; text: back.previousTitle }
         onClicked: bar.navigation.goBack()
-        background: Rectangle { color: back.down ? "#2c3a48" : "transparent" }
+        background: Rectangle {
+            color: back.down ? Theme.barPressed : "transparent"
+            FocusRing { shown: back.visualFocus; anchors.margins: 3; cornerRadius: 6 }
+        }
         contentItem: Item {
             Row {
                 id: backRow
@@ -66,7 +70,7 @@ Rectangle {
         color: Theme.barText
         font.pixelSize: Theme.fontTitle
         font.bold: true
-        Accessible.role: Accessible.TitleBar
+        Accessible.role: Accessible.Heading
         Accessible.name: text
     }
 
@@ -104,6 +108,7 @@ Rectangle {
         Accessible.role: Accessible.Button
         Accessible.name: qsTr("Cancel")
         onClicked: bar.search.cancelButtonClicked()
+        FocusRing { shown: cancelSearch.visualFocus; anchors.margins: 3; cornerRadius: 6 }
         contentItem: Text { id: cancelText; text: qsTr("Cancel"); color: Theme.barText; font.pixelSize: Theme.fontBody
                             horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
         background: null
@@ -135,11 +140,12 @@ Rectangle {
         Accessible.name: text
         onClicked: bar.rightItem.trigger()
         background: Rectangle {
+            FocusRing { shown: rightButton.visualFocus; cornerRadius: parent.radius }
             radius: 8
             readonly property bool done: bar.rightItem && bar.rightItem.style === BarButtonItem.Done
             color: done ? (rightButton.down ? Qt.darker(Theme.accent, 1.2) : Theme.accent)
                         : (rightButton.down ? "#2c3a48" : "transparent")
-            border.color: done ? "transparent" : "#4b5b6b"
+            border.color: done ? "transparent" : Theme.barSecondary
             border.width: rightButton.glyphName === "" ? 1 : 0
         }
         contentItem: Item {

@@ -1,9 +1,12 @@
 #include "appwindow.h"
 
+#include "alerts.h"
+
 #include "navigationcontroller.h"
 #include "networkactivity.h"
 #include "tabbarcontroller.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -71,6 +74,27 @@ bool AppWindow::show()
     return true;
 }
 
+bool AppWindow::handleKey(int key, const QString &text)
+{
+    const bool back = key == Qt::Key_Escape || key == Qt::Key_Backspace;
+    if (const QList<Popup *> popups = Popup::visible(); !popups.isEmpty()) {
+        if (key == Qt::Key_Escape)
+            popups.last()->answerCancel();
+        // Tab still moves between the popup's buttons.
+        return key != Qt::Key_Tab && key != Qt::Key_Backtab;
+    }
+    ViewController *screen = m_tabs->visibleViewController();
+    if (screen && screen != m_tabs && screen->keyPressed(key, text))
+        return true;
+    if (!back)
+        return false;
+    auto *nav = qobject_cast<NavigationController *>(m_tabs->selectedViewController());
+    if (!nav || nav->depth() < 2)
+        return false;
+    nav->popViewControllerAnimated(true);
+    return true;
+}
+
 QQuickWindow *AppWindow::window() const
 {
     if (!m_engine || m_engine->rootObjects().isEmpty())
@@ -107,5 +131,20 @@ bool AppWindow::saveScreenshot(const QString &path) const
     if (!w)
         return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    return w->grabWindow().save(path);
+    // The picture as the window stands, and the same screen on a 1280 x 900 desktop window; at a
+    // scale factor above 1 both are named "@2x".
+    const QFileInfo info(path);
+    const QString stem = info.absolutePath() + QLatin1Char('/') + info.completeBaseName();
+    const QString scale = w->devicePixelRatio() > 1.0 ? QStringLiteral("@2x") : QString();
+    const QString suffix = QLatin1Char('.') + (info.suffix().isEmpty() ? QStringLiteral("png") : info.suffix());
+    if (!w->grabWindow().save(stem + scale + suffix))
+        return false;
+    const QSize size = w->size();
+    w->resize(1280, 900);
+    QCoreApplication::processEvents();
+    const bool wide = w->grabWindow().save(stem + QStringLiteral("-1280") + scale + suffix);
+    w->resize(size);
+    QCoreApplication::processEvents();
+    w->grabWindow(); // lays the window out at its own size again before the test goes on
+    return wide;
 }

@@ -55,6 +55,11 @@ public:
     bool animated() const { return m_animated; }
     void setAnimated(bool on);
 
+    // A key press no focused control took: with an alert or sheet up, Escape gives its cancel
+    // answer and nothing reaches the screens behind it; otherwise the top screen may use it, and
+    // Escape or Backspace then goes back. True when the press was used.
+    Q_INVOKABLE bool handleKey(int key, const QString &text);
+
     // Test and screenshot support.
     QQuickItem *findItem(const QString &objectName) const;
     bool saveScreenshot(const QString &path) const;

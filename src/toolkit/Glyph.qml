@@ -53,6 +53,7 @@ Item {
 
     // a ring around info/detail, a solid dot for record
     Rectangle {
+        antialiasing: true
         visible: glyph.ring
         anchors.centerIn: parent
         width: parent.width * 0.84
@@ -63,8 +64,13 @@ Item {
         border.width: glyph.name === "record" ? 0 : glyph.lineWidth * glyph.width / 24
     }
 
+    // Smooth edges: the software renderer antialiases the path itself, the GPU ones through a
+    // multisampled layer.
     Shape {
         anchors.fill: parent
+        antialiasing: true
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software && GraphicsInfo.api !== GraphicsInfo.Unknown
+        layer.samples: 4
         visible: (glyph.paths[glyph.name] || "") !== ""
         ShapePath {
             strokeColor: glyph.color

@@ -13,10 +13,53 @@ ListView {
     property string footerText
     model: table
     clip: true
+    // Rows keep a comfortable width on a wide window, centred.
+    readonly property real sideMargin: Math.max(0, Math.floor((width - Theme.maxContentWidth) / 2))
     boundsBehavior: Flickable.StopAtBounds
     Accessible.role: Accessible.List
     Accessible.name: objectName
     ScrollBar.vertical: ScrollBar { }
+
+    // The keyboard: arrows, Page Up/Down, Home and End move between rows (headers skipped), Enter
+    // or Space opens the row as a tap would; other keys go on to the window.
+    focus: true
+    activeFocusOnTab: true
+    keyNavigationEnabled: false
+    currentIndex: -1
+    highlightFollowsCurrentItem: true
+    highlightMoveDuration: 0
+    readonly property int pageRows: Math.max(1, Math.floor(height / Theme.rowHeight) - 1)
+    function moveBy(steps: int) {
+        if (!table)
+            return
+        const next = table.rowIndexFrom(currentIndex, steps)
+        if (next >= 0) {
+            currentIndex = next
+            positionViewAtIndex(next, ListView.Contain)
+        }
+    }
+    Keys.onPressed: (event) => {
+        switch (event.key) {
+        case Qt.Key_Down: moveBy(1); break
+        case Qt.Key_Up: moveBy(currentIndex < 0 ? 1 : -1); break
+        case Qt.Key_PageDown: moveBy(pageRows); break
+        case Qt.Key_PageUp: moveBy(currentIndex < 0 ? 1 : -pageRows); break
+        case Qt.Key_Home: currentIndex = -1; moveBy(1); break
+        case Qt.Key_End: currentIndex = count; moveBy(-1); break
+        case Qt.Key_Return:
+        case Qt.Key_Enter:
+        case Qt.Key_Space:
+            if (currentIndex < 0 || !table) { event.accepted = false; return }
+            table.tapRow(currentIndex)
+            break
+        default: event.accepted = false; return
+        }
+        event.accepted = true
+    }
+    highlight: Item {
+        z: 2
+        FocusRing { shown: list.activeFocus && list.currentIndex >= 0; anchors.margins: 2; cornerRadius: 4 }
+    }
 
     delegate: Item {
         id: entry
@@ -38,7 +81,8 @@ ListView {
         required property var deletable
         readonly property bool customCell: kind === "row" && interfaceFile !== undefined && String(interfaceFile) !== ""
 
-        width: ListView.view.width
+        x: list.sideMargin
+        width: ListView.view.width - 2 * list.sideMargin
         height: kind === "header" ? Theme.headerHeight : rowHeight
         objectName: kind === "header" ? "header_" + section : "row_" + section + "_" + row
         Accessible.role: kind === "header" ? Accessible.Heading : Accessible.ListItem
@@ -47,18 +91,23 @@ ListView {
         Accessible.description: kind === "row" && values && values.accessibleDescription
                                 ? String(values.accessibleDescription) : ""
         Accessible.selected: selected
+        // The checkmark (the current channel, the active receiver) is the row's checked state.
+        Accessible.checkable: kind === "row" && accessory === TableViewCell.Checkmark
+        Accessible.checked: kind === "row" && accessory === TableViewCell.Checkmark
         Accessible.onPressAction: if (kind !== "header") list.table.tapRow(index)
 
         // header
         Rectangle {
             visible: entry.kind === "header"
             anchors.fill: parent
-            color: Theme.headerBackground
+            // The grouped-form header of the settings screen, so every list and form reads alike.
+            color: Theme.background
             Text {
-                anchors { left: parent.left; leftMargin: Theme.spacingL; verticalCenter: parent.verticalCenter }
-                text: entry.text
+                anchors { left: parent.left; leftMargin: Theme.spacingL; bottom: parent.bottom; bottomMargin: Theme.spacingXS }
+                text: Theme.displayText(entry.text)
                 font.pixelSize: Theme.fontSmall
                 font.bold: true
+                font.capitalization: Font.AllUppercase
                 color: Theme.secondaryText
             }
         }
@@ -70,7 +119,7 @@ ListView {
             anchors.fill: parent
             readonly property bool lit: entry.selected || tap.pressed
             color: lit && entry.selectionStyle !== TableViewCell.SelectionNone
-                   ? (entry.selectionStyle === TableViewCell.SelectionGray ? "#9ca3af" : Theme.highlight) : Theme.surface
+                   ? (entry.selectionStyle === TableViewCell.SelectionGray ? Theme.secondaryText : Theme.highlight) : Theme.surface
 
             MouseArea {
                 id: tap
@@ -139,7 +188,7 @@ ListView {
                     visible: entry.accessory === TableViewCell.DisclosureIndicator
                     name: "disclosure"
                     width: 14; height: 14
-                    color: rowFace.lit ? Theme.highlightedText : "#9ca3af"
+                    color: rowFace.lit ? Theme.highlightedText : Theme.secondaryText
                 }
                 Glyph {
                     anchors.centerIn: parent
@@ -153,7 +202,8 @@ ListView {
                     visible: entry.accessory === TableViewCell.DetailDisclosureButton
                     objectName: "accessory_" + entry.section + "_" + entry.row
                     Accessible.role: Accessible.Button
-                    Accessible.name: qsTr("Details of %1").arg(entry.text)
+                    Accessible.ignored: !visible
+                    Accessible.name: qsTr("Details of %1").arg(Theme.displayText(entry.text))
                     onClicked: list.table.tapAccessory(entry.index)
                     contentItem: Item {
                         Rectangle {
@@ -175,7 +225,8 @@ ListView {
                 objectName: "delete_" + entry.section + "_" + entry.row
                 text: qsTr("Delete")
                 Accessible.role: Accessible.Button
-                Accessible.name: qsTr("Delete %1").arg(entry.text)
+                Accessible.ignored: !visible
+                Accessible.name: qsTr("Delete %1").arg(Theme.displayText(entry.text))
                 onClicked: list.table.commitDelete(entry.index)
                 background: Rectangle { radius: 6; color: Theme.destructive }
                 contentItem: Text { text: deleteButton.text; color: "white"; font.pixelSize: Theme.fontSmall; font.bold: true

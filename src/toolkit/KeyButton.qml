@@ -14,24 +14,31 @@ AbstractButton {
 
     implicitWidth: Math.max(Theme.minTouch, 64)
     implicitHeight: Math.max(Theme.minTouch, 52)
-    focusPolicy: Qt.NoFocus
+    // Dimmed while the receiver is not reached; the key still answers (with the reconnect alert).
+    property bool dimmed: false
+    focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: text
-    Accessible.onPressAction: key.clicked()
+    Accessible.onPressAction: if (key.enabled) key.clicked()
 
     background: Rectangle {
         radius: key.round ? Math.min(key.width, key.height) / 2 : Theme.radius
-        opacity: key.enabled ? 1 : 0.4
-        border.color: Qt.darker(key.faceColor, 1.4)
-        border.width: 1
-        // A soft top light, so keys read as raised; flatter while pressed.
+        opacity: !key.enabled ? 0.4 : key.dimmed ? 0.55 : 1
+        border.color: key.down ? Theme.pressRing : Theme.keyRim
+        border.width: key.down ? 3 : 1.5
+        antialiasing: true
+        // A soft top light, so keys read as raised; pressed, the face lights up and sinks a little.
         gradient: Gradient {
-            GradientStop { position: 0; color: key.down ? key.faceColor : Qt.lighter(key.faceColor, 1.18) }
-            GradientStop { position: 1; color: key.down ? Qt.darker(key.faceColor, 1.1) : key.faceColor }
+            GradientStop { position: 0; color: key.down ? Qt.lighter(key.faceColor, 1.45) : Qt.lighter(key.faceColor, 1.18) }
+            GradientStop { position: 1; color: key.down ? Qt.lighter(key.faceColor, 1.3) : key.faceColor }
         }
+        scale: key.down ? 0.95 : 1
+        FocusRing { shown: key.visualFocus; cornerRadius: parent.radius }
     }
 
     contentItem: Item {
+        opacity: key.dimmed ? 0.6 : 1
+        scale: key.down ? 0.95 : 1
         Glyph {
             anchors.centerIn: parent
             visible: key.glyph !== ""

@@ -63,6 +63,14 @@ void Popup::clickButtonAtIndex(int index)
     close(index, true);
 }
 
+void Popup::answerCancel()
+{
+    if (m_cancelIndex >= 0)
+        clickButtonAtIndex(m_cancelIndex);
+    else if (m_buttons.size() == 1)
+        clickButtonAtIndex(0);
+}
+
 void Popup::dismissWithClickedButtonIndex(int index, bool animated)
 {
     Q_UNUSED(animated);

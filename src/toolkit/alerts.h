@@ -73,6 +73,9 @@ public:
     // dismissWithClickedButtonIndex:animated: — closes as if that button had been chosen, but
     // only didDismissWithButtonIndex is told, not clickedButtonAtIndex.
     Q_INVOKABLE void dismissWithClickedButtonIndex(int index, bool animated = true);
+    // Escape: the cancel button's answer, as a tap on it; an alert with one button and no cancel
+    // button ("Ok") takes that one. Nothing for several buttons without a cancel button.
+    Q_INVOKABLE void answerCancel();
 
     // Every popup now shown, oldest first.
     static QList<Popup *> visible();

@@ -75,8 +75,13 @@ void TabBarController::selectTab(int index)
 {
     if (index < 0 || index >= m_tabs.size())
         return;
-    setSelectedIndex(index);
     ViewController *vc = m_tabs.at(index);
+    // A tap on the tab already shown takes its stack back to its first screen.
+    if (index == selectedIndex()) {
+        if (auto *nav = qobject_cast<NavigationController *>(vc); nav && nav->depth() > 1)
+            nav->popToRootViewControllerAnimated(true);
+    }
+    setSelectedIndex(index);
     emit didSelectItem(vc->tabBarItem());
     emit didSelectViewController(vc);
 }

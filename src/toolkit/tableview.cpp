@@ -1,5 +1,7 @@
 #include "tableview.h"
 
+#include <algorithm>
+
 QVariantMap Label::toVariant() const
 {
     return {
@@ -291,6 +293,32 @@ void TableView::commitDelete(int flatIndex)
     if (!ip || !m_editing || !m_dataSource || !m_dataSource->canEditRowAtIndexPath(*ip))
         return;
     m_dataSource->commitEditingStyle(TableViewDataSource::EditingStyleDelete, *ip);
+}
+
+int TableView::rowIndexFrom(int flatIndex, int steps)
+{
+    ensureLoaded();
+    const int n = int(m_entries.size());
+    std::vector<int> rows; // flat indexes of the rows, in order
+    int at = -1;          // how many rows lie before flatIndex (its own row counted when it is one)
+    for (int i = 0; i < n; ++i) {
+        if (m_entries[i].row < 0)
+            continue;
+        if (i <= flatIndex)
+            ++at;
+        rows.push_back(i);
+    }
+    if (rows.empty())
+        return -1;
+    int target;
+    if (flatIndex < 0)
+        target = steps > 0 ? steps - 1 : 0;
+    else if (flatIndex >= n)
+        target = int(rows.size()) + (steps < 0 ? steps : 0);
+    else
+        target = at + steps + ((steps < 0 && (m_entries[flatIndex].row < 0)) ? 1 : 0);
+    target = std::clamp(target, 0, int(rows.size()) - 1);
+    return rows[target];
 }
 
 int TableView::count()

@@ -222,6 +222,10 @@ public:
     Q_INVOKABLE void commitDelete(int flatIndex);
     // flat index of a row (the header of section s is before its rows), -1 when there is none.
     Q_INVOKABLE int flatIndexOf(int section, int row);
+    // Keyboard moves: the flat index of the row `steps` rows on from `flatIndex` (negative: up),
+    // headers skipped, held at the first and last row; -1 when the table has no rows. From -1 a
+    // step down lands on the first row, from count() a step up on the last.
+    Q_INVOKABLE int rowIndexFrom(int flatIndex, int steps);
 
     int count();
     int selectedFlatIndex();

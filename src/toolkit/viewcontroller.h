@@ -100,6 +100,15 @@ public:
     virtual void viewWillDisappear(bool animated) { Q_UNUSED(animated); }
     virtual void viewDidDisappear(bool animated) { Q_UNUSED(animated); }
 
+    // A key press the focused control left alone (`key` a Qt::Key); true when this screen used
+    // it. The window asks the top screen before Escape goes back.
+    Q_INVOKABLE virtual bool keyPressed(int key, const QString &text)
+    {
+        Q_UNUSED(key);
+        Q_UNUSED(text);
+        return false;
+    }
+
 signals:
     void titleChanged();
     void viewLoadedChanged();

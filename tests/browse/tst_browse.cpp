@@ -1,6 +1,7 @@
 // The bouquet browser through its controllers, against the simulated receiver in both firmwares:
 // the main screen's bouquet button, the bouquet rows and their search field, the channel screen a
 // choice pushes (at once on a cache miss, with its list on a hit) and what it hands on.
+#include "log.h"
 #include "boquetviewcontroller.h"
 #include "channelviewcontroller.h"
 #include "connectionstatus.h"
@@ -144,6 +145,7 @@ private:
 
 void TestBrowse::initTestCase()
 {
+    Log::setVerbose(true); // these tests read the diagnostic lines
     QVERIFY(m_prefs.isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_prefs.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_prefs.path());

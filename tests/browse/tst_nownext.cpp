@@ -2,6 +2,7 @@
 // receiver (Enigma1 has neither): the rows in the answer's order with their own service names and
 // time texts, "EPG Next" and its button, the detail opened with the row's own service, and what
 // failed, cut-off and over-long answers leave on screen.
+#include "log.h"
 #include "connectionstatus.h"
 #include "currenteventviewcontroller.h"
 #include "epgnowandnextviewcontroller.h"
@@ -125,6 +126,7 @@ private:
 
 void TestNowNext::initTestCase()
 {
+    Log::setVerbose(true); // these tests read the diagnostic lines
     previousHandler = qInstallMessageHandler(collect);
     m_receiver = std::make_unique<sim::SimulatedReceiver>();
     QVERIFY(m_receiver->start());

@@ -1,4 +1,5 @@
 // The receiver profile store: what each run finds, what a killed run keeps, and where passwords go.
+#include "log.h"
 #include "connectionstatus.h"
 #include "profilestore.h"
 
@@ -62,6 +63,7 @@ class TestProfiles : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { Log::setVerbose(true); } // these tests read the diagnostic lines
     void init();
     void firstRunSeedsOneProfileAndNoActiveReceiver();
     void seedFollowsFirmwareFlag_data();

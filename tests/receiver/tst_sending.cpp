@@ -1,5 +1,6 @@
 // The sending forms against the simulated receiver: what reaches the receiver, what the caller
 // learns, and how each form fails.
+#include "log.h"
 #include "currentchannel.h"
 #include "http.h"
 #include "networkactivity.h"
@@ -31,6 +32,7 @@ class TestSending : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { Log::setVerbose(true); } // these tests read the diagnostic lines
     void init();
     void cleanup();
 

@@ -1,6 +1,7 @@
 // The receiver list, the settings screen and the full keypad through their controllers: the
 // profile store they change, the active receiver they set, the tabs they reset, the confirmation
 // they ask for, and the keys the keypad puts on the wire (read from the simulator's log).
+#include "log.h"
 #include "barbuttonitem.h"
 #include "connectionstatus.h"
 #include "credentialstore.h"
@@ -96,6 +97,7 @@ private:
 
 void TestReceivers::initTestCase()
 {
+    Log::setVerbose(true); // these tests read the diagnostic lines
     QVERIFY(m_dir.isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
     previousHandler = qInstallMessageHandler(collect);

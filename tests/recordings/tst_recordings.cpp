@@ -1,6 +1,7 @@
 // The movie list and the movie detail through their controllers, against the simulated receiver in
 // both firmwares: the rows of each firmware, a fresh fetch on every showing, what bad answers leave
 // on screen, and the detail that plays and deletes exactly the recording the receiver listed.
+#include "log.h"
 #include "connectionstatus.h"
 #include "currentmovieviewcontroller.h"
 #include "kelvarotest.h"
@@ -151,6 +152,7 @@ private:
 
 void TestRecordings::initTestCase()
 {
+    Log::setVerbose(true); // these tests read the diagnostic lines
     previousHandler = qInstallMessageHandler(collect);
     QLocale::setDefault(QLocale::c()); // sizes and dates in one known form
     m_receiver = std::make_unique<sim::SimulatedReceiver>();

@@ -1,6 +1,7 @@
 // The main remote screen through its controller, against the simulated receiver's request log:
 // the key table in both firmwares, the menu state, the connected flag and the reconnect alert, the
 // current-channel answers, the media keys, the first run and the screens it opens.
+#include "log.h"
 #include "application.h"
 #include "connectionstatus.h"
 #include "credentialstore.h"
@@ -106,6 +107,7 @@ private:
 
 void TestRemote::initTestCase()
 {
+    Log::setVerbose(true); // these tests read the diagnostic lines
     QVERIFY(m_prefs.isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_prefs.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_prefs.path());
@@ -331,7 +333,10 @@ void TestRemote::disconnectedKeys()
     QCOMPARE(KelvaroTest::alerts().size(), 3);
     for (AlertView *alert : KelvaroTest::alerts()) {
         QCOMPARE(alert->title(), QStringLiteral("Can't connect to Dreambox"));
-        QCOMPARE(alert->message(), QStringLiteral("Please make sure your iPhone is connected before using Kelvaro"));
+        // The receiver by its host (this profile has no name of its own), and this device.
+        QVERIFY2(alert->message().contains(root->receiverHost()), qPrintable(alert->message()));
+        QVERIFY(alert->message().contains(QStringLiteral("this device")));
+        QVERIFY(!alert->message().contains(QStringLiteral("iPhone")));
         QCOMPARE(alert->buttonTitles(), (QStringList{QStringLiteral("Cancel"), QStringLiteral("Reconnect")}));
         QCOMPARE(alert->cancelButtonIndex(), 0);
     }

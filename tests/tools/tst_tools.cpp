@@ -1,6 +1,7 @@
 // The receiver tools through their controllers: power commands in both firmwares against the
 // simulated receiver, the connection check with its single-button alert, the two web views'
 // pages, the activity indicator and the link rule.
+#include "log.h"
 #include "connectionstatus.h"
 #include "credentialstore.h"
 #include "kelvarotest.h"
@@ -85,6 +86,7 @@ private:
 
 void TestTools::initTestCase()
 {
+    Log::setVerbose(true); // these tests read the diagnostic lines
     QVERIFY(m_dir.isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
     m_store = std::make_unique<ProfileStore>(QStringLiteral("Kelvaro-tools-test"),
@@ -230,7 +232,8 @@ void TestTools::disconnectedShowsTheAlertAndSendsNothing()
     QCOMPARE(KelvaroTest::alerts().size(), 1);
     AlertView *shown = KelvaroTest::lastAlert();
     QCOMPARE(shown->title(), QStringLiteral("Can't connect to Dreambox"));
-    QCOMPARE(shown->message(), QStringLiteral("Please make sure your iPhone is connected before using Kelvaro"));
+    QVERIFY(shown->message().contains(QStringLiteral("this device")));
+    QVERIFY(!shown->message().contains(QStringLiteral("iPhone")));
     QCOMPARE(shown->buttonTitles(), QStringList {QStringLiteral("Ok")});
     QCOMPARE(shown->cancelButtonIndex(), -1);
     QCOMPARE(m_nav->topViewController(), tools); // nothing opened

@@ -1,6 +1,7 @@
 // The zap browser through its controllers, against the simulated receiver in both firmwares: the
 // bouquet rows, the channel screen a choice pushes (fetched, then from the cache), the checkmark on
 // the receiver's channel, the tap that moves it and zaps, and what bad answers leave on screen.
+#include "log.h"
 #include "boquetzapviewcontroller.h"
 #include "channelzapviewcontroller.h"
 #include "connectionstatus.h"
@@ -165,6 +166,7 @@ private:
 
 void TestZap::initTestCase()
 {
+    Log::setVerbose(true); // these tests read the diagnostic lines
     previousHandler = qInstallMessageHandler(collect);
     m_receiver = std::make_unique<sim::SimulatedReceiver>();
     QVERIFY(m_receiver->start());

@@ -31,9 +31,9 @@ Rectangle {
 
         ColumnLayout {
             id: keys
-            x: Theme.spacingL
+            x: Math.round((parent.width - width) / 2)
             y: Theme.spacing
-            width: parent.width - 2 * Theme.spacingL
+            width: Math.min(parent.width - 2 * Theme.spacingL, 480)
             spacing: 0
 
             Text {
@@ -104,7 +104,7 @@ Rectangle {
                     Item { Layout.fillWidth: true; Layout.preferredHeight: page.cell }
                     KeyButton { objectName: "btn105left"; glyph: "left"; Layout.fillWidth: true; Layout.preferredHeight: page.cell
                                 Accessible.name: qsTr("Left"); onClicked: page.controller.btn105left() }
-                    KeyButton { objectName: "btn352ok"; text: "OK"; round: true; faceColor: "#3a4756"
+                    KeyButton { objectName: "btn352ok"; text: "OK"; round: true; faceColor: Theme.accent
                                 Layout.preferredWidth: page.cell; Layout.preferredHeight: page.cell
                                 Layout.alignment: Qt.AlignCenter
                                 Accessible.name: qsTr("OK"); onClicked: page.controller.btn352ok() }
@@ -178,7 +178,10 @@ Rectangle {
                 spacing: Theme.spacingS
 
                 Text {
+                    objectName: "endpointHeading"
                     text: qsTr("Keypad endpoint")
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                     font.pixelSize: Theme.fontTitle
                     font.bold: true
                     color: Theme.text
@@ -187,6 +190,8 @@ Rectangle {
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
                     text: qsTr("The keypad sends every key to this receiver, whichever receiver is active.")
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     font.pixelSize: Theme.fontSmall
                     color: Theme.secondaryText
                 }

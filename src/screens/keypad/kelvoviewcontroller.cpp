@@ -5,6 +5,7 @@
 #include "log.h"
 #include "navigationitem.h"
 #include "profilestore.h"
+#include "remotekeys.h"
 #include "requests.h"
 #include "threads.h"
 #include "url.h"
@@ -95,6 +96,49 @@ void KelvoViewController::btn8seven() { press(QStringLiteral("8")); }
 void KelvoViewController::btn9eight() { press(QStringLiteral("9")); }
 void KelvoViewController::btn10nine() { press(QStringLiteral("10")); }
 void KelvoViewController::btn11zero() { press(QStringLiteral("11")); }
+
+bool KelvoViewController::keyPressed(int key, const QString &text)
+{
+    using RemoteKeys::Key;
+    const Key k = RemoteKeys::fromKeyboard(key, text);
+    if (m_editing) {
+        if (key != Qt::Key_Escape)
+            return false;
+        cancelEndpoint();
+        return true;
+    }
+    switch (k) {
+    case Key::Up: btn103up(); return true;
+    case Key::Down: btn108down(); return true;
+    case Key::Left: btn105left(); return true;
+    case Key::Right: btn106right(); return true;
+    case Key::Ok: btn352ok(); return true;
+    case Key::Exit: btn1exit(); return true;
+    case Key::Menu: btn141menu(); return true;
+    case Key::Info: btn358info(); return true;
+    case Key::Red: btn398red(); return true;
+    case Key::Green: btn399green(); return true;
+    case Key::Yellow: btn400yellow(); return true;
+    case Key::Blue: btn401blue(); return true;
+    case Key::VolumeUp: btn115volUp(); return true;
+    case Key::VolumeDown: btn114volDown(); return true;
+    case Key::Mute: btn113mute(); return true;
+    case Key::BouquetUp: btn402boqUp(); return true;
+    case Key::BouquetDown: btn403boqDown(); return true;
+    default: break;
+    }
+    // Digit d is key code d + 1, and 0 is 11.
+    static void (KelvoViewController::*const digits[10])() = {
+        &KelvoViewController::btn11zero, &KelvoViewController::btn2one, &KelvoViewController::btn3two,
+        &KelvoViewController::btn4three, &KelvoViewController::btn5four, &KelvoViewController::btn6five,
+        &KelvoViewController::btn7six, &KelvoViewController::btn8seven, &KelvoViewController::btn9eight,
+        &KelvoViewController::btn10nine};
+    const int d = RemoteKeys::digit(k);
+    if (d < 0)
+        return false;
+    (this->*digits[d])();
+    return true;
+}
 
 void KelvoViewController::editEndpoint()
 {

@@ -62,6 +62,8 @@ public:
     // executeCommand: — sends key code `keyCode` to the endpoint (form A, answer ignored), then
     // logs the code, on the calling thread (the button operations do the same on a worker).
     void executeCommand(const QString &keyCode);
+    // The keyboard as the keypad; while the endpoint form is open only Escape, which closes it.
+    bool keyPressed(int key, const QString &text) override;
     // closeModal: does nothing.
     Q_INVOKABLE void closeModal() {}
 

@@ -20,12 +20,14 @@ Rectangle {
         footer: Text {
             width: ListView.view.width
             topPadding: Theme.spacing
-            leftPadding: Theme.spacingL
-            rightPadding: Theme.spacingL
+            leftPadding: Theme.spacingL + (ListView.view as KTableView).sideMargin
+            rightPadding: Theme.spacingL + (ListView.view as KTableView).sideMargin
             wrapMode: Text.Wrap
             font.pixelSize: Theme.fontSmall
             color: Theme.secondaryText
             text: (ListView.view as KTableView).footerText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 }

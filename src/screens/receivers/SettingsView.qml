@@ -50,7 +50,7 @@ Rectangle {
             passwordCharacter: "\u2022"
             font.pixelSize: Theme.fontBody
             color: Theme.text
-            placeholderTextColor: "#9ca3af"
+            placeholderTextColor: Theme.placeholderText
             inputMethodHints: fieldRow.hints
             selectByMouse: true
             background: Item { }
@@ -82,9 +82,9 @@ Rectangle {
 
         ColumnLayout {
             id: form
-            x: Theme.spacingL
+            x: Math.round((parent.width - width) / 2)
             y: Theme.spacingS
-            width: parent.width - 2 * Theme.spacingL
+            width: Math.min(parent.width - 2 * Theme.spacingL, Theme.maxContentWidth)
             spacing: 0
 
             Rectangle { // the credential store cannot be reached
@@ -180,6 +180,7 @@ Rectangle {
                         y: (enigma2.height - height) / 2
                         radius: height / 2
                         color: enigma2.checked ? Theme.keyGreen : "#d1d5db"
+                        FocusRing { shown: enigma2.visualFocus; cornerRadius: parent.radius - 3 }
                         Rectangle {
                             width: 27; height: 27; radius: 13.5
                             y: 2
@@ -211,6 +212,7 @@ Rectangle {
                 Accessible.name: qsTr("Save receiver")
                 onClicked: page.controller.saveSettings()
                 background: Rectangle {
+                    FocusRing { shown: save.visualFocus; cornerRadius: parent.radius }
                     radius: Theme.radius
                     color: save.down ? Qt.darker(Theme.accent, 1.2) : Theme.accent
                 }
@@ -236,6 +238,7 @@ Rectangle {
                 Accessible.name: qsTr("Delete receiver")
                 onClicked: page.controller.deleteAction()
                 background: Rectangle {
+                    FocusRing { shown: del.visualFocus; cornerRadius: parent.radius }
                     radius: Theme.radius
                     color: del.down ? "#fde2e2" : Theme.surface
                     border.color: Theme.destructive

@@ -19,39 +19,46 @@ Rectangle {
         id: action
         property string glyph
         implicitHeight: Theme.minTouch
-        focusPolicy: Qt.NoFocus
+        focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
-        Accessible.onPressAction: action.clicked()
+        Accessible.onPressAction: if (action.enabled) action.clicked()
         background: Rectangle {
+            FocusRing { shown: action.visualFocus; cornerRadius: parent.radius }
             radius: height / 2
-            color: action.down ? Theme.keyFacePressed : "transparent"
-            border.color: "#4b5b6b"
-            border.width: 1
+            color: action.down ? Theme.headerBackground : Theme.surface
+            border.color: action.down ? Theme.accent : Theme.separator
+            border.width: action.down ? 2 : 1
         }
         contentItem: Item {
             Row {
                 anchors.centerIn: parent
                 spacing: Theme.spacingXS + 2
                 Glyph {
+                    id: actionGlyph
                     anchors.verticalCenter: parent.verticalCenter
                     name: action.glyph
-                    color: Theme.keyGlyph
+                    color: Theme.text
                     width: 18
                     height: 18
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: action.text
-                    color: Theme.keyGlyph
+                    color: Theme.text
                     font.pixelSize: Theme.fontSmall
                     font.bold: true
+                    // On a narrow window the caption shrinks to its button instead of overflowing.
+                    width: Math.min(implicitWidth, action.availableWidth - actionGlyph.width - Theme.spacingS - 2)
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 9
+                    elide: Text.ElideRight
                 }
             }
         }
     }
 
     component Caption: Text {
-        color: "#9aa5b1"
+        color: Theme.secondaryText
         font.pixelSize: Theme.fontCaption
         font.bold: true
         font.letterSpacing: 1
@@ -60,11 +67,16 @@ Rectangle {
 
     Flickable {
         id: flick
+        objectName: "remoteKeys"
         anchors.fill: parent
         contentWidth: width
         contentHeight: Math.max(height, content.implicitHeight + 2 * Theme.spacingL)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        // On a short window the lower keys are a scroll away, and the bar says so.
+        ScrollBar.vertical: ScrollBar {
+            policy: flick.contentHeight > flick.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
 
         Column {
             id: content
@@ -93,19 +105,29 @@ Rectangle {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: stateText.text
                 Rectangle {
+                    visible: !root.controller.connecting
                     width: 10
                     height: 10
                     radius: 5
                     anchors.verticalCenter: parent.verticalCenter
                     color: root.controller.isConnected ? Theme.keyGreen : Theme.keyRed
                 }
+                Spinner {
+                    objectName: "connecting"
+                    running: root.controller.connecting
+                    color: Theme.secondaryText
+                    width: 14
+                    height: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                }
                 Text {
                     id: stateText
-                    color: "#9aa5b1"
+                    color: Theme.secondaryText
                     font.pixelSize: Theme.fontSmall
-                    text: (root.controller.receiverHost !== "" ? root.controller.receiverHost : qsTr("No receiver"))
-                          + " · " + (root.controller.isEnigma2 ? "Enigma2" : "Enigma1")
-                          + " · " + (root.controller.isConnected ? qsTr("connected") : qsTr("not connected"))
+                    readonly property string name: root.controller.receiverName !== "" ? root.controller.receiverName : qsTr("No receiver")
+                    text: root.controller.connecting ? qsTr("Connecting to %1…").arg(name)
+                          : name + " · " + (root.controller.isEnigma2 ? "Enigma2" : "Enigma1")
+                            + " · " + (root.controller.isConnected ? qsTr("connected") : qsTr("not reachable"))
                 }
             }
 
@@ -158,6 +180,7 @@ Rectangle {
                 spacing: root.keyGap
                 readonly property real keyWidth: (width - 2 * spacing) / 3
                 KeyButton {
+                    dimmed: !root.controller.isConnected
                     objectName: "btn141menu"
                     width: menuRow.keyWidth
                     glyph: "menu"
@@ -165,6 +188,7 @@ Rectangle {
                     onClicked: root.controller.btn141menu()
                 }
                 KeyButton {
+                    dimmed: !root.controller.isConnected
                     objectName: "btnInfo"
                     width: menuRow.keyWidth
                     glyph: "info"
@@ -172,6 +196,7 @@ Rectangle {
                     onClicked: root.controller.btnInfo()
                 }
                 KeyButton {
+                    dimmed: !root.controller.isConnected
                     objectName: "btn1exit"
                     width: menuRow.keyWidth
                     glyph: "exit"
@@ -192,11 +217,13 @@ Rectangle {
                 Rectangle {
                     anchors.fill: parent
                     radius: width / 2
-                    color: "#1e2833"
-                    border.color: "#2f3c4a"
+                    color: Theme.pad
+                    border.color: Theme.separator
                     border.width: 1
                 }
+                // Declared in reading order, so Tab goes up, left, OK, right, down.
                 KeyButton {
+                    dimmed: !root.controller.isConnected
                     objectName: "btn103up"
                     width: cross.armLong
                     height: cross.armShort
@@ -207,16 +234,7 @@ Rectangle {
                     onClicked: root.controller.btn103up()
                 }
                 KeyButton {
-                    objectName: "btn108down"
-                    width: cross.armLong
-                    height: cross.armShort
-                    anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: Theme.spacingS }
-                    glyph: "down"
-                    glyphSize: 28
-                    Accessible.name: qsTr("Down")
-                    onClicked: root.controller.btn108down()
-                }
-                KeyButton {
+                    dimmed: !root.controller.isConnected
                     objectName: "btn105left"
                     width: cross.armShort
                     height: cross.armLong
@@ -227,16 +245,7 @@ Rectangle {
                     onClicked: root.controller.btn105left()
                 }
                 KeyButton {
-                    objectName: "btn106right"
-                    width: cross.armShort
-                    height: cross.armLong
-                    anchors { verticalCenter: parent.verticalCenter; right: parent.right; rightMargin: Theme.spacingS }
-                    glyph: "right"
-                    glyphSize: 28
-                    Accessible.name: qsTr("Right")
-                    onClicked: root.controller.btn106right()
-                }
-                KeyButton {
+                    dimmed: !root.controller.isConnected
                     objectName: "btn352ok"
                     width: Math.round(cross.width * 0.36)
                     height: width
@@ -248,6 +257,28 @@ Rectangle {
                     Accessible.name: qsTr("OK")
                     onClicked: root.controller.btn352ok()
                 }
+                KeyButton {
+                    dimmed: !root.controller.isConnected
+                    objectName: "btn106right"
+                    width: cross.armShort
+                    height: cross.armLong
+                    anchors { verticalCenter: parent.verticalCenter; right: parent.right; rightMargin: Theme.spacingS }
+                    glyph: "right"
+                    glyphSize: 28
+                    Accessible.name: qsTr("Right")
+                    onClicked: root.controller.btn106right()
+                }
+                KeyButton {
+                    dimmed: !root.controller.isConnected
+                    objectName: "btn108down"
+                    width: cross.armLong
+                    height: cross.armShort
+                    anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: Theme.spacingS }
+                    glyph: "down"
+                    glyphSize: 28
+                    Accessible.name: qsTr("Down")
+                    onClicked: root.controller.btn108down()
+                }
             }
 
             Row {
@@ -256,6 +287,7 @@ Rectangle {
                 spacing: root.keyGap
                 readonly property real keyWidth: (width - 3 * spacing) / 4
                 KeyButton {
+                    dimmed: !root.controller.isConnected
                     objectName: "btn398red"
                     width: colourRow.keyWidth
                     height: Theme.minTouch
@@ -264,6 +296,7 @@ Rectangle {
                     onClicked: root.controller.btn398red()
                 }
                 KeyButton {
+                    dimmed: !root.controller.isConnected
                     objectName: "btn399green"
                     width: colourRow.keyWidth
                     height: Theme.minTouch
@@ -272,6 +305,7 @@ Rectangle {
                     onClicked: root.controller.btn399green()
                 }
                 KeyButton {
+                    dimmed: !root.controller.isConnected
                     objectName: "btn400yellow"
                     width: colourRow.keyWidth
                     height: Theme.minTouch
@@ -280,6 +314,7 @@ Rectangle {
                     onClicked: root.controller.btn400yellow()
                 }
                 KeyButton {
+                    dimmed: !root.controller.isConnected
                     objectName: "btn401blue"
                     width: colourRow.keyWidth
                     height: Theme.minTouch
@@ -300,6 +335,7 @@ Rectangle {
                     spacing: root.keyGap
                     readonly property real keyWidth: (width - 2 * spacing) / 3
                     KeyButton {
+                    dimmed: !root.controller.isConnected
                         objectName: "btn114volDown"
                         width: volumeRow.keyWidth
                         glyph: "volDown"
@@ -307,6 +343,7 @@ Rectangle {
                         onClicked: root.controller.btn114volDown()
                     }
                     KeyButton {
+                    dimmed: !root.controller.isConnected
                         objectName: "btn113mute"
                         width: volumeRow.keyWidth
                         glyph: "mute"
@@ -314,6 +351,7 @@ Rectangle {
                         onClicked: root.controller.btn113mute()
                     }
                     KeyButton {
+                    dimmed: !root.controller.isConnected
                         objectName: "btn115volUp"
                         width: volumeRow.keyWidth
                         glyph: "volUp"
@@ -337,6 +375,7 @@ Rectangle {
                     spacing: Theme.spacingS
                     readonly property real keyWidth: (width - 5 * spacing) / 6
                     KeyButton {
+                    dimmed: !root.controller.isConnected
                         objectName: "backward"
                         width: mediaRow.keyWidth
                         implicitWidth: Theme.minTouch
@@ -346,6 +385,7 @@ Rectangle {
                         onClicked: root.controller.backward()
                     }
                     KeyButton {
+                    dimmed: !root.controller.isConnected
                         objectName: "play"
                         width: mediaRow.keyWidth
                         implicitWidth: Theme.minTouch
@@ -355,6 +395,7 @@ Rectangle {
                         onClicked: root.controller.play()
                     }
                     KeyButton {
+                    dimmed: !root.controller.isConnected
                         objectName: "pause"
                         width: mediaRow.keyWidth
                         implicitWidth: Theme.minTouch
@@ -364,6 +405,7 @@ Rectangle {
                         onClicked: root.controller.pause()
                     }
                     KeyButton {
+                    dimmed: !root.controller.isConnected
                         objectName: "stop"
                         width: mediaRow.keyWidth
                         implicitWidth: Theme.minTouch
@@ -373,6 +415,7 @@ Rectangle {
                         onClicked: root.controller.stop()
                     }
                     KeyButton {
+                    dimmed: !root.controller.isConnected
                         objectName: "record"
                         width: mediaRow.keyWidth
                         implicitWidth: Theme.minTouch
@@ -383,6 +426,7 @@ Rectangle {
                         onClicked: root.controller.record()
                     }
                     KeyButton {
+                    dimmed: !root.controller.isConnected
                         objectName: "forward"
                         width: mediaRow.keyWidth
                         implicitWidth: Theme.minTouch

@@ -9,6 +9,8 @@
 #include "morefunctionsviewcontroller.h"
 #include "navigationcontroller.h"
 #include "profilestore.h"
+#include "receiverlabel.h"
+#include "remotekeys.h"
 #include "requests.h"
 #include "screenshotwebviewcontroller.h"
 #include "settingsviewcontroller.h"
@@ -110,15 +112,45 @@ void RootViewController::viewDidAppear(bool animated)
         showSettings();
         return;
     }
+    m_state->connecting.store(true);
+    emit connectedChanged();
     Background::start([state = m_state, screen = QPointer<RootViewController>(this)] {
         getCurrentChannel(state, screen);
     });
+}
+
+QString RootViewController::receiverName() const
+{
+    return ReceiverLabel::nameForHost(receiverHost());
 }
 
 void RootViewController::didReceiveMemoryWarning()
 {
     ViewController::didReceiveMemoryWarning();
     ConnectionStatus::clearCache();
+}
+
+bool RootViewController::keyPressed(int key, const QString &text)
+{
+    using RemoteKeys::Key;
+    switch (RemoteKeys::fromKeyboard(key, text)) {
+    case Key::Up: btn103up(); return true;
+    case Key::Down: btn108down(); return true;
+    case Key::Left: btn105left(); return true;
+    case Key::Right: btn106right(); return true;
+    case Key::Ok: btn352ok(); return true;
+    case Key::Exit: btn1exit(); return true;
+    case Key::Menu: btn141menu(); return true;
+    case Key::Info: btnInfo(); return true;
+    case Key::Red: btn398red(); return true;
+    case Key::Green: btn399green(); return true;
+    case Key::Yellow: btn400yellow(); return true;
+    case Key::Blue: btn401blue(); return true;
+    case Key::VolumeUp: btn115volUp(); return true;
+    case Key::VolumeDown: btn114volDown(); return true;
+    case Key::Mute: btn113mute(); return true;
+    default: return false; // this remote has no digit or bouquet keys
+    }
 }
 
 void RootViewController::applicationWillTerminate()
@@ -219,6 +251,7 @@ void RootViewController::getCurrentChannel(const std::shared_ptr<SharedState> &s
     if (result.connected)
         status->setCurrentChannel(result.name);
     state->isConnected.store(result.connected);
+    state->connecting.store(false);
     status->setIsConnected(result.connected);
     reportChannel(screen, result.connected, result.name);
 }
@@ -226,7 +259,7 @@ void RootViewController::getCurrentChannel(const std::shared_ptr<SharedState> &s
 void RootViewController::presentSheet()
 {
     auto *alert = new AlertView(QStringLiteral("Can't connect to Dreambox"),
-                                QStringLiteral("Please make sure your iPhone is connected before using Kelvaro"),
+                                ReceiverLabel::unreachableMessage(receiverHost()),
                                 this, QStringLiteral("Cancel"), {QStringLiteral("Reconnect")});
     alert->show();
 }

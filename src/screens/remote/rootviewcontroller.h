@@ -29,6 +29,10 @@ class RootViewController : public ViewController, public AlertViewDelegate
     Q_PROPERTY(bool isMenu READ isMenu NOTIFY menuChanged)
     // The host of the active receiver as stored (empty when none is stored), for the status line.
     Q_PROPERTY(QString receiverHost READ receiverHost NOTIFY receiverChanged)
+    // The active receiver's profile name ("Demo receiver" in the demo), else its host.
+    Q_PROPERTY(QString receiverName READ receiverName NOTIFY receiverChanged)
+    // True while the current-channel query that follows the screen's appearance runs.
+    Q_PROPERTY(bool connecting READ isConnecting NOTIFY connectedChanged)
     // The six media outlets are hidden together for an Enigma2 receiver and shown for Enigma1.
     Q_PROPERTY(bool mediaButtonsHidden READ mediaButtonsHidden NOTIFY receiverChanged)
 public:
@@ -39,6 +43,8 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void didReceiveMemoryWarning() override;
+    // The keyboard as the remote: the key's operation, as a tap on it would run it.
+    bool keyPressed(int key, const QString &text) override;
 
     // Remote-control keys: the log line and the menu state on this thread, the key on a new one.
     Q_INVOKABLE void btn103up();
@@ -104,6 +110,8 @@ public:
     std::optional<QString> password() const { return m_password; }
     std::optional<QString> ipAddress() const { return m_ipAddress; }
     QString receiverHost() const { return m_ipAddress.value_or(QString()); }
+    QString receiverName() const;
+    bool isConnecting() const { return m_state->connecting.load(); }
     bool mediaButtonsHidden() const { return m_mediaButtonsHidden; }
 
     // The screens made on first use and reused (nullptr before that).
@@ -121,6 +129,7 @@ public:
         std::atomic<bool> isConnected{false};
         std::atomic<bool> isMenu{false};
         std::atomic<bool> isEnigma2{false};
+        std::atomic<bool> connecting{false};
         mutable QMutex mutex; // for hostNameDNS, read and written whole
         QString hostNameDNS;
         QString base() const;

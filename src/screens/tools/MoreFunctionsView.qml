@@ -8,7 +8,7 @@ import Kelvaro.Tools
 Rectangle {
     id: root
     required property MoreFunctionsViewController controller
-    color: Theme.remoteBody
+    color: Theme.background
 
     // A large square-ish tile: glyph over a label.
     component ToolTile: AbstractButton {
@@ -17,10 +17,11 @@ Rectangle {
         property color glyphColor: Theme.keyGlyph
         property string caption
         implicitHeight: 120
-        focusPolicy: Qt.NoFocus
+        focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
-        Accessible.onPressAction: tile.clicked()
+        Accessible.onPressAction: if (tile.enabled) tile.clicked()
         background: Rectangle {
+            FocusRing { shown: tile.visualFocus; cornerRadius: parent.radius }
             radius: Theme.radius
             color: tile.down ? Theme.keyFacePressed : Theme.keyFace
             border.color: Qt.darker(Theme.keyFace, 1.4)
@@ -55,10 +56,11 @@ Rectangle {
         property string detail
         default property alias iconContent: iconBox.data
         implicitHeight: 72
-        focusPolicy: Qt.NoFocus
+        focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
-        Accessible.onPressAction: row.clicked()
+        Accessible.onPressAction: if (row.enabled) row.clicked()
         background: Rectangle {
+            FocusRing { shown: row.visualFocus; cornerRadius: parent.radius }
             radius: Theme.radius
             color: row.down ? Theme.keyFacePressed : Theme.keyFace
             border.color: Qt.darker(Theme.keyFace, 1.4)
@@ -88,7 +90,7 @@ Rectangle {
                 Text {
                     width: parent.width
                     text: row.detail
-                    color: "#9aa5b1"
+                    color: Theme.onKeySecondary
                     font.pixelSize: Theme.fontSmall
                     elide: Text.ElideRight
                 }
@@ -98,7 +100,7 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 name: "disclosure"
-                color: "#9aa5b1"
+                color: Theme.onKeySecondary
                 width: 20
                 height: 20
             }
@@ -106,7 +108,7 @@ Rectangle {
     }
 
     component SectionLabel: Text {
-        color: "#9aa5b1"
+        color: Theme.secondaryText
         font.pixelSize: Theme.fontSmall
         font.bold: true
         font.letterSpacing: 1
@@ -120,9 +122,9 @@ Rectangle {
 
         Column {
             id: content
-            x: Theme.spacingL
+            x: Math.round((root.width - width) / 2)
             y: Theme.spacingXL
-            width: root.width - 2 * Theme.spacingL
+            width: Math.min(root.width - 2 * Theme.spacingL, Theme.maxContentWidth)
             spacing: Theme.spacing
 
             SectionLabel { text: qsTr("POWER") }
@@ -241,7 +243,7 @@ Rectangle {
                 }
                 Text {
                     id: stateText
-                    color: "#9aa5b1"
+                    color: Theme.secondaryText
                     font.pixelSize: Theme.fontSmall
                     text: (root.controller.isEnigma2 ? qsTr("Enigma2 receiver") : qsTr("Enigma1 receiver"))
                           + " · " + (root.controller.isConnected ? qsTr("connected") : qsTr("not connected"))

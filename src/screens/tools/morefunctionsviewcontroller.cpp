@@ -3,6 +3,7 @@
 #include "http.h"
 #include "log.h"
 #include "navigationcontroller.h"
+#include "receiverlabel.h"
 #include "requests.h"
 #include "satfinderviewcontroller.h"
 #include "settingsviewcontroller.h"
@@ -138,7 +139,7 @@ void MoreFunctionsViewController::executeRCCommand(const QString &code)
 void MoreFunctionsViewController::presentSheet()
 {
     auto *alert = new AlertView(QStringLiteral("Can't connect to Dreambox"),
-                                QStringLiteral("Please make sure your iPhone is connected before using Kelvaro"),
+                                ReceiverLabel::unreachableMessage(ReceiverLabel::hostOfBaseUrl(m_hostName)),
                                 this, std::nullopt, {QStringLiteral("Ok")});
     alert->show();
 }
