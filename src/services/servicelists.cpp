@@ -7,6 +7,7 @@
 #include "requests.h"
 #include "threads.h"
 #include "servicecaches.h"
+#include "serviceentry.h"
 #include "xmltoobjectparser.h"
 
 #include <QPointer>
@@ -104,6 +105,20 @@ std::optional<QString> ChannelList::reference(qsizetype row) const
     if (const auto *channels = std::get_if<E2ServiceList>(&m_list))
         return channels->at(row)->e2servicereference();
     return std::get<ServiceList>(m_list).at(row)->reference();
+}
+
+bool ChannelList::isSeparator(qsizetype row) const
+{
+    return ServiceEntry::isSeparator(reference(row));
+}
+
+ChannelList ChannelList::withoutHidden() const
+{
+    ChannelList shown = *this;
+    std::visit([](auto &list) {
+        list.removeIf([](const auto &entry) { return entry && ServiceEntry::isHidden(*entry); });
+    }, shown.m_list);
+    return shown;
 }
 
 const E2ServiceList &ChannelList::enigma2() const

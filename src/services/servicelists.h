@@ -69,6 +69,10 @@ public:
     std::optional<QString> name(qsizetype row) const;
     // `e2servicereference` or `reference`: what zap and guide requests are sent with.
     std::optional<QString> reference(qsizetype row) const;
+    // The row is a heading inside the bouquet (ServiceEntry), not a channel.
+    bool isSeparator(qsizetype row) const;
+    // The same list without the entries the user hid; readFailed() carries over.
+    ChannelList withoutHidden() const;
 
     const E2ServiceList &enigma2() const;
     const ServiceList &enigma1() const;

@@ -79,13 +79,16 @@ ListView {
         required property var values
         required property bool selected
         required property var deletable
+        required property var cellStyle
+        // A section header, or a row whose cell is a heading inside the section: drawn alike.
+        readonly property bool heading: kind === "header" || cellStyle === TableViewCell.Heading
         readonly property bool customCell: kind === "row" && interfaceFile !== undefined && String(interfaceFile) !== ""
 
         x: list.sideMargin
         width: ListView.view.width - 2 * list.sideMargin
         height: kind === "header" ? Theme.headerHeight : rowHeight
         objectName: kind === "header" ? "header_" + section : "row_" + section + "_" + row
-        Accessible.role: kind === "header" ? Accessible.Heading : Accessible.ListItem
+        Accessible.role: heading ? Accessible.Heading : Accessible.ListItem
         Accessible.name: Theme.displayText(text)
         // A state the row shows beyond its text (the day section, "running now"), from the cell.
         Accessible.description: kind === "row" && values && values.accessibleDescription
@@ -94,11 +97,11 @@ ListView {
         // The checkmark (the current channel, the active receiver) is the row's checked state.
         Accessible.checkable: kind === "row" && accessory === TableViewCell.Checkmark
         Accessible.checked: kind === "row" && accessory === TableViewCell.Checkmark
-        Accessible.onPressAction: if (kind !== "header") list.table.tapRow(index)
+        Accessible.onPressAction: if (!heading) list.table.tapRow(index)
 
         // header
         Rectangle {
-            visible: entry.kind === "header"
+            visible: entry.heading
             anchors.fill: parent
             // The grouped-form header of the settings screen, so every list and form reads alike.
             color: Theme.background
@@ -115,7 +118,7 @@ ListView {
         // row
         Rectangle {
             id: rowFace
-            visible: entry.kind === "row"
+            visible: !entry.heading
             anchors.fill: parent
             readonly property bool lit: entry.selected || tap.pressed
             color: lit && entry.selectionStyle !== TableViewCell.SelectionNone

@@ -31,7 +31,7 @@ QVariantMap TableViewCell::labelsVariant() const
 
 QVariantMap TableViewCell::toVariant() const
 {
-    static const char *const styles[] = {"default", "subtitle", "value1", "value2"};
+    static const char *const styles[] = {"default", "subtitle", "value1", "value2", "heading"};
     return {
         {QStringLiteral("reuseIdentifier"), m_reuseIdentifier},
         {QStringLiteral("interfaceFile"), m_interfaceFile},
@@ -267,7 +267,7 @@ QStringList TableView::rowTexts()
 void TableView::tapRow(int flatIndex)
 {
     const std::optional<IndexPath> ip = pathAt(flatIndex);
-    if (!ip)
+    if (!ip || rowAt(flatIndex).cell.style() == TableViewCell::Heading)
         return;
     selectRowAtIndexPath(*ip, false);
     if (m_delegate)

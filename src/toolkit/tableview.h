@@ -57,7 +57,9 @@ struct Label
 namespace TableViewCellEnums {
 Q_NAMESPACE
 QML_NAMED_ELEMENT(TableViewCell)
-enum Style { Default, Subtitle, Value1, Value2 };
+// Heading: a row that titles the rows after it inside a section (drawn like a section header,
+// never selected or tapped, no accessory).
+enum Style { Default, Subtitle, Value1, Value2, Heading };
 Q_ENUM_NS(Style)
 enum AccessoryType { None, DisclosureIndicator, DetailDisclosureButton, Checkmark };
 Q_ENUM_NS(AccessoryType)

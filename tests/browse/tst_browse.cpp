@@ -35,11 +35,14 @@ void collect(QtMsgType type, const QMessageLogContext &context, const QString &m
 const QString User = QStringLiteral("root");
 const QString Password = QStringLiteral("s3cret");
 
+// The rows a channel screen shows for the bouquet: every entry in order, headings included,
+// but not those the user hid (flags field 512).
 QStringList namesOf(const sim::SimulatedReceiver::Bouquet &bouquet)
 {
     QStringList names;
     for (const auto &channel : bouquet.channels)
-        names << channel.name;
+        if (channel.reference.section(QLatin1Char(':'), 1, 1) != QLatin1String("512"))
+            names << channel.name;
     return names;
 }
 
@@ -128,6 +131,8 @@ private slots:
     void emptyListsShowEmptyTables();
     void channelTapOpensItsGuide_data() { addFirmwareRows(); }
     void channelTapOpensItsGuide();
+    void headingsOpenNothingAndHiddenEntriesStayHidden_data() { addFirmwareRows(); }
+    void headingsOpenNothingAndHiddenEntriesStayHidden();
     void epgNowPassesTheBouquetReference_data();
     void epgNowPassesTheBouquetReference();
     void searchKeyOpensResultsUnderTheOverlay();
@@ -311,9 +316,12 @@ void TestBrowse::bouquetRowsAndTheirCache()
     const auto favourites = m_receiver->bouquets().at(0);
     ChannelViewController *first = browse.open(0);
     QVERIFY(first);
-    QCOMPARE(first->tableView()->rowTexts(), namesOf(favourites));
-    for (int r = 0; r < favourites.channels.size(); ++r)
-        QCOMPARE(first->tableView()->accessoryAt({0, r}), TableViewCell::DisclosureIndicator);
+    const QStringList shown = namesOf(favourites);
+    QCOMPARE(first->tableView()->rowTexts(), shown);
+    // Channels lead to their guide; the bouquet's headings lead nowhere.
+    for (int r = 0; r < shown.size(); ++r)
+        QCOMPARE(first->tableView()->accessoryAt({0, r}),
+                 first->resultArray().isSeparator(r) ? TableViewCell::None : TableViewCell::DisclosureIndicator);
     QVERIFY(!first->zapMode());
     browse.back();
     m_receiver->clearRequestLog();
@@ -322,7 +330,7 @@ void TestBrowse::bouquetRowsAndTheirCache()
     QVERIFY(second != first);
     QCOMPARE(browse.bouquets->channelViewController(), second);
     QCOMPARE(second->tableView()->rowTexts(), namesOf(favourites));
-    QCOMPARE(browse.rowsOnArrival.last(), int(favourites.channels.size()));
+    QCOMPARE(browse.rowsOnArrival.last(), int(shown.size()));
     QVERIFY(m_receiver->requestLog().isEmpty());
 
     // The bouquet list is shared with the zap browser's cache and emptied with it.
@@ -425,6 +433,58 @@ void TestBrowse::channelTapOpensItsGuide()
     QCOMPARE(requestsStartingWith(log, isEnigma2 ? "/web/epgservice?sRef=" : "/xml/serviceepg?ref=").size(), 1);
     QVERIFY(requestsStartingWith(log, isEnigma2 ? "/web/zap" : "/cgi-bin/zapTo").isEmpty());
     QVERIFY(guide->tableView()->rowTexts().contains(QStringLiteral("Tom & Jerry")));
+}
+
+void TestBrowse::headingsOpenNothingAndHiddenEntriesStayHidden()
+{
+    BrowseStack browse;
+    for (int b : {0, 1}) { // "Favourites (TV)" and "News & Sport" both hold headings
+        const auto bouquet = m_receiver->bouquets().at(b);
+        ChannelViewController *channels = browse.open(b);
+        QVERIFY(channels);
+        TableView *table = channels->tableView();
+        QStringList headings;
+        for (const auto &entry : bouquet.channels) {
+            const QString flags = entry.reference.section(QLatin1Char(':'), 1, 1);
+            if (flags == QLatin1String("64"))
+                headings << entry.name;
+            if (flags == QLatin1String("512"))
+                QVERIFY2(!table->rowTexts().contains(entry.name), qPrintable(entry.name));
+        }
+        QVERIFY(!headings.isEmpty());
+        // Headings keep their place among the channels, drawn as headings without a disclosure.
+        QCOMPARE(table->rowTexts(), namesOf(bouquet));
+        QStringList drawnAsHeadings;
+        for (int r = 0; r < table->numberOfRowsInSection(0); ++r) {
+            const QVariantMap cell = table->cellAt({0, r});
+            if (cell.value("style") != QLatin1String("heading"))
+                continue;
+            drawnAsHeadings << table->textAt({0, r});
+            QCOMPARE(table->accessoryAt({0, r}), TableViewCell::None);
+            QCOMPARE(cell.value("selectionStyle").toInt(), int(TableViewCell::SelectionNone));
+        }
+        QCOMPARE(drawnAsHeadings, headings);
+
+        // Neither a tap nor the delegate call opens a guide for a heading, nor asks for one.
+        const int heading = int(table->rowTexts().indexOf(headings.first()));
+        m_receiver->clearRequestLog();
+        table->tapRow(table->flatIndexOf(0, heading));
+        channels->didSelectRowAtIndexPath({0, heading});
+        KelvaroTest::waitForIdle();
+        QCOMPARE(browse.nav->topViewController(), channels);
+        QVERIFY(!table->indexPathForSelectedRow());
+        QVERIFY(!channels->eventViewController());
+        QVERIFY(m_receiver->requestLog().isEmpty());
+
+        // The channel under it still opens its guide.
+        table->tapRow(table->flatIndexOf(0, heading + 1));
+        KelvaroTest::waitForIdle();
+        auto *guide = KelvaroTest::top<EventViewController>(browse.nav.get());
+        QVERIFY(guide);
+        QCOMPARE(guide->serviceName(), std::optional<QString>(table->textAt({0, heading + 1})));
+        browse.back();
+        browse.back();
+    }
 }
 
 void TestBrowse::epgNowPassesTheBouquetReference_data()

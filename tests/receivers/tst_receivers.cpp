@@ -77,6 +77,8 @@ private slots:
     void selectingAProfileMakesItActiveAndResetsTabs();
     void choosingInEditModeAlsoResetsTabsOneToThree();
     void editModeOpensSettingsOnTheTappedProfile();
+    void saveRefusesWhatIsNotAHost_data();
+    void saveRefusesWhatIsNotAHost();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
     void deleteOfANewProfileShowsNothing();
@@ -233,6 +235,83 @@ void TestReceivers::saveWritesProfileAndActiveReceiver()
     QVERIFY(m_credentials->contents().values().contains(QStringLiteral("p@ss word/#1")));
 }
 
+void TestReceivers::saveRefusesWhatIsNotAHost_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("position"); // 1: an existing profile, -1: a new one
+    const QList<QPair<QString, bool>> hosts = {
+        {"dreambox", true}, {"box.local:8080", true}, {"192.168.1.20", true}, {"192.168.1.20:80", true},
+        {"[fd00::20]:8080", true},
+        {"box.local/#", false}, {"box?x=1", false}, {"box.local/web", false},
+        {"evil.example/#", false}, // the login would go to evil.example
+        {"root@box.local", false}, {"http://box.local", false}, {"box local", false},
+        {"box.local:70000", false}, {"fd00::20", false}, {"", false}};
+    for (const auto &[host, accepted] : hosts)
+        for (int position : {1, -1})
+            QTest::addRow("%s %s", position < 0 ? "new" : "existing", host.isEmpty() ? "(empty)" : qPrintable(host))
+                << host << accepted << position;
+}
+
+void TestReceivers::saveRefusesWhatIsNotAHost()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, accepted);
+    QFETCH(int, position);
+    makeProfiles({makeProfile("10.0.0.1", "root", "first-pw", "Living room", true),
+                  makeProfile("10.0.0.2", "root", "second-pw", "Bedroom", true)});
+    m_store->writeActiveProfile("10.0.0.1", "root", "first-pw", true);
+    ConnectionStatus::connectionStatus()->setActiveReceiver("10.0.0.1", "root", "first-pw", true);
+    fillCaches();
+    const QVariantList before = list();
+    const QString prefsBefore = readAll(m_store->settingsFile());
+    const auto credentialsBefore = m_credentials->contents();
+
+    auto *settings = new SettingsViewController;
+    settings->setDreamboxListIndexInt(position);
+    NavigationController nav(new Dummy(QStringLiteral("Root")));
+    KelvaroTest::appear(&nav);
+    nav.pushViewController(settings, false);
+    QSignalSpy messages(settings, &SettingsViewController::hostMessageChanged);
+    settings->setHostnameOutet(host);
+    settings->setPasswordOutlet(QStringLiteral("new-pw"));
+    settings->setNameOutlet(QStringLiteral("Cabin"));
+    logLines.clear();
+    settings->saveSettings();
+
+    if (accepted) {
+        QVERIFY(settings->hostMessage().isEmpty());
+        QCOMPARE(messages.count(), 0);
+        QCOMPARE(nav.depth(), 1);
+        QCOMPARE(ConnectionStatus::connectionStatus()->ipAddress(), std::optional<QString>(host));
+        QCOMPARE(m_store->readActiveProfile().host, std::optional<QString>(host));
+        QCOMPARE(list().size(), position < 0 ? 3 : 2);
+        return;
+    }
+    // Refused: the screen stays with the typed values and a sentence under the host field.
+    QCOMPARE(nav.depth(), 2);
+    QCOMPARE(settings->title(), QStringLiteral("Settings"));
+    QCOMPARE(settings->hostnameOutet(), host);
+    QVERIFY(settings->hostMessage().contains(QStringLiteral("Nothing was saved")));
+    QCOMPARE(messages.count(), 1);
+    // Nothing stored: the list, the active receiver, the preferences and the passwords as they were.
+    QCOMPARE(list(), before);
+    QCOMPARE(m_store->readActiveProfile().host, std::optional<QString>(QStringLiteral("10.0.0.1")));
+    QCOMPARE(ConnectionStatus::connectionStatus()->ipAddress(), std::optional<QString>(QStringLiteral("10.0.0.1")));
+    QVERIFY(!cachesEmpty());
+    QCOMPARE(readAll(m_store->settingsFile()), prefsBefore);
+    QCOMPARE(m_credentials->contents(), credentialsBefore);
+    QVERIFY(!logLines.contains(QRegularExpression("^I Save ")));
+
+    // Correcting the host clears the sentence; the next save goes through.
+    settings->setHostnameOutet(QStringLiteral("cabin.local"));
+    QVERIFY(settings->hostMessage().isEmpty());
+    settings->saveSettings();
+    QCOMPARE(nav.depth(), 1);
+    QCOMPARE(m_store->readActiveProfile().host, std::optional<QString>(QStringLiteral("cabin.local")));
+    QCOMPARE(list().size(), position < 0 ? 3 : 2);
+}
+
 void TestReceivers::selectingAProfileMakesItActiveAndResetsTabs()
 {
     makeProfiles({makeProfile("10.0.0.1", "root", "first-pw", "Living room", true),
@@ -358,6 +437,7 @@ void TestReceivers::editModeOpensSettingsOnTheTappedProfile()
     QCOMPARE(fresh->DreamboxListIndexInt(), -1);
     QVERIFY(fresh->nameOutlet().isEmpty());
     fresh->setNameOutlet(QStringLiteral("Cabin"));
+    fresh->setHostnameOutet(QStringLiteral("cabin.local"));
     fresh->saveSettings();
     QCOMPARE(nav.topViewController(), receivers);
     // The mode survives the round trip; the new profile is listed.

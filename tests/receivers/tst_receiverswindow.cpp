@@ -147,7 +147,30 @@ void TestReceiversWindow::receiversSettingsAndKeypad()
     QCOMPARE(textOf(w, "title"), QStringLiteral("Settings"));
     QCOMPARE(textOf(w, "hostnameOutet"), QStringLiteral("cabin.local"));
     QCOMPARE(textOf(w, "nameOutlet"), QStringLiteral("Cabin"));
+
+    // A host with a fragment is refused on save: the screen stays, says why, and stores nothing.
+    const QVariantList before = *ConnectionStatus::connectionStatus()->myDreamBoxList();
+    const std::optional<QString> activeBefore = m_store->readActiveProfile().host;
+    QVERIFY(!w.findItem("hostMessage")); // only a refused save shows it
+    QVERIFY(typeInto(w, "hostnameOutet", QStringLiteral("box.local/#")));
+    QVERIFY(KelvaroTest::click(w, "saveSettings"));
+    QVERIFY(KelvaroTest::settle(w));
+    QCOMPARE(receiverStack->topViewController(), settings);
+    QCOMPARE(textOf(w, "title"), QStringLiteral("Settings"));
+    QQuickItem *hostMessage = w.findItem("hostMessage");
+    QVERIFY(hostMessage && hostMessage->isVisible());
+    QQuickItem *hostField = w.findItem("hostnameOutet");
+    QVERIFY(hostField);
+    // Under the host field, on the screen.
+    QVERIFY(hostMessage->mapToScene({0, 0}).y() >= hostField->mapToScene({0, hostField->height()}).y());
+    QCOMPARE(hostMessage->property("text").toString(), settings->hostMessage());
+    QVERIFY(!settings->hostMessage().isEmpty());
+    QCOMPARE(*ConnectionStatus::connectionStatus()->myDreamBoxList(), before);
+    QCOMPARE(m_store->readActiveProfile().host, activeBefore);
+    QVERIFY(w.saveScreenshot(shot("settings-bad-host")));
+
     QVERIFY(typeInto(w, "hostnameOutet", QStringLiteral("10.1.1.5")));
+    QVERIFY(!hostMessage->isVisible()); // gone once the host is being corrected
     QVERIFY(typeInto(w, "nameOutlet", QStringLiteral("Cabin upstairs")));
     QVERIFY(KelvaroTest::click(w, "enigma2Outlet"));
     QVERIFY(KelvaroTest::settle(w));

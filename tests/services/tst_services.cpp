@@ -4,11 +4,14 @@
 #include "e2service.h"
 #include "record.h"
 #include "service.h"
+#include "serviceentry.h"
 #include "servicelists.h"
 #include "xmltoobjectparser.h"
 
 #include <QTemporaryFile>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(ServiceEntry::Kind)
 
 namespace {
 
@@ -106,6 +109,11 @@ private slots:
     void cachedEnigma1ListIsServedWithoutCutting();
     void enigma2BouquetWithoutReferenceIsNeverCached();
     void bouquetAndChannelListRows();
+
+    void entryKinds_data();
+    void entryKinds();
+    void hiddenEntriesLeaveTheChannelList_data();
+    void hiddenEntriesLeaveTheChannelList();
 };
 
 void TestServices::init()
@@ -548,6 +556,95 @@ void TestServices::bouquetAndChannelListRows()
     QVERIFY(channels.enigma2().isEmpty());
     QVERIFY(ServiceLists::ChannelList().isEnigma2());
     QCOMPARE(ServiceLists::ChannelList().count(), 0);
+}
+
+void TestServices::entryKinds_data()
+{
+    QTest::addColumn<std::optional<QString>>("reference");
+    QTest::addColumn<ServiceEntry::Kind>("kind");
+    using K = ServiceEntry::Kind;
+    QTest::newRow("satellite channel") << std::optional<QString>("1:0:19:283D:3FB:1:C00000:0:0:0:") << K::Channel;
+    QTest::newRow("heading") << std::optional<QString>("1:64:1:0:0:0:0:0:0:0::--- News ---") << K::Separator;
+    QTest::newRow("numbered heading") << std::optional<QString>("1:320:2:0:0:0:0:0:0:0::Sport") << K::Separator;
+    QTest::newRow("hidden channel") << std::optional<QString>("1:512:1:2F21:441:1:C00000:0:0:0:") << K::Hidden;
+    QTest::newRow("hidden heading") << std::optional<QString>("1:832:0:0:0:0:0:0:0:0::") << K::Hidden;
+    QTest::newRow("heading, nothing after the flags") << std::optional<QString>("1:64") << K::Separator;
+    // A URL after the flags may hold ":64" or ":512" itself: only the second field counts.
+    QTest::newRow("IPTV with flag-like URL") << std::optional<QString>("4097:0:1:0:0:0:0:0:0:0:http%3a//h/x?a=:64:512:Live")
+                                             << K::Channel;
+    QTest::newRow("bouquet") << std::optional<QString>("1:7:1:0:0:0:0:0:0:0:FROM BOUQUET \"userbouquet.tv\" ORDER BY bouquet")
+                             << K::Channel;
+    QTest::newRow("flags not a number") << std::optional<QString>("1:x64:1:0:0:0:0:0:0:0:") << K::Channel;
+    QTest::newRow("flags in hex") << std::optional<QString>("1:0x40:1:0:0:0:0:0:0:0:") << K::Channel;
+    QTest::newRow("no second field") << std::optional<QString>("64") << K::Channel;
+    QTest::newRow("empty") << std::optional<QString>("") << K::Channel;
+    QTest::newRow("none") << std::optional<QString>() << K::Channel;
+}
+
+void TestServices::entryKinds()
+{
+    QFETCH(std::optional<QString>, reference);
+    QFETCH(ServiceEntry::Kind, kind);
+    QCOMPARE(ServiceEntry::kindOf(reference), kind);
+    e2service e2;
+    e2.setE2servicereference(reference);
+    service e1;
+    e1.setReference(reference);
+    QCOMPARE(ServiceEntry::isSeparator(e2), kind == ServiceEntry::Kind::Separator);
+    QCOMPARE(ServiceEntry::isSeparator(e1), kind == ServiceEntry::Kind::Separator);
+    QCOMPARE(ServiceEntry::isHidden(e2), kind == ServiceEntry::Kind::Hidden);
+    QCOMPARE(ServiceEntry::isHidden(e1), kind == ServiceEntry::Kind::Hidden);
+}
+
+void TestServices::hiddenEntriesLeaveTheChannelList_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::addColumn<bool>("readFailed");
+    QTest::newRow("enigma2") << true << false;
+    QTest::newRow("enigma2 cut-off list") << true << true;
+    QTest::newRow("enigma1") << false << false;
+}
+
+void TestServices::hiddenEntriesLeaveTheChannelList()
+{
+    QFETCH(bool, isEnigma2);
+    QFETCH(bool, readFailed);
+    const QList<QPair<QString, QString>> entries = {
+        {"1:64:1:0:0:0:0:0:0:0::News", "News"}, {"1:0:1:1:1:1:C00000:0:0:0:", "One"},
+        {"1:512:1:2:1:1:C00000:0:0:0:", "Hidden"}, {"1:0:1:3:1:1:C00000:0:0:0:", "Three"},
+        {"1:832:0:0:0:0:0:0:0:0::Hidden heading", "Hidden heading"}};
+    ServiceLists::ChannelList list;
+    if (isEnigma2) {
+        E2ServiceList records;
+        for (const auto &[reference, name] : entries) {
+            auto record = std::make_shared<e2service>();
+            record->setE2servicereference(reference);
+            record->setE2servicename(name);
+            records << record;
+        }
+        list = readFailed ? ServiceLists::ChannelList::failure(records) : ServiceLists::ChannelList(records);
+    } else {
+        ServiceList records;
+        for (const auto &[reference, name] : entries) {
+            auto record = std::make_shared<service>();
+            record->setReference(reference);
+            record->setName(name);
+            records << record;
+        }
+        list = ServiceLists::ChannelList(records);
+    }
+    const ServiceLists::ChannelList shown = list.withoutHidden();
+    QStringList names;
+    QList<bool> separators;
+    for (qsizetype row = 0; row < shown.count(); ++row) {
+        names << shown.name(row).value_or(QString());
+        separators << shown.isSeparator(row);
+    }
+    QCOMPARE(names, (QStringList{"News", "One", "Three"}));
+    QCOMPARE(separators, (QList<bool>{true, false, false}));
+    QCOMPARE(shown.readFailed(), readFailed);
+    QCOMPARE(shown.isEnigma2(), isEnigma2);
+    QCOMPARE(list.count(), qsizetype(entries.size())); // the cached list itself is left whole
 }
 
 QTEST_GUILESS_MAIN(TestServices)

@@ -9,6 +9,9 @@
 #include "simulatedreceiver.h"
 #include "url.h"
 
+#include "e2service.h"
+#include "service.h"
+
 #include <QtTest>
 
 using sim::FaultKind;
@@ -80,11 +83,14 @@ int rowOf(TableView *table, const QString &text)
     return int(table->rowTexts().indexOf(text));
 }
 
+// The rows a channel screen shows for the bouquet: every entry in order, headings included,
+// but not those the user hid (flags field 512).
 QStringList namesOf(const sim::SimulatedReceiver::Bouquet &bouquet)
 {
     QStringList names;
     for (const auto &channel : bouquet.channels)
-        names << channel.name;
+        if (channel.reference.section(QLatin1Char(':'), 1, 1) != QLatin1String("512"))
+            names << channel.name;
     return names;
 }
 
@@ -105,6 +111,11 @@ QList<int> markedRows(TableView *table)
         if (table->accessoryAt({0, r}) == TableViewCell::Checkmark)
             rows << r;
     return rows;
+}
+
+bool isHeading(TableView *table, int row)
+{
+    return table->cellAt({0, row}).value(QStringLiteral("style")) == QLatin1String("heading");
 }
 
 QString zapPath(bool isEnigma2)
@@ -138,6 +149,10 @@ private slots:
     void currentChannelIsMarked();
     void tapMovesTheMarkAndZaps_data();
     void tapMovesTheMarkAndZaps();
+    void headingsNeitherZapNorCarryTheMark_data() { addFirmwareRows(); }
+    void headingsNeitherZapNorCarryTheMark();
+    void namesakesLoseTheMarkToTheTappedRow_data();
+    void namesakesLoseTheMarkToTheTappedRow();
     void tapOnTheMarkedRowZapsAgain_data() { addFirmwareRows(); }
     void tapOnTheMarkedRowZapsAgain();
     void refusedOrUnansweredZapStillMovesTheMark_data();
@@ -385,6 +400,114 @@ void TestZap::tapMovesTheMarkAndZaps()
         QVERIFY(!line.contains(Password));
 }
 
+void TestZap::headingsNeitherZapNorCarryTheMark()
+{
+    QFETCH(bool, isEnigma2);
+    const auto favourites = m_receiver->bouquets().at(0);
+    ZapStack zap;
+    ChannelZapViewController *channels = zap.open(0);
+    QVERIFY(channels);
+    TableView *table = channels->tableView();
+    QCOMPARE(table->rowTexts(), namesOf(favourites));
+    QVERIFY(!table->rowTexts().contains(QStringLiteral("sixx (hidden)")));
+    QCOMPARE(channels->resultArray().count(), table->numberOfRowsInSection(0));
+    const int heading = rowOf(table, QStringLiteral("Documentary & Travel"));
+    QVERIFY(heading > 0);
+    QVERIFY(isHeading(table, heading));
+    QCOMPARE(table->accessoryAt({0, heading}), TableViewCell::None);
+    QVERIFY(!isHeading(table, heading + 1));
+
+    const QString title = channels->title();
+    const std::optional<QString> current = ConnectionStatus::connectionStatus()->currentChannel();
+    m_receiver->clearRequestLog();
+    table->tapRow(table->flatIndexOf(0, heading));
+    channels->didSelectRowAtIndexPath({0, heading});
+    QVERIFY(requestsStartingWith(m_receiver->requestLog(), zapPath(isEnigma2)).isEmpty());
+    QCOMPARE(markedRows(table), QList<int>{0});
+    QCOMPARE(channels->lastIndexPath(), std::optional<IndexPath>(IndexPath{0, 0}));
+    QCOMPARE(channels->title(), title);
+    QCOMPARE(ConnectionStatus::connectionStatus()->currentChannel(), current);
+    QVERIFY(!table->indexPathForSelectedRow());
+    QCOMPARE(m_receiver->currentServiceName(), QStringLiteral("Das Erste HD"));
+}
+
+void TestZap::namesakesLoseTheMarkToTheTappedRow_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::addColumn<bool>("drawnFirst"); // every row drawn before the first tap
+    for (bool e2 : {true, false}) {
+        const char *fw = e2 ? "enigma2" : "enigma1";
+        QTest::addRow("%s namesakes drawn before the tap", fw) << e2 << true;
+        QTest::addRow("%s namesakes drawn after the tap", fw) << e2 << false;
+    }
+}
+
+void TestZap::namesakesLoseTheMarkToTheTappedRow()
+{
+    QFETCH(bool, isEnigma2);
+    QFETCH(bool, drawnFirst);
+    // One channel listed twice under one name (two satellites, two feeds), another between them.
+    QMap<QString, QString> references;
+    for (const auto &channel : m_receiver->bouquets().at(0).channels)
+        references.insert(channel.name, channel.reference);
+    const QList<QPair<QString, QString>> rows = {
+        {"Sport Live", references.value("ZDF HD")}, {"arte HD", references.value("arte HD")},
+        {"Sport Live", references.value("3sat HD")}};
+    ServiceLists::ChannelList list;
+    if (isEnigma2) {
+        E2ServiceList channels;
+        for (const auto &[name, reference] : rows) {
+            auto entry = std::make_shared<e2service>();
+            entry->setE2servicename(name);
+            entry->setE2servicereference(reference);
+            channels << entry;
+        }
+        list = ServiceLists::ChannelList(channels);
+    } else {
+        ServiceList channels;
+        for (const auto &[name, reference] : rows) {
+            auto entry = std::make_shared<service>();
+            entry->setName(name);
+            entry->setReference(reference);
+            channels << entry;
+        }
+        list = ServiceLists::ChannelList(channels);
+    }
+    ZapStack zap;
+    ChannelZapViewController *channels = zap.open(0);
+    QVERIFY(channels);
+    ConnectionStatus::connectionStatus()->setCurrentChannel(QStringLiteral("Sport Live"));
+    channels->showResult(list);
+    TableView *table = channels->tableView();
+
+    int tapped = 0;
+    if (drawnFirst) {
+        // As first shown, every row of the current channel's name is marked; the last one drawn
+        // is the remembered one.
+        QCOMPARE(markedRows(table), (QList<int>{0, 2}));
+        QCOMPARE(channels->lastIndexPath(), std::optional<IndexPath>(IndexPath{0, 2}));
+        tapped = 1;
+    }
+    m_receiver->clearRequestLog();
+    table->tapRow(table->flatIndexOf(0, tapped));
+    QCOMPARE(markedRows(table), QList<int>{tapped});
+    QCOMPARE(channels->lastIndexPath(), std::optional<IndexPath>(IndexPath{0, tapped}));
+    const QStringList zaps = requestsStartingWith(m_receiver->requestLog(), zapPath(isEnigma2));
+    QCOMPARE(zaps.size(), 1);
+    QCOMPARE(m_receiver->currentServiceName(), tapped == 0 ? QStringLiteral("ZDF HD") : QStringLiteral("arte HD"));
+
+    // The second namesake: it alone carries the mark, its zap reaches its own reference.
+    table->tapRow(table->flatIndexOf(0, 2));
+    QCOMPARE(markedRows(table), QList<int>{2});
+    QCOMPARE(channels->lastIndexPath(), std::optional<IndexPath>(IndexPath{0, 2}));
+    QCOMPARE(channels->title(), QStringLiteral("Sport Live"));
+    QCOMPARE(m_receiver->currentServiceName(), QStringLiteral("3sat HD"));
+
+    // A new list is first shown again: the marks follow the name once more.
+    channels->showResult(list);
+    QCOMPARE(markedRows(table), (QList<int>{0, 2}));
+}
+
 void TestZap::tapOnTheMarkedRowZapsAgain()
 {
     QFETCH(bool, isEnigma2);
@@ -544,10 +667,12 @@ void TestZap::badAnswersGiveEmptyOrPartialLists()
             QVERIFY(names.size() <= expected.size());
             QCOMPARE(names, expected.mid(0, names.size()));
         }
-        // Still usable: a tap moves the mark.
-        if (!names.isEmpty()) {
-            TableView *table = channels->tableView();
-            const int last = int(names.size()) - 1;
+        // Still usable: a tap on the last channel (a cut-off list may end on a heading) moves the mark.
+        TableView *table = channels->tableView();
+        int last = int(names.size()) - 1;
+        while (last >= 0 && isHeading(table, last))
+            --last;
+        if (last >= 0) {
             table->tapRow(table->flatIndexOf(0, last));
             QCOMPARE(channels->lastIndexPath(), std::optional<IndexPath>(IndexPath{0, last}));
         }

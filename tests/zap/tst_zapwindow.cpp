@@ -8,6 +8,7 @@
 #include "windowtestmain.h"
 #include "simulatedreceiver.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -45,6 +46,7 @@ private:
 void TestZapWindow::initTestCase()
 {
     QVERIFY(m_receiver.start());
+    QAccessible::setActive(true);
     QDir().mkpath(QStringLiteral(KELVARO_BUILD_DIR "/screenshots"));
     ConnectionStatus *status = ConnectionStatus::connectionStatus();
     status->setActiveReceiver(m_receiver.hostAndPort(), QStringLiteral("root"), QStringLiteral("pw"), true);
@@ -96,6 +98,27 @@ void TestZapWindow::openABouquetAndZap()
     QCOMPARE(textOf(w, "title"), m_receiver.currentServiceName());
     QCOMPARE(channels->tableView()->accessoryAt({0, 0}), TableViewCell::Checkmark);
     QCOMPARE(channels->tableView()->textAt({0, 0}), m_receiver.currentServiceName());
+
+    // A heading inside the bouquet: read out as a heading, and a tap on it changes nothing.
+    const int heading = int(channels->tableView()->rowTexts().indexOf("Documentary & Travel"));
+    QVERIFY(heading > 0);
+    QQuickItem *headingItem = w.findItem(QStringLiteral("row_0_%1").arg(heading));
+    QVERIFY(headingItem);
+    QAccessibleInterface *headingA11y = QAccessible::queryAccessibleInterface(headingItem);
+    QVERIFY(headingA11y);
+    QCOMPARE(headingA11y->role(), QAccessible::Heading);
+    QCOMPARE(headingA11y->text(QAccessible::Name), QStringLiteral("Documentary & Travel"));
+    QQuickItem *channelItem = w.findItem(QStringLiteral("row_0_%1").arg(heading + 1));
+    QVERIFY(channelItem);
+    QCOMPARE(QAccessible::queryAccessibleInterface(channelItem)->role(), QAccessible::ListItem);
+    QVERIFY(KelvaroTest::click(w, QStringLiteral("row_0_%1").arg(heading)));
+    QVERIFY(KelvaroTest::settle(w));
+    QCOMPARE(m_receiver.currentServiceName(), QStringLiteral("Das Erste HD"));
+    QCOMPARE(textOf(w, "title"), QStringLiteral("Das Erste HD"));
+    QCOMPARE(channels->tableView()->accessoryAt({0, 0}), TableViewCell::Checkmark);
+    QVERIFY(!channels->tableView()->indexPathForSelectedRow());
+    QVERIFY(!channels->tableView()->rowTexts().contains(QStringLiteral("sixx (hidden)")));
+    QVERIFY(w.saveScreenshot(shot("zap-channels-headings")));
 
     // Tap another: the receiver switches, the mark and the title follow.
     const int row = int(channels->tableView()->rowTexts().indexOf("Travel & Living HD"));

@@ -12,6 +12,7 @@
 namespace {
 
 const QString CellIdentifier = QStringLiteral("Cell");
+const QString HeadingIdentifier = QStringLiteral("Heading");
 
 } // namespace
 
@@ -46,7 +47,7 @@ void ChannelViewController::viewWillAppear(bool animated)
 
 void ChannelViewController::showResult(const ServiceLists::ChannelList &list)
 {
-    m_resultArray = list;
+    m_resultArray = list.withoutHidden();
     tableView()->reloadData();
 }
 
@@ -63,6 +64,15 @@ int ChannelViewController::numberOfRowsInSection(int section)
 
 TableViewCell *ChannelViewController::cellForRowAtIndexPath(const IndexPath &indexPath)
 {
+    if (m_resultArray.isSeparator(indexPath.row)) {
+        TableViewCell *heading = tableView()->dequeueReusableCellWithIdentifier(HeadingIdentifier);
+        if (!heading)
+            heading = new TableViewCell(HeadingIdentifier, TableViewCell::Heading);
+        heading->textLabel().text = m_resultArray.name(indexPath.row).value_or(QString());
+        heading->setAccessoryType(TableViewCell::None);
+        heading->setSelectionStyle(TableViewCell::SelectionNone);
+        return heading;
+    }
     TableViewCell *cell = tableView()->dequeueReusableCellWithIdentifier(CellIdentifier);
     if (!cell)
         cell = new TableViewCell(CellIdentifier);
@@ -73,7 +83,8 @@ TableViewCell *ChannelViewController::cellForRowAtIndexPath(const IndexPath &ind
 
 void ChannelViewController::didSelectRowAtIndexPath(const IndexPath &indexPath)
 {
-    if (indexPath.row < 0 || indexPath.row >= m_resultArray.count())
+    // A heading names the channels below it; it has no guide.
+    if (indexPath.row < 0 || indexPath.row >= m_resultArray.count() || m_resultArray.isSeparator(indexPath.row))
         return;
     NavigationController *navigation = navigationController();
     if (!navigation)

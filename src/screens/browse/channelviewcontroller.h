@@ -24,7 +24,8 @@ public:
     void viewWillAppear(bool animated) override;
 
     // showResult: — replaces the list and reloads the table, so a list handed over while the
-    // screen is already shown (a cache miss) appears at once.
+    // screen is already shown (a cache miss) appears at once. Entries the user hid are left out;
+    // headings stay in place as heading rows that open nothing.
     void showResult(const ServiceLists::ChannelList &list);
     const ServiceLists::ChannelList &resultArray() const { return m_resultArray; }
 

@@ -134,6 +134,19 @@ Rectangle {
                         value: page.controller.hostnameOutet
                         onEdited: (text) => page.controller.hostnameOutet = text
                     }
+                    Text { // why the last save was refused
+                        objectName: "hostMessage"
+                        visible: text !== ""
+                        Layout.fillWidth: true
+                        Layout.margins: Theme.spacingS
+                        Layout.leftMargin: Theme.spacingL
+                        text: page.controller.hostMessage
+                        wrapMode: Text.Wrap
+                        font.pixelSize: Theme.fontSmall
+                        color: Qt.darker(Theme.destructive, 1.3) // the plain red is too light for small text
+                        Accessible.role: Accessible.AlertMessage
+                        Accessible.name: text
+                    }
                     FieldRow {
                         label: qsTr("User name")
                         fieldName: "usernameOutlet"

@@ -4,6 +4,7 @@
 #include "log.h"
 #include "navigationcontroller.h"
 #include "profilestore.h"
+#include "url.h"
 
 namespace {
 
@@ -43,12 +44,21 @@ void SettingsViewController::viewDidAppear(bool animated)
     m_password = profile.value(ProfileKey::Password).toString();
     m_name = profile.value(ProfileKey::Name).toString();
     m_enigma2 = profile.value(ProfileKey::IsEnigma2).toString() == QLatin1String("Y");
+    setHostMessage(QString());
     emit fieldsChanged();
     emit credentialMessageChanged();
 }
 
 void SettingsViewController::saveSettings()
 {
+    // The base URL puts the host in unescaped: a path, query, fragment or user part there would
+    // send every request, login included, somewhere else. Such a host is not saved at all.
+    if (!Url::isValidHost(m_host)) {
+        setHostMessage(QStringLiteral("Nothing was saved: enter only a host name or IP address with an "
+                                      "optional port, such as dreambox.local or 192.168.1.20:8080."));
+        return;
+    }
+    setHostMessage(QString());
     ProfileStore *store = ProfileStore::shared();
     const bool storeWasReachable = store && store->credentialStoreReachable();
 
@@ -115,6 +125,7 @@ void SettingsViewController::setHostnameOutet(const QString &text)
     if (m_host == text)
         return;
     m_host = text;
+    setHostMessage(QString()); // the refused text is being corrected
     emit fieldsChanged();
 }
 
@@ -148,6 +159,14 @@ void SettingsViewController::setEnigma2Outlet(bool on)
         return;
     m_enigma2 = on;
     emit fieldsChanged();
+}
+
+void SettingsViewController::setHostMessage(const QString &message)
+{
+    if (m_hostMessage == message)
+        return;
+    m_hostMessage = message;
+    emit hostMessageChanged();
 }
 
 QString SettingsViewController::credentialMessage() const

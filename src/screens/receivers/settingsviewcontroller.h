@@ -24,6 +24,8 @@ class SettingsViewController : public ViewController, public ActionSheetDelegate
                    NOTIFY dreamboxListIndexIntChanged)
     // The delete control is offered for an existing profile, not for a new one (-1).
     Q_PROPERTY(bool deleteEnabled READ deleteEnabled NOTIFY dreamboxListIndexIntChanged)
+    // Empty unless the last save was refused for the host; the sentence shown under the host field.
+    Q_PROPERTY(QString hostMessage READ hostMessage NOTIFY hostMessageChanged)
     // Empty while the credential store works; otherwise what the user must know about passwords.
     Q_PROPERTY(QString credentialMessage READ credentialMessage NOTIFY credentialMessageChanged)
 public:
@@ -33,7 +35,9 @@ public:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
 
-    // The save action: writes the active profile and the list entry, then returns.
+    // The save action: writes the active profile and the list entry, then returns. A host field
+    // that is not only a host (Url::isValidHost) refuses the save: nothing is written, the screen
+    // stays and hostMessage says why.
     Q_INVOKABLE void saveSettings();
     // The delete action: asks "Are you sure?" for an existing profile.
     Q_INVOKABLE void deleteAction();
@@ -57,6 +61,7 @@ public:
 
     bool deleteEnabled() const { return m_index >= 0; }
     QString credentialMessage() const;
+    QString hostMessage() const { return m_hostMessage; }
 
 signals:
     void fieldsChanged();
@@ -64,9 +69,13 @@ signals:
     // The host, user and password fields give up the keyboard (the window drops their focus).
     void resignFirstResponder();
     void credentialMessageChanged();
+    void hostMessageChanged();
 
 private:
+    void setHostMessage(const QString &message);
+
     QString m_host, m_password, m_user, m_name;
+    QString m_hostMessage;
     bool m_enigma2 = false;
     int m_index = 0;
 };

@@ -10,6 +10,7 @@
 namespace {
 
 const QString CellIdentifier = QStringLiteral("Cell");
+const QString HeadingIdentifier = QStringLiteral("Heading");
 const QString DefaultTitle = QStringLiteral("Kelvaro");
 
 } // namespace
@@ -43,7 +44,10 @@ void ChannelZapViewController::viewWillAppear(bool animated)
 
 void ChannelZapViewController::showResult(const ServiceLists::ChannelList &list)
 {
-    m_resultArray = list;
+    m_resultArray = list.withoutHidden();
+    m_lastIndexPath.reset();
+    m_markedRows.clear();
+    m_marksByName = true;
     tableView()->reloadData();
 }
 
@@ -60,42 +64,62 @@ int ChannelZapViewController::numberOfRowsInSection(int section)
 
 TableViewCell *ChannelZapViewController::cellForRowAtIndexPath(const IndexPath &indexPath)
 {
+    const std::optional<QString> name = m_resultArray.name(indexPath.row);
+    if (m_resultArray.isSeparator(indexPath.row)) {
+        TableViewCell *heading = tableView()->dequeueReusableCellWithIdentifier(HeadingIdentifier);
+        if (!heading)
+            heading = new TableViewCell(HeadingIdentifier, TableViewCell::Heading);
+        heading->textLabel().text = name.value_or(QString());
+        heading->setAccessoryType(TableViewCell::None);
+        heading->setSelectionStyle(TableViewCell::SelectionNone);
+        return heading;
+    }
     TableViewCell *cell = tableView()->dequeueReusableCellWithIdentifier(CellIdentifier);
     if (!cell)
         cell = new TableViewCell(CellIdentifier);
-    const std::optional<QString> name = m_resultArray.name(indexPath.row);
     cell->textLabel().text = name.value_or(QString());
-    // The receiver's channel is known by its name only: exact, case-sensitive equality.
-    const std::optional<QString> current = ConnectionStatus::connectionStatus()->currentChannel();
-    if (name && current && *name == *current) {
-        cell->setAccessoryType(TableViewCell::Checkmark);
-        m_lastIndexPath = indexPath;
+    bool marked = false;
+    if (m_marksByName) {
+        // The receiver's channel is known by its name only: exact, case-sensitive equality.
+        const std::optional<QString> current = ConnectionStatus::connectionStatus()->currentChannel();
+        marked = name && current && *name == *current;
+        if (marked)
+            m_lastIndexPath = indexPath;
     } else {
-        cell->setAccessoryType(TableViewCell::None);
+        marked = m_lastIndexPath == indexPath;
     }
+    if (marked && !m_markedRows.contains(indexPath))
+        m_markedRows.append(indexPath);
+    cell->setAccessoryType(marked ? TableViewCell::Checkmark : TableViewCell::None);
     return cell;
 }
 
 void ChannelZapViewController::didSelectRowAtIndexPath(const IndexPath &indexPath)
 {
-    if (indexPath.row < 0 || indexPath.row >= m_resultArray.count())
+    // A heading names the channels below it: nothing to zap to, no mark, no title.
+    if (indexPath.row < 0 || indexPath.row >= m_resultArray.count() || m_resultArray.isSeparator(indexPath.row))
         return;
     const std::optional<QString> name = m_resultArray.name(indexPath.row);
     const std::optional<IndexPath> marked = m_lastIndexPath;
     const bool moveMark = m_zapMode && (!marked || *marked != indexPath);
     if (moveMark)
         setTitle(name.value_or(QString()));
-    if (m_zapMode)
-        m_lastIndexPath = indexPath;
     ConnectionStatus::connectionStatus()->setCurrentChannel(name);
-    if (moveMark) {
-        // The table keeps each row as first drawn; redrawing the tapped row (now the current
-        // channel) and the one marked before moves the mark. The tapped row stays highlighted
-        // until the zap has been answered.
-        QList<IndexPath> rows{indexPath};
-        if (marked)
-            rows.append(*marked);
-        tableView()->reloadRowsAtIndexPaths(rows);
+    if (m_zapMode) {
+        // From the first tap on, the mark is the tapped row alone, not every row of its name.
+        // The table keeps each row as first drawn; redrawing the tapped row and every row marked
+        // before moves the mark. The tapped row stays highlighted until the zap has been answered.
+        m_lastIndexPath = indexPath;
+        m_marksByName = false;
+        QList<IndexPath> rows;
+        if (moveMark)
+            rows.append(indexPath);
+        for (const IndexPath &row : std::as_const(m_markedRows))
+            if (row != indexPath)
+                rows.append(row);
+        m_markedRows = {indexPath};
+        if (!rows.isEmpty())
+            tableView()->reloadRowsAtIndexPaths(rows);
     }
     if (m_zapMode) {
         const QPointer<ChannelZapViewController> self(this);

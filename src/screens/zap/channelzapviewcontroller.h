@@ -25,7 +25,9 @@ public:
     void viewWillAppear(bool animated) override;
 
     // showResult: — replaces the list and reloads the table, so a list handed over while the
-    // screen is already shown appears at once.
+    // screen is already shown appears at once. Entries the user hid are left out; headings stay
+    // in place as heading rows that never zap or carry the mark. Until the first tap on the new
+    // list every row named like the current channel is marked as it is drawn.
     void showResult(const ServiceLists::ChannelList &list);
     const ServiceLists::ChannelList &resultArray() const { return m_resultArray; }
 
@@ -41,7 +43,8 @@ public:
     int numberOfRowsInSection(int section) override;
     TableViewCell *cellForRowAtIndexPath(const IndexPath &indexPath) override;
     // Moves the mark and the title to the row, makes it the current channel and zaps (waiting
-    // for the receiver's answer, at most the short time-out).
+    // for the receiver's answer, at most the short time-out). From then on only the tapped row
+    // is marked: every row marked before is redrawn without it. A heading does nothing.
     void didSelectRowAtIndexPath(const IndexPath &indexPath) override;
 
     // zapTo: — switches the receiver to the channel; true when it accepted.
@@ -63,6 +66,9 @@ signals:
 private:
     ServiceLists::ChannelList m_resultArray;
     std::optional<IndexPath> m_lastIndexPath;
+    // Rows drawn with the mark since the list was shown; marked by name until the first tap.
+    QList<IndexPath> m_markedRows;
+    bool m_marksByName = true;
     std::optional<QString> m_currentChannel;
     bool m_zapMode = false;
 };
