@@ -31,6 +31,7 @@ void XMLToObjectParser::beginParse(const QString &className)
     m_currentNodeName.reset();
     m_currentNodeContent.reset();
     m_broken = false;
+    m_input = XmlInput();
     m_reader = std::make_unique<QXmlStreamReader>();
     m_reader->setNamespaceProcessing(false);
 }
@@ -43,13 +44,17 @@ bool XMLToObjectParser::addData(const QByteArray &piece)
     // may arrive in a piece of its own) can add nothing; fed on, the reader would call it an error.
     if (m_reader->tokenType() == QXmlStreamReader::EndDocument)
         return true;
-    m_reader->addData(piece);
+    m_reader->addData(m_input.take(piece));
     readTokens();
     return !m_broken;
 }
 
 void XMLToObjectParser::endParse(bool complete, const QString &fetchError, QString *parseError)
 {
+    if (m_reader && !m_broken && m_reader->tokenType() != QXmlStreamReader::EndDocument) {
+        m_reader->addData(m_input.finish());
+        readTokens();
+    }
     QString error;
     if (m_reader && m_reader->hasError()) {
         // Still waiting for more data when the data ended: the document was cut off.

@@ -193,7 +193,7 @@ void TestRemote::activeReceiverLoaded()
     m_nav->endAppearanceTransition();
     QVERIFY(!root->isConnected());
     KelvaroTest::waitForIdle();
-    QCOMPARE(m_receiver.requestLog(), QStringList{QStringLiteral("/channels/getcurrent")});
+    QCOMPARE(m_receiver.commandLog(), QStringList{QStringLiteral("/channels/getcurrent")});
     QVERIFY(root->isConnected());
     QCOMPARE(root->hostNameDNS(), Url::baseUrl(QStringLiteral("admin"), QString(), m_receiver.hostAndPort()));
 }
@@ -269,7 +269,7 @@ void TestRemote::keyTable()
         const bool channelKey = code == QLatin1String("105") || code == QLatin1String("106") || code == QLatin1String("352");
         if (channelKey && !menuAfter)
             expected << queryPath(isEnigma2);
-        QCOMPARE(m_receiver.requestLog(), expected);
+        QCOMPARE(m_receiver.commandLog(), expected);
         QCOMPARE(m_receiver.keysPressed().value(m_receiver.keysPressed().size() - 1), code);
         QVERIFY(KelvaroTest::alerts().isEmpty());
     }
@@ -301,7 +301,7 @@ void TestRemote::menuState()
         QVERIFY(QMetaObject::invokeMethod(root, op.toLatin1().constData()));
         KelvaroTest::waitForIdle(); // one key at a time, so the log order is the press order
     }
-    QCOMPARE(m_receiver.requestLog(), expected);
+    QCOMPARE(m_receiver.commandLog(), expected);
 }
 
 void TestRemote::disconnectedKeys_data()
@@ -332,7 +332,7 @@ void TestRemote::disconnectedKeys()
         QCOMPARE(alert->buttonTitles(), (QStringList{QStringLiteral("Cancel"), QStringLiteral("Reconnect")}));
         QCOMPARE(alert->cancelButtonIndex(), 0);
     }
-    QVERIFY(m_receiver.requestLog().isEmpty());
+    QVERIFY(m_receiver.commandLog().isEmpty());
     QVERIFY(m_receiver.keysPressed().isEmpty());
     // The log lines belong to the press, sent or not.
     QVERIFY(logLines().contains(QStringLiteral("OK")));
@@ -425,7 +425,7 @@ void TestRemote::reconnectAlert()
     QVERIFY(KelvaroTest::answerAlert(answer));
     KelvaroTest::waitForIdle();
     const bool reconnect = answer == 1;
-    QCOMPARE(m_receiver.requestLog(), reconnect ? QStringList{queryPath(true)} : QStringList());
+    QCOMPARE(m_receiver.commandLog(), reconnect ? QStringList{queryPath(true)} : QStringList());
     QCOMPARE(root->isConnected(), reconnect);
     QCOMPARE(root->title(), reconnect ? m_receiver.currentServiceName() : QStringLiteral("Kelvaro"));
     QVERIFY(KelvaroTest::alerts().isEmpty());
@@ -453,7 +453,7 @@ void TestRemote::mediaKeys()
 
     QVERIFY(QMetaObject::invokeMethod(root, operation.toLatin1().constData()));
     // No waiting: the request has been answered before the operation returns.
-    QCOMPARE(m_receiver.requestLog(), QStringList{QStringLiteral("/cgi-bin/videocontrol?command=") + command});
+    QCOMPARE(m_receiver.commandLog(), QStringList{QStringLiteral("/cgi-bin/videocontrol?command=") + command});
     QCOMPARE(m_receiver.videoCommands(), QStringList{command});
     QCOMPARE(logLines().value(logLines().size() - 1), command);
 
@@ -464,7 +464,7 @@ void TestRemote::mediaKeys()
     QVERIFY(!root->isConnected());
     QVERIFY(QMetaObject::invokeMethod(root, operation.toLatin1().constData()));
     QCOMPARE(KelvaroTest::alerts().size(), 1);
-    QVERIFY(m_receiver.requestLog().isEmpty());
+    QVERIFY(m_receiver.commandLog().isEmpty());
 }
 
 void TestRemote::mediaButtonsFollowFirmware()
@@ -493,7 +493,7 @@ void TestRemote::firstRun()
     QCOMPARE(m_nav->depth(), 2);
     QCOMPARE(root->title(), QStringLiteral("Kelvaro"));
     QVERIFY(!root->isConnected());
-    QVERIFY(m_receiver.requestLog().isEmpty());
+    QVERIFY(m_receiver.commandLog().isEmpty());
     QVERIFY(KelvaroTest::alerts().isEmpty());
 
     const QVariantList list = ConnectionStatus::connectionStatus()->myDreamBoxList().value_or(QVariantList());
@@ -509,7 +509,7 @@ void TestRemote::firstRun()
     // Back on the main screen, still without a host: the same settings screen opens again.
     m_nav->popViewControllerAnimated(false);
     QCOMPARE(KelvaroTest::top<SettingsViewController>(m_nav.get()), settings);
-    QVERIFY(m_receiver.requestLog().isEmpty());
+    QVERIFY(m_receiver.commandLog().isEmpty());
 }
 
 // Tools get the screen's copies before every push; the screenshot needs a connected receiver.

@@ -202,7 +202,8 @@ void TestSimulator::guideSpansYesterdayToThreeDaysAhead()
     // The same request a moment later describes the same events.
     QCOMPARE(m_sim->guide(m_sim->bouquets().first().channels.first().reference).first().id, guide.first().id);
 
-    for (const auto &c : m_sim->bouquets().first().channels)
+    const QList<SimulatedReceiver::Bouquet> bouquets = m_sim->bouquets(); // a copy outlives the loop
+    for (const auto &c : bouquets.first().channels)
         if (isSeparator(c) || c.reference.startsWith("4097:"))
             QVERIFY(m_sim->guide(c.reference).isEmpty());
 }
@@ -454,7 +455,8 @@ void TestSimulator::mainAnswers()
     QFETCH(QByteArray, holds);
     m_sim->setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
 
-    const Http::StatusAndBody answer = Http::sendB(base() + url);
+    // Some answers (a search for a common word) are longer than a form B answer may be.
+    const Reply answer = get(base() + url);
     QCOMPARE(answer.status, status);
     QVERIFY2(answer.body.contains(holds), answer.body.left(2000).constData());
     if (!contentType.isEmpty())
@@ -484,7 +486,8 @@ void TestSimulator::escapingFollowsTheFirmware()
     const std::optional<QByteArray> e2 = Http::sendA(Requests::channelList(base(), Favourites));
     QVERIFY(e2);
     QStringList names;
-    for (const auto &c : m_sim->bouquets().first().channels)
+    const QList<SimulatedReceiver::Bouquet> bouquets = m_sim->bouquets(); // a copy outlives the loop
+    for (const auto &c : bouquets.first().channels)
         names << c.name;
     QCOMPARE(texts(*e2, "e2servicename"), names);
     QVERIFY(e2->contains("<e2servicename>Travel &amp; Living HD</e2servicename>"));
@@ -851,7 +854,7 @@ void TestSimulator::faults()
     QFETCH(QString, kind);
     QFETCH(QString, record);
     m_sim->setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
-    const Http::StatusAndBody whole = Http::sendB(base() + url);
+    const Reply whole = get(base() + url);
     QVERIFY(whole.status == 200);
     const std::optional<sim::FaultKind> fault = sim::faultKindFromName(kind);
     QVERIFY(fault);
@@ -861,7 +864,22 @@ void TestSimulator::faults()
     m_sim->setFault(prefix, sim::FaultKind::Malformed);
     m_sim->setFault(prefix, *fault); // setting a prefix again replaces its kind
 
-    const Http::StatusAndBody got = Http::sendB(base() + url, kind == "no-answer" ? 300 : 5000);
+    Http::StatusAndBody got;
+    if (kind == "oversized") {
+        // Longer than forms A and B take: read as the lists are, through form D.
+        QByteArray body;
+        const Http::StreamResult result = Http::fetchD(base() + url, [&](const QByteArray &piece) {
+            body += piece;
+            return true;
+        }, 20000);
+        QCOMPARE(result, Http::StreamResult::Finished);
+        got = {200, body};
+    } else if (kind == "no-answer") {
+        got = Http::sendB(base() + url, 300);
+    } else {
+        const Reply reply = get(base() + url);
+        got = {reply.status, reply.body};
+    }
     if (kind == "no-answer") {
         QCOMPARE(got.status, 0);
         QVERIFY(got.body.isEmpty());
@@ -908,7 +926,10 @@ void TestSimulator::faults()
                  tag.constData());
         QByteArray repaired = got.body;
         repaired.remove(at, 1);
-        QCOMPARE(repaired, whole.body); // one byte, nothing else changed
+        // One byte, nothing else changed (but the clock, when the two answers straddle a second).
+        static const QRegularExpression clock(QStringLiteral("<e2eventcurrenttime>\\d+"));
+        const auto withoutClock = [](const QByteArray &body) { return QString::fromLatin1(body).replace(clock, QString()); };
+        QCOMPARE(withoutClock(repaired), withoutClock(whole.body));
         QStringDecoder utf8(QStringDecoder::Utf8);
         const QString decoded = utf8(got.body);
         QVERIFY(utf8.hasError());
