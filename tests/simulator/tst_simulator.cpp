@@ -959,7 +959,7 @@ void TestSimulator::faults()
     QCOMPARE(Http::sendB(base() + "/satFinder").status, 200);
     m_sim->clearFaults();
     if (kind != "oversized") {
-        const Http::StatusAndBody again = Http::sendB(base() + url);
+        const Reply again = get(base() + url);
         QCOMPARE(again.status, 200);
         QCOMPARE(again.body.size(), whole.body.size());
     }
