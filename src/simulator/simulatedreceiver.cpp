@@ -499,9 +499,12 @@ void SimulatedReceiver::Private::handle(const httplib::Request &req, httplib::Re
             return;
         }
     }
-    if (std::optional<Answer> gate = sessionGate(req, path)) {
-        send(res, *gate, std::nullopt, dripMs);
-        return;
+    // Session mode answers before the command does; a fault on the path still shows.
+    if (fault != FaultKind::Http500) {
+        if (std::optional<Answer> gate = sessionGate(req, path)) {
+            send(res, *gate, fault, dripMs);
+            return;
+        }
     }
 
     Answer a = fault == FaultKind::Http500 ? html(pages::serverError(), 500)
