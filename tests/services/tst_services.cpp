@@ -94,6 +94,8 @@ private slots:
     void pieceByPieceEqualsWhole_data();
     void pieceByPieceEqualsWhole();
     void brokenPieceStopsTheReading();
+    void misEncodedNameIsReadWhole_data();
+    void misEncodedNameIsReadWhole();
 
     void splitServiceList_data();
     void splitServiceList();
@@ -344,6 +346,48 @@ void TestServices::pieceByPieceEqualsWhole()
     parser.endParse(true, QString(), &pieceError);
     QCOMPARE(describeAll(parser.items(), fields), whole);
     QCOMPARE(pieceError.isEmpty(), wholeError.isEmpty());
+}
+
+void TestServices::misEncodedNameIsReadWhole_data()
+{
+    QTest::addColumn<QByteArray>("names"); // the names' bytes, one per line
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("one 0xFF byte") << QByteArray("ARD\nDas \xff Erste\nZDF") << QStringList {"ARD", "Das \uFFFD Erste", "ZDF"};
+    QTest::newRow("Latin-1 letter in a UTF-8 list") << QByteArray("M\xfcnchen\n\xc3\xa4") << QStringList {"M\uFFFDnchen", "\u00e4"};
+    QTest::newRow("letter cut short") << QByteArray("Caf\xc3\nx\xe2\x82") << QStringList {"Caf\uFFFD", "x\uFFFD"};
+    QTest::newRow("surrogate, overlong form") << QByteArray("\xed\xa0\x80\n\xc0\xaf") << QStringList {"\uFFFD\uFFFD\uFFFD", "\uFFFD\uFFFD"};
+}
+
+// A mis-encoded channel name costs that one name a letter, never the list; and the records are
+// the same however the answer was cut into pieces.
+void TestServices::misEncodedNameIsReadWhole()
+{
+    QFETCH(QByteArray, names);
+    QFETCH(QStringList, expected);
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<e2servicelist>\n";
+    for (const QByteArray &name : names.split('\n'))
+        xml += "\t<e2service>\n\t\t<e2servicereference>1:0:1</e2servicereference>\n\t\t<e2servicename>" + name
+             + "</e2servicename>\n\t</e2service>\n";
+    xml += "</e2servicelist>\n";
+    const auto namesOf = [](const XMLToObjectParser::Items &items) {
+        QStringList out;
+        for (const auto &item : items)
+            out << item->valueForKey(QStringLiteral("e2servicename")).value_or(QStringLiteral("-"));
+        return out;
+    };
+    QString error;
+    QCOMPARE(namesOf(XMLToObjectParser().parseXMLAtData(xml, "e2service", &error).items()), expected);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    for (qsizetype at = 0; at <= xml.size(); ++at) {
+        XMLToObjectParser parser;
+        parser.beginParse("e2service");
+        parser.addData(xml.left(at));
+        parser.addData(xml.mid(at));
+        QString pieceError;
+        parser.endParse(true, QString(), &pieceError);
+        if (namesOf(parser.items()) != expected || !pieceError.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("split at %1: %2 %3").arg(at).arg(namesOf(parser.items()).join('|'), pieceError)));
+    }
 }
 
 void TestServices::brokenPieceStopsTheReading()
