@@ -278,6 +278,10 @@ QByteArray badUtf8(const QByteArray &body)
     qsizetype at = textStart + (textEnd - textStart) / 2;
     while (at > textStart && (static_cast<unsigned char>(body.at(at)) & 0xC0) == 0x80)
         --at;
+    // Nor inside a character reference ("&amp;"), which would break the XML besides the encoding.
+    const qsizetype reference = body.lastIndexOf('&', at - 1);
+    if (reference >= textStart && body.indexOf(';', reference) >= at)
+        at = reference;
     return out.insert(at, '\xFF');
 }
 

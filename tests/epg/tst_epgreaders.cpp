@@ -479,6 +479,9 @@ private slots:
             QTest::addRow("%s truncated", name) << firmware << sim::FaultKind::Truncated;
             QTest::addRow("%s malformed", name) << firmware << sim::FaultKind::Malformed;
             QTest::addRow("%s oversized", name) << firmware << sim::FaultKind::Oversized;
+            QTest::addRow("%s reset halfway", name) << firmware << sim::FaultKind::Reset;
+            QTest::addRow("%s endless element text", name) << firmware << sim::FaultKind::Endless;
+            QTest::addRow("%s bad UTF-8", name) << firmware << sim::FaultKind::BadUtf8;
         }
     }
     void faultsOverHttp()
@@ -495,6 +498,21 @@ private slots:
         receiver.setFault(e2 ? QStringLiteral("/web/epgservice") : QStringLiteral("/xml/serviceepg"), fault);
         QString error;
         const QStringList rows = fetch<EnigmaEventXMLReader>(url, &error);
+        if (fault == sim::FaultKind::BadUtf8) {
+            // Read whole; the one bad byte is a U+FFFD in one title.
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QCOMPARE(rows.size(), whole.size());
+            int changed = 0;
+            for (int i = 0; i < rows.size(); ++i) {
+                if (rows.at(i) != whole.at(i)) {
+                    ++changed;
+                    QCOMPARE(rows.at(i).count(QChar(0xFFFD)), 1);
+                    QCOMPARE(QString(rows.at(i)).remove(QChar(0xFFFD)), whole.at(i));
+                }
+            }
+            QCOMPARE(changed, 1);
+            return;
+        }
         QVERIFY(!rows.isEmpty());
         QCOMPARE(rows.last(), ErrorRow);
         QVERIFY(!error.isEmpty());
