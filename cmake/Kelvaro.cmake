@@ -18,4 +18,11 @@ function(kelvaro_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false")
+  # Under AddressSanitizer: Qt WebEngine (Chromium inside libQt6WebEngineCore) frees objects with
+  # a sized delete of another type's size, both sides inside that library (seen when a web view
+  # is destroyed). ASan cannot suppress this check by library, so it is off for the tests that can
+  # load WebEngine, and for no other.
+  if(KELVARO_SANITIZE AND "${ARG_LIBS}" MATCHES "Qt6::WebView")
+    set_property(TEST ${name} PROPERTY ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0")
+  endif()
 endfunction()
