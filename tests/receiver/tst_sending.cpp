@@ -642,6 +642,9 @@ void TestSending::currentChannelQuery_data()
     QTest::newRow("enigma1 playing") << false << true << QString() << true;
     QTest::newRow("enigma1 error page is no answer") << false << true << "http500" << false;
     QTest::newRow("enigma1 no answer") << false << true << "no-answer" << false;
+    // Half a name is no name: the answer that did not arrive whole is no answer at all.
+    QTest::newRow("enigma1 cut off halfway") << false << true << "reset" << false;
+    QTest::newRow("enigma2 cut off halfway") << true << true << "reset" << false;
 }
 
 void TestSending::currentChannelQuery()
