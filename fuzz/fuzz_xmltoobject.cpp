@@ -2,6 +2,7 @@
 // input's first byte says) give the same records and the same verdict.
 #include "xmltoobjectparser.h"
 
+#include <QDebug>
 #include <QStringList>
 #include <cstdint>
 #include <cstdlib>
@@ -45,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QString piecesError;
     parser.endParse(true, QString(), &piecesError);
     const QStringList pieces = describe(parser.items(), keys);
+    if (qEnvironmentVariableIsSet("FUZZ_SHOW"))
+        qWarning() << whole << wholeError << pieces << piecesError;
     if (pieces != whole || piecesError.isEmpty() != wholeError.isEmpty())
         std::abort();
     return 0;

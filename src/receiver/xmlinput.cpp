@@ -10,15 +10,25 @@ const QByteArray Replacement = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
 
 } // namespace
 
+namespace {
+
+// The XML declaration's encoding attribute, given as "UTF-8" instead.
+QString declaredUtf8(QString text)
+{
+    static const QRegularExpression encoding(QStringLiteral("^(\\x{FEFF}?\\s*<\\?xml[^>]*?encoding\\s*=\\s*[\"'])([^\"']*)"));
+    return text.replace(encoding, QStringLiteral("\\1UTF-8"));
+}
+
+} // namespace
+
 QByteArray XmlInput::take(const QByteArray &piece)
 {
     if (m_decided)
-        return m_utf8 ? repair(piece) : piece;
+        return handOn(piece);
     m_head += piece;
     if (!decide(false))
         return QByteArray();
-    const QByteArray head = std::exchange(m_head, QByteArray());
-    return m_utf8 ? repair(head) : head;
+    return handOn(std::exchange(m_head, QByteArray()));
 }
 
 QByteArray XmlInput::finish()
@@ -26,40 +36,78 @@ QByteArray XmlInput::finish()
     QByteArray out;
     if (!m_decided) {
         decide(true);
-        const QByteArray head = std::exchange(m_head, QByteArray());
-        out = m_utf8 ? repair(head) : head;
+        out = handOn(std::exchange(m_head, QByteArray()));
     }
     if (!m_pending.isEmpty()) {
         m_pending.clear();
         m_need = 0;
-        out += Replacement;
+        out += m_renameEncoding ? renamed(QString(QChar(0xFFFD)), false) : Replacement;
     }
+    if (m_renameEncoding)
+        out += renamed(QString(), true);
     return out;
 }
 
-// Whether the answer is UTF-8 is known once its XML declaration has been seen (or there is none).
+QByteArray XmlInput::handOn(const QByteArray &data)
+{
+    if (m_decoder) {
+        const QString text = m_decoder->decode(data);
+        return m_renameEncoding ? renamed(text, false) : text.toUtf8();
+    }
+    QByteArray out = repair(data);
+    if (!std::exchange(m_started, true) && out.startsWith("\xEF\xBB\xBF"))
+        out.remove(0, 3); // the reader would skip it; without it every character counts the same
+    return m_renameEncoding ? renamed(QString::fromUtf8(out), false) : out;
+}
+
+// Holds the decoded start until the declaration is complete, then names UTF-8 in it. Only a
+// declaration closed within the first MaxDeclarationBytes characters counts, however it arrived.
+QByteArray XmlInput::renamed(const QString &text, bool atEnd)
+{
+    m_declaration += text;
+    const qsizetype close = m_declaration.indexOf(QLatin1String("?>"));
+    if (close < 0 && m_declaration.size() < MaxDeclarationBytes && !atEnd)
+        return QByteArray();
+    QString out = std::exchange(m_declaration, QString());
+    m_renameEncoding = false;
+    if (close >= 0 && close < MaxDeclarationBytes)
+        out = declaredUtf8(out.left(close)) + out.mid(close);
+    return out.toUtf8();
+}
+
+// The encoding is known once the XML declaration has been seen (or there is none).
 bool XmlInput::decide(bool atEnd)
 {
     const QByteArray &h = m_head;
-    if (h.startsWith("\xFE\xFF") || h.startsWith("\xFF\xFE")) {
-        m_utf8 = false; // UTF-16: QXmlStreamReader's own business
-    } else if (h.size() < 2 && !atEnd) {
+    if (h.size() < 2 && !atEnd)
         return false;
-    } else {
-        const QByteArray body = h.startsWith("\xEF\xBB\xBF") ? h.mid(3) : h;
-        const QByteArray opening = "<?xml";
-        if (body.size() < opening.size() && opening.startsWith(body) && !atEnd)
+    if (h.startsWith("\xFE\xFF") || h.startsWith("\xFF\xFE")) {
+        m_utf8 = false;
+        m_decoder.emplace(QStringDecoder::Utf16); // reads the byte-order mark
+        m_renameEncoding = true;
+        m_decided = true;
+        return true;
+    }
+    const QByteArray body = h.startsWith("\xEF\xBB\xBF") ? h.mid(3) : h;
+    const QByteArray opening = "<?xml";
+    if (body.size() < opening.size() && opening.startsWith(body) && !atEnd)
+        return false;
+    if (body.startsWith(opening)) {
+        const qsizetype close = body.indexOf("?>");
+        if (close < 0 && body.size() < MaxDeclarationBytes && !atEnd)
             return false;
-        if (body.startsWith(opening)) {
-            const qsizetype close = body.indexOf("?>");
-            if (close < 0 && body.size() < MaxDeclarationBytes && !atEnd)
-                return false;
-            static const QRegularExpression encoding(QStringLiteral("encoding\\s*=\\s*[\"']([A-Za-z0-9._-]+)[\"']"));
-            const QString declaration = QString::fromLatin1(close < 0 ? body : body.left(close));
-            const QRegularExpressionMatch match = encoding.match(declaration);
-            if (match.hasMatch()) {
-                const QString name = match.captured(1).toLower();
-                m_utf8 = name == QLatin1String("utf-8") || name == QLatin1String("utf8");
+        static const QRegularExpression encoding(QStringLiteral("encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+        const QString declaration = QString::fromLatin1(close < 0 ? body : body.left(close));
+        const QRegularExpressionMatch match = encoding.match(declaration);
+        if (match.hasMatch()) {
+            const QString name = match.captured(1).toLower();
+            if (name != QLatin1String("utf-8") && name != QLatin1String("utf8")) {
+                m_renameEncoding = true;
+                QStringDecoder decoder(name.toLatin1().constData());
+                if (decoder.isValid()) {
+                    m_utf8 = false;
+                    m_decoder.emplace(std::move(decoder));
+                }
             }
         }
     }

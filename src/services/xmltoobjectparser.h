@@ -69,6 +69,7 @@ public:
     void foundCharacters(const QString &string);
 
 private:
+    void feed(const QByteArray &utf8);
     void readTokens();
 
     QString m_className;
@@ -80,4 +81,10 @@ private:
     std::unique_ptr<QXmlStreamReader> m_reader;
     XmlInput m_input;
     bool m_broken = false; // an error other than "more data needed"
+    bool m_rootClosed = false;
+    int m_depth = 0;
+    qint64 m_fed = 0;     // characters handed to the reader so far
+    QString m_piece;      // the last of them
+    QString m_afterRoot;  // what came after the root element
+
 };

@@ -326,6 +326,17 @@ void TestServices::pieceByPieceEqualsWhole_data()
         << "service";
     QTest::newRow("broken halfway")
         << QByteArray("<l><service><name>1</name></service><service><name>2</nam></service></l>") << "service";
+    // Found by fuzzing: an encoding Qt does not know, bytes that are no UTF-8, content after a
+    // self-closed root; whole, the reader called it an error, piece by piece it did not.
+    QTest::newRow("unknown encoding, bad bytes, content after the root")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UT-F8\"?>\n<bouquet/>\n\t<bouq\t\n<u>\tetieference>1:7:1::na\x93" "\x93" "\x93" "\x93" "e)>\n\t\t<se2vice>\n\t\t\t<reference>1:0:1\xff" "\xff" "\xff" "\xff" "TF-8\"?>\n<e2servic\xff" "\xff" "\xff" "\xff" "\xff" "\xff" "\xff" "eml v.0\" encodi>1:\n=\"Uetoriteses.t</bouquetvs\" >\n") << "service";
+    QTest::newRow("declared Latin-1") << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><l><service><name>M\xfc" "nchen</name></service></l>")
+                                      << "service";
+    QTest::newRow("UTF-16 with its byte-order mark")
+        << QByteArray("\xff\xfe<\0l\0>\0<\0s\0e\0r\0v\0i\0c\0e\0>\0<\0n\0a\0m\0e\0>\0\xe4\0<\0/\0n\0a\0m\0e\0>\0<\0/\0s\0e\0r\0v\0i\0c\0e\0>\0<\0/\0l\0>\0", 82)
+        << "service";
+    QTest::newRow("a comment after the root, a second root after that")
+        << QByteArray("<l><service><name>1</name></service></l>\n<!-- end -->\n<l><service/></l>") << "service";
 }
 
 void TestServices::pieceByPieceEqualsWhole()
