@@ -175,7 +175,7 @@ void TestTools::powerCommandsReachTheReceiver()
     // The request is sent inside the handler: it has reached the receiver when the call returns.
     QVERIFY(QMetaObject::invokeMethod(tools, action.toLatin1().constData()));
 
-    QCOMPARE(distinct(m_sim->requestLog()), QSet<QString> {target});
+    QCOMPARE(distinct(m_sim->commandLog()), QSet<QString> {target});
     QCOMPARE(m_sim->inStandby(), inStandby);
     QCOMPARE(m_sim->rebootCount(), reboots);
     QCOMPARE(m_sim->keysPressed(), keys);
@@ -218,9 +218,9 @@ void TestTools::disconnectedShowsTheAlertAndSendsNothing()
     QVERIFY(QMetaObject::invokeMethod(tools, action.toLatin1().constData()));
 
     if (target.isEmpty())
-        QVERIFY2(m_sim->requestLog().isEmpty(), qPrintable(m_sim->requestLog().join(' ')));
+        QVERIFY2(m_sim->commandLog().isEmpty(), qPrintable(m_sim->commandLog().join(' ')));
     else
-        QCOMPARE(distinct(m_sim->requestLog()), QSet<QString> {target});
+        QCOMPARE(distinct(m_sim->commandLog()), QSet<QString> {target});
     QVERIFY(takeLog().isEmpty());
 
     if (!alert) {
@@ -241,7 +241,7 @@ void TestTools::disconnectedShowsTheAlertAndSendsNothing()
     QVERIFY(KelvaroTest::answerAlert(0));
     QVERIFY(KelvaroTest::alerts().isEmpty());
     QCOMPARE(m_nav->topViewController(), tools);
-    QVERIFY(m_sim->requestLog().isEmpty());
+    QVERIFY(m_sim->commandLog().isEmpty());
     QVERIFY(!m_sim->inStandby());
     QCOMPARE(m_sim->rebootCount(), 0);
 }
@@ -274,7 +274,7 @@ void TestTools::satfinderAndSettingsAreMadeOnceAndReused()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     tools->settings();
     QCOMPARE(KelvaroTest::top<SettingsViewController>(m_nav.get()), settings);
-    QVERIFY(m_sim->requestLog().isEmpty()); // opening screens sends no command
+    QVERIFY(m_sim->commandLog().isEmpty()); // opening screens sends no command
 }
 
 void TestTools::screenshotPageFollowsTheFirmware_data()
