@@ -4,7 +4,9 @@
 #include "currentchannel.h"
 #include "log.h"
 #include "tabbarcontroller.h"
+#include "streamrequests.h"
 #include "threads.h"
+#include "watching.h"
 #include "zap.h"
 
 namespace {
@@ -65,6 +67,8 @@ TableViewCell *ChannelZapViewController::cellForRowAtIndexPath(const IndexPath &
         cell = new TableViewCell(CellIdentifier);
     const std::optional<QString> name = m_resultArray.name(indexPath.row);
     cell->textLabel().text = name.value_or(QString());
+    cell->setValue(QStringLiteral("rowAction"),
+                   StreamRequests::canStream(m_resultArray.reference(indexPath.row)) ? tr("Watch") : QString());
     // The receiver's channel is known by its name only: exact, case-sensitive equality.
     const std::optional<QString> current = ConnectionStatus::connectionStatus()->currentChannel();
     if (name && current && *name == *current) {
@@ -104,6 +108,14 @@ void ChannelZapViewController::didSelectRowAtIndexPath(const IndexPath &indexPat
             return;
     }
     tableView()->deselectRowAtIndexPath(indexPath, true);
+}
+
+void ChannelZapViewController::rowActionTappedForRowWithIndexPath(const IndexPath &indexPath)
+{
+    if (indexPath.row < 0 || indexPath.row >= m_resultArray.count())
+        return;
+    Watching::watchChannel(m_resultArray.reference(indexPath.row).value_or(QString()),
+                           m_resultArray.name(indexPath.row).value_or(QString()));
 }
 
 bool ChannelZapViewController::zapTo(const QString &serviceReference)

@@ -43,6 +43,8 @@ public:
     // Moves the mark and the title to the row, makes it the current channel and zaps (waiting
     // for the receiver's answer, at most the short time-out).
     void didSelectRowAtIndexPath(const IndexPath &indexPath) override;
+    // The row's "Watch": the channel in a player on this device (Watching::watchChannel).
+    void rowActionTappedForRowWithIndexPath(const IndexPath &indexPath) override;
 
     // zapTo: — switches the receiver to the channel; true when it accepted.
     bool zapTo(const QString &serviceReference);
