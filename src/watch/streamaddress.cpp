@@ -127,7 +127,7 @@ void check(const Receiver &receiver, Stream &stream)
         code = StreamProbe::status(stream.address, StreamProbe::Login {receiver.user, receiver.password});
         stream.needsLogin = true;
     }
-    Log::line(QStringLiteral("Stream %1: %2").arg(Url::withoutUserInfo(stream.address)).arg(code));
+    Log::line(QStringLiteral("Stream %1: %2").arg(Url::withoutUserInfo(stream.address), QString::number(code)));
     stream.httpStatus = code;
     if (code >= 200 && code < 300)
         stream.status = Stream::Ready;
