@@ -18,7 +18,7 @@ struct Tr
     Q_DECLARE_TR_FUNCTIONS(Watching)
 };
 
-// Puts the address on the clipboard when "Copy address" is chosen; goes with its alert.
+// Puts the address on the clipboard when "Copy" is chosen; goes with its alert.
 class CopyAddress : public QObject, public AlertViewDelegate
 {
 public:
@@ -39,7 +39,7 @@ void tellNoPlayer(const QString &address)
     auto *alert = new AlertView(noPlayerTitle(),
                                 Tr::tr("Install mpv, VLC or Celluloid, or open this address in a player:\n\n%1")
                                     .arg(address),
-                                copy, Tr::tr("OK"), {Tr::tr("Copy address")});
+                                copy, Tr::tr("OK"), {Tr::tr("Copy")});
     copy->setParent(alert); // the alert deletes itself after its answer, and its delegate with it
     alert->show();
 }
