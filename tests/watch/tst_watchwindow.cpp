@@ -5,6 +5,8 @@
 #include "boquetzapviewcontroller.h"
 #include "channelzapviewcontroller.h"
 #include "connectionstatus.h"
+#include "currentmovieviewcontroller.h"
+#include "movie.h"
 #include "simulatedreceiver.h"
 #include "standinplayer.h"
 #include "watching.h"
@@ -30,6 +32,7 @@ class TestWatchWindow : public QObject
 private slots:
     void initTestCase();
     void watchFromTheZapList();
+    void watchARecording();
 
 private:
     sim::SimulatedReceiver m_receiver;
@@ -110,6 +113,36 @@ void TestWatchWindow::watchFromTheZapList()
     QVERIFY(w.saveScreenshot(shot("watch-no-tuner")));
     QVERIFY(KelvaroTest::answerAlert(0));
     m_receiver.setNoFreeTuner(false);
+}
+
+// The recording's detail: Watch hands the player the recording's file on the web interface, with
+// the web interface's login only inside the playlist.
+void TestWatchWindow::watchARecording()
+{
+    StandInPlayers players;
+    QVERIFY(players.isValid());
+    QVERIFY(players.install(QStringLiteral("vlc")));
+    m_receiver.setCredentials(QStringLiteral("root"), QStringLiteral("pw"));
+    sim::SimulatedReceiver::Movie recording = m_receiver.movies().first();
+    for (const auto &m : m_receiver.movies())
+        if (m.fileName.contains(QLatin1Char('&')))
+            recording = m;
+    auto movie = std::make_shared<Movie>();
+    movie->setSref(recording.reference);
+    movie->setFilename(recording.fileName);
+    movie->setTitle(recording.title);
+    CurrentMovieViewController detail;
+    detail.showResult(movie);
+    const QString before = m_receiver.currentServiceReference();
+    detail.watchButtonAction();
+    QVERIFY(players.waitForRun());
+    m_receiver.setCredentials({}, {});
+    const QString address = QStringLiteral("http://root:pw@") + m_receiver.hostAndPort() + QStringLiteral("/file?file=")
+                            + QString::fromLatin1(QUrl::toPercentEncoding(recording.fileName));
+    QVERIFY2(players.content().contains(QStringLiteral("\n") + address + QStringLiteral("\n")), qPrintable(players.content()));
+    QVERIFY(!players.arguments().join(QLatin1Char(' ')).contains(QStringLiteral("pw")));
+    QCOMPARE(m_receiver.currentServiceReference(), before); // not played on the receiver
+    QVERIFY(KelvaroTest::alerts().isEmpty());
 }
 
 KELVARO_WINDOW_TEST_MAIN(TestWatchWindow)
