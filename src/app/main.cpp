@@ -8,6 +8,7 @@
 #include "profilestore.h"
 #include "simulatedreceiver.h"
 #include "threads.h"
+#include "watching.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -95,6 +96,8 @@ int main(int argc, char *argv[])
     // start (QtWebView::initialize) it cost some 45 ms to the first frame and 20 MB of memory.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication app(argc, argv);
+    // Watch falls back to the desktop's handler for playlists when no player is installed.
+    Watching::useDesktopHandler();
     QCoreApplication::setApplicationName(QStringLiteral("kelvaro"));
     if (parser.isSet(verbose))
         Log::setVerbose(true);

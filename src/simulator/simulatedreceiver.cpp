@@ -376,6 +376,10 @@ struct SimulatedReceiver::Private
     QList<Movie> movies;
     QList<Timer> timers;
     bool hasTimerToggleStatus = true;
+    bool noFreeTuner = false;
+    bool hasStreamPlaylist = true;
+    QString streamUser, streamPassword;
+    QStringList streamLog;
     QStringList keys, videoCommands;
     QHash<QString, QString> sessions; // session id -> the client it was handed to
 
@@ -391,6 +395,9 @@ struct SimulatedReceiver::Private
     std::mutex runMutex;
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
+    std::unique_ptr<httplib::Server> streamServer;
+    std::thread streamThread;
+    std::atomic<quint16> streamPort {0};
     std::atomic<bool> running {false};
     std::atomic<quint16> boundPort {0};
     std::mutex waitMutex;
@@ -409,6 +416,11 @@ struct SimulatedReceiver::Private
     Answer enigma1(const httplib::Request &req, const QString &path, bool oversized);
     Answer screenshot(); // the "TV picture" of the current channel
     std::optional<Answer> common(const httplib::Request &req, const QString &path, Firmware firmware);
+    // The playlists and files on the web interface port, and the stream server's answers.
+    std::optional<Answer> streams(const httplib::Request &req, const QString &path, Firmware firmware);
+    void stream(const httplib::Request &req, httplib::Response &res);
+    bool startStreamServer();
+    void stopStreamServer();
 
     // Under `mutex`.
     bool zapLocked(const QString &reference);
@@ -593,6 +605,8 @@ Answer SimulatedReceiver::Private::answer(const httplib::Request &req, const QSt
                                           bool oversized)
 {
     if (std::optional<Answer> a = common(req, path, firmware))
+        return *a;
+    if (std::optional<Answer> a = streams(req, path, firmware))
         return *a;
     Answer a = firmware == Firmware::Enigma2 ? enigma2(req, path, oversized) : enigma1(req, path, oversized);
     if (a.status == 404)
@@ -1405,6 +1419,13 @@ bool SimulatedReceiver::start()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     d->server = std::move(server);
     d->boundPort = quint16(port);
+    if (!d->startStreamServer()) {
+        d->server->stop();
+        if (d->thread.joinable())
+            d->thread.join();
+        d->server.reset();
+        return false;
+    }
     d->running = true;
     return true;
 }
@@ -1424,6 +1445,7 @@ void SimulatedReceiver::stop()
     if (d->thread.joinable())
         d->thread.join();
     d->server.reset();
+    d->stopStreamServer();
     d->running = false;
 }
 
@@ -1644,6 +1666,176 @@ QList<SimulatedReceiver::Event> SimulatedReceiver::guide(const QString &referenc
         for (const data::GuideEntry &e : d->data.guide(*meta, nowSeconds()))
             events << d->data.event(e);
     return events;
+}
+
+// --- streams ---------------------------------------------------------------------------------
+
+namespace {
+
+// MPEG transport stream null packets (PID 0x1FFF): what a player reads as a stream without
+// programmes, enough for the hand-over and a look at the status line.
+QByteArray transportStream()
+{
+    static const QByteArray body = [] {
+        QByteArray packet(188, '\xFF');
+        packet[0] = 0x47;
+        packet[1] = 0x1F;
+        packet[2] = char(0xFF);
+        packet[3] = 0x10;
+        return packet.repeated(1024);
+    }();
+    return body;
+}
+
+// As the receivers write a reference into a stream address: ":" and "/" as they are.
+QString streamPath(const QString &reference)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(reference, ":/"));
+}
+
+} // namespace
+
+std::optional<Answer> SimulatedReceiver::Private::streams(const httplib::Request &req, const QString &path,
+                                                          Firmware firmware)
+{
+    const QString server = QStringLiteral("http://127.0.0.1:%1").arg(streamPort.load());
+    std::lock_guard lock(mutex);
+    if (firmware == Firmware::Enigma2) {
+        if (path == QLatin1String("/web/stream.m3u") && hasStreamPlaylist) {
+            const QString reference = param(req, "ref");
+            const QString text = QStringLiteral("#EXTM3U\n#EXTVLCOPT:http-reconnect=true\n#EXTINF:-1,%1\n%2/%3\n")
+                                     .arg(param(req, "name"), server, streamPath(reference));
+            return Answer {200, "application/x-mpegurl", text.toUtf8()};
+        }
+        if (path == QLatin1String("/file")) {
+            const QString file = param(req, "file");
+            for (const Movie &m : std::as_const(movies))
+                if (!file.isEmpty() && m.fileName == file)
+                    return Answer {200, "video/mp2t", transportStream()};
+            return html(pages::notFound(path), 404);
+        }
+        return std::nullopt;
+    }
+    if (path == QLatin1String("/video.m3u"))
+        return Answer {200, "audio/x-mpegurl", (server + QStringLiteral("/video\n")).toUtf8()};
+    if (path == QLatin1String("/movie.m3u")) {
+        const QString reference = param(req, "ref");
+        for (const Movie &m : std::as_const(movies))
+            if (m.reference == reference)
+                return Answer {200, "audio/x-mpegurl",
+                               (server + QStringLiteral("/movie?ref=")
+                                + QString::fromLatin1(QUrl::toPercentEncoding(reference)) + QLatin1Char('\n')).toUtf8()};
+        return html(pages::notFound(path), 404);
+    }
+    return std::nullopt;
+}
+
+void SimulatedReceiver::Private::stream(const httplib::Request &req, httplib::Response &res)
+{
+    {
+        std::lock_guard lock(logMutex);
+        streamLog << QString::fromStdString(req.target);
+    }
+    std::lock_guard lock(mutex);
+    if (!streamUser.isEmpty() && !streamPassword.isEmpty()) {
+        const QByteArray expected = "Basic " + (streamUser + QLatin1Char(':') + streamPassword).toUtf8().toBase64();
+        if (QByteArray::fromStdString(req.get_header_value("Authorization")) != expected) {
+            res.status = 401;
+            res.set_header("WWW-Authenticate", "Basic realm=\"streamserver\"");
+            return;
+        }
+    }
+    const QString path = QUrl::fromPercentEncoding(QByteArray::fromStdString(req.path));
+    bool known = false;
+    bool live = true;
+    if (options.firmware == Firmware::Enigma1) {
+        if (path == QLatin1String("/video")) {
+            known = !currentReference.isEmpty();
+        } else if (path == QLatin1String("/movie")) {
+            live = false;
+            const QString reference = param(req, "ref");
+            for (const Movie &m : std::as_const(movies))
+                known = known || m.reference == reference;
+        }
+    } else {
+        const data::ChannelMeta *meta = data.channel(path.mid(1));
+        known = meta && !meta->separator;
+    }
+    if (!known) {
+        res.status = 404;
+        return;
+    }
+    if (live && noFreeTuner) {
+        res.status = 400;
+        return;
+    }
+    res.status = 200;
+    setBody(res, transportStream(), "video/mp2t");
+}
+
+bool SimulatedReceiver::Private::startStreamServer()
+{
+    auto server = std::make_unique<httplib::Server>();
+    server->set_tcp_nodelay(true);
+    // One request per connection: a player or a look at the status line never keeps a worker.
+    server->set_keep_alive_max_count(1);
+    server->Get(".*", [this](const httplib::Request &req, httplib::Response &res) { stream(req, res); });
+    const quint16 wanted = streamPort.load();
+    int port = -1;
+    if (wanted && server->bind_to_port("127.0.0.1", wanted))
+        port = wanted;
+    else
+        port = server->bind_to_any_port("127.0.0.1");
+    if (port <= 0)
+        return false;
+    httplib::Server *raw = server.get();
+    streamThread = std::thread([raw] { raw->listen_after_bind(); });
+    for (int i = 0; i < 5000 && !raw->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    streamServer = std::move(server);
+    streamPort = quint16(port);
+    return true;
+}
+
+void SimulatedReceiver::Private::stopStreamServer()
+{
+    if (!streamServer)
+        return;
+    streamServer->stop();
+    dropConnections(streamPort);
+    if (streamThread.joinable())
+        streamThread.join();
+    streamServer.reset();
+}
+
+quint16 SimulatedReceiver::streamPort() const
+{
+    return d->streamPort;
+}
+
+void SimulatedReceiver::setNoFreeTuner(bool noFreeTuner)
+{
+    std::lock_guard lock(d->mutex);
+    d->noFreeTuner = noFreeTuner;
+}
+
+void SimulatedReceiver::setStreamCredentials(const QString &user, const QString &password)
+{
+    std::lock_guard lock(d->mutex);
+    d->streamUser = user;
+    d->streamPassword = password;
+}
+
+void SimulatedReceiver::setHasStreamPlaylist(bool has)
+{
+    std::lock_guard lock(d->mutex);
+    d->hasStreamPlaylist = has;
+}
+
+QStringList SimulatedReceiver::streamRequestLog() const
+{
+    std::lock_guard lock(d->logMutex);
+    return d->streamLog;
 }
 
 } // namespace sim

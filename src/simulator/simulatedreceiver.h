@@ -136,6 +136,18 @@ public:
     // Whether the Enigma2 interface answers /web/timertogglestatus (only some do; the others
     // answer 404 and change a timer only through /web/timerchange). On by default.
     void setHasTimerToggleStatus(bool has);
+    // Streams. A stream server on a port of its own (the receivers' 8001, Enigma1's 31339 and 31342)
+    // starts and stops with the receiver; it answers a channel's reference, and Enigma1's current
+    // channel and recordings, with a short body of MPEG transport stream packets.
+    quint16 streamPort() const;
+    // Live streams answer 400, as when no tuner is free for the service.
+    void setNoFreeTuner(bool noFreeTuner);
+    // Both non-empty: the stream server asks for Basic login (realm "streamserver"); empty: none.
+    void setStreamCredentials(const QString &user, const QString &password);
+    // Whether the Enigma2 interface answers /web/stream.m3u (older ones answer 404). On by default.
+    void setHasStreamPlaylist(bool has);
+    // Request targets the stream server received, in arrival order (rejected ones included).
+    QStringList streamRequestLog() const;
     QStringList keysPressed() const;   // codes received by the remote-control endpoints
     QStringList videoCommands() const; // commands received by the Enigma1 video-control endpoint
     // Back to the start: first channel playing, all recordings, no timers, keys or standby.

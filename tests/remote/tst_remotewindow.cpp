@@ -270,7 +270,7 @@ void TestRemoteWindow::tabReachesEveryControlInReadingOrder()
 {
     AppWindow &w = *m_app->window();
     const QStringList expected{
-        QStringLiteral("testButton"), QStringLiteral("showSettings"), QStringLiteral("moreFunctions"),
+        QStringLiteral("testButton"), QStringLiteral("watch"), QStringLiteral("showSettings"), QStringLiteral("moreFunctions"),
         QStringLiteral("loadScreenShot"), QStringLiteral("btn141menu"), QStringLiteral("btnInfo"),
         QStringLiteral("btn1exit"), QStringLiteral("btn103up"), QStringLiteral("btn105left"),
         QStringLiteral("btn352ok"), QStringLiteral("btn106right"), QStringLiteral("btn108down"),

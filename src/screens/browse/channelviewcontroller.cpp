@@ -7,7 +7,9 @@
 #include "log.h"
 #include "navigationcontroller.h"
 #include "navigationitem.h"
+#include "streamrequests.h"
 #include "tabbarcontroller.h"
+#include "watching.h"
 
 namespace {
 
@@ -77,6 +79,8 @@ TableViewCell *ChannelViewController::cellForRowAtIndexPath(const IndexPath &ind
     if (!cell)
         cell = new TableViewCell(CellIdentifier);
     cell->textLabel().text = m_resultArray.name(indexPath.row).value_or(QString());
+    cell->setValue(QStringLiteral("rowAction"),
+                   StreamRequests::canStream(m_resultArray.reference(indexPath.row)) ? tr("Watch") : QString());
     cell->setAccessoryType(m_zapMode ? TableViewCell::None : TableViewCell::DisclosureIndicator);
     return cell;
 }
@@ -94,6 +98,14 @@ void ChannelViewController::didSelectRowAtIndexPath(const IndexPath &indexPath)
     guide->setServiceReference(m_resultArray.reference(indexPath.row));
     guide->setServiceName(m_resultArray.name(indexPath.row));
     navigation->pushViewController(guide, true);
+}
+
+void ChannelViewController::rowActionTappedForRowWithIndexPath(const IndexPath &indexPath)
+{
+    if (indexPath.row < 0 || indexPath.row >= m_resultArray.count())
+        return;
+    Watching::watchChannel(m_resultArray.reference(indexPath.row).value_or(QString()),
+                           m_resultArray.name(indexPath.row).value_or(QString()));
 }
 
 void ChannelViewController::showEpgNowAndNext()

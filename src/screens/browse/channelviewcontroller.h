@@ -42,6 +42,8 @@ public:
     TableViewCell *cellForRowAtIndexPath(const IndexPath &indexPath) override;
     // Opens the channel's programme guide in a new EventViewController.
     void didSelectRowAtIndexPath(const IndexPath &indexPath) override;
+    // The row's "Watch": the channel in a player on this device (Watching::watchChannel).
+    void rowActionTappedForRowWithIndexPath(const IndexPath &indexPath) override;
     // The programme guide opened last (nullptr once the stack has let it go).
     EventViewController *eventViewController() const { return m_eventViewController; }
 

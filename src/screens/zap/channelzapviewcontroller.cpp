@@ -4,7 +4,9 @@
 #include "currentchannel.h"
 #include "log.h"
 #include "tabbarcontroller.h"
+#include "streamrequests.h"
 #include "threads.h"
+#include "watching.h"
 #include "zap.h"
 
 namespace {
@@ -78,6 +80,8 @@ TableViewCell *ChannelZapViewController::cellForRowAtIndexPath(const IndexPath &
     if (!cell)
         cell = new TableViewCell(CellIdentifier);
     cell->textLabel().text = name.value_or(QString());
+    cell->setValue(QStringLiteral("rowAction"),
+                   StreamRequests::canStream(m_resultArray.reference(indexPath.row)) ? tr("Watch") : QString());
     bool marked = false;
     if (m_marksByName) {
         // The receiver's channel is known by its name only: exact, case-sensitive equality.
@@ -128,6 +132,14 @@ void ChannelZapViewController::didSelectRowAtIndexPath(const IndexPath &indexPat
             return;
     }
     tableView()->deselectRowAtIndexPath(indexPath, true);
+}
+
+void ChannelZapViewController::rowActionTappedForRowWithIndexPath(const IndexPath &indexPath)
+{
+    if (indexPath.row < 0 || indexPath.row >= m_resultArray.count())
+        return;
+    Watching::watchChannel(m_resultArray.reference(indexPath.row).value_or(QString()),
+                           m_resultArray.name(indexPath.row).value_or(QString()));
 }
 
 bool ChannelZapViewController::zapTo(const QString &serviceReference)

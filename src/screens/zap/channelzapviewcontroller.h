@@ -46,6 +46,8 @@ public:
     // for the receiver's answer, at most the short time-out). From then on only the tapped row
     // is marked: every row marked before is redrawn without it. A heading does nothing.
     void didSelectRowAtIndexPath(const IndexPath &indexPath) override;
+    // The row's "Watch": the channel in a player on this device (Watching::watchChannel).
+    void rowActionTappedForRowWithIndexPath(const IndexPath &indexPath) override;
 
     // zapTo: — switches the receiver to the channel; true when it accepted.
     bool zapTo(const QString &serviceReference);
