@@ -6,6 +6,8 @@
 #include "channellogos.h"
 #include "channelzapviewcontroller.h"
 #include "connectionstatus.h"
+#include "epgnowandnextviewcontroller.h"
+#include "eventviewcontroller.h"
 #include "simulatedreceiver.h"
 #include "windowtestmain.h"
 
@@ -48,6 +50,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void logosInTheZapList();
+    void guideTitleAndNowNext_data();
+    void guideTitleAndNowNext();
 
 private:
     sim::SimulatedReceiver m_receiver;
@@ -130,6 +134,73 @@ void TestLogosWindow::logosInTheZapList()
     QCOMPARE(table->accessoryAt({0, 0}), TableViewCell::Checkmark);
     QVERIFY(KelvaroTest::settle(w));
     QVERIFY(w.saveScreenshot(shot("zap-logos")));
+}
+
+void TestLogosWindow::guideTitleAndNowNext_data()
+{
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<bool>("logo");
+    QTest::newRow("a channel with a logo") << QStringLiteral("ZDF HD") << true;
+    QTest::newRow("a channel without") << QStringLiteral("WDR HD Köln") << false;
+}
+
+// The guide of one channel carries its logo beside the name above the list; the now/next rows
+// of its bouquet carry each channel's logo.
+void TestLogosWindow::guideTitleAndNowNext()
+{
+    QFETCH(QString, channel);
+    QFETCH(bool, logo);
+    const auto bouquet = m_receiver.bouquets().constFirst();
+    sim::SimulatedReceiver::Channel shown;
+    for (const auto &c : bouquet.channels)
+        if (c.name == channel)
+            shown = c;
+    QVERIFY(!shown.reference.isEmpty());
+
+    auto *tabs = new TabBarController;
+    auto *stack = new NavigationController(new ViewController(QStringLiteral("MissingInterface")));
+    stack->tabBarItem()->setTitle(QStringLiteral("Remote"));
+    stack->tabBarItem()->setGlyph(QStringLiteral("remote"));
+    tabs->setViewControllers({stack});
+    AppWindow w(tabs);
+    w.setAnimated(false);
+    QVERIFY(w.show());
+    QVERIFY(KelvaroTest::settle(w));
+
+    auto *guide = new EventViewController;
+    guide->setServiceReference(shown.reference);
+    guide->setServiceName(shown.name);
+    stack->pushViewController(guide, false);
+    QVERIFY(KelvaroTest::settle(w));
+    QQuickItem *title = w.findItem("channelTitle");
+    QVERIFY(title);
+    QCOMPARE(w.findItem("titleLogo")->property("initials").toString(), guide->logoInitials());
+    QVERIFY(!guide->logoInitials().isEmpty());
+    if (logo) {
+        QTRY_VERIFY(QUrl(guide->logo()).isLocalFile());
+        QQuickItem *image = w.findItem("titleLogo")->findChild<QQuickItem *>(QStringLiteral("logoImage"));
+        QTRY_COMPARE(image->property("status").toInt(), ImageReady);
+    } else {
+        QVERIFY(KelvaroTest::settle(w));
+        QCOMPARE(guide->logo(), QString());
+    }
+    QVERIFY(w.saveScreenshot(shot(logo ? "guide-title-logo" : "guide-title-initials")));
+
+    auto *nowNext = new EpgNowAndNextViewController;
+    nowNext->set_currentBoquet(bouquet.reference);
+    stack->pushViewController(nowNext, false);
+    QVERIFY(KelvaroTest::settle(w));
+    TableView *table = nowNext->tableView();
+    QVERIFY(table->numberOfRowsInSection(0) > 5);
+    int withLogo = 0;
+    for (int row = 0; row < table->numberOfRowsInSection(0); ++row) {
+        const QVariantMap values = table->cellAt({0, row}).value("values").toMap();
+        QVERIFY(values.value("logoShown").toBool());
+        if (values.value("logo").toUrl().isLocalFile())
+            ++withLogo;
+    }
+    QVERIFY(withLogo >= 3);
+    QVERIFY(w.saveScreenshot(shot("nownext-logos")));
 }
 
 KELVARO_WINDOW_TEST_MAIN(TestLogosWindow)
