@@ -2,6 +2,7 @@
 // process, with preferences and credential entries of its own, so the user's receivers are never
 // touched.
 #include "appwindow.h"
+#include "channellogos.h"
 #include "connectionstatus.h"
 #include "kelvaroappdelegate.h"
 #include "log.h"
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
@@ -113,6 +115,13 @@ int main(int argc, char *argv[])
         if (!receiver->start())
             return fail(QStringLiteral("the demo receiver cannot listen on 127.0.0.1"));
     }
+
+    // The demo receiver listens on a new port each run, which would leave a logo folder behind
+    // every time: its logos are kept for the run only.
+    QTemporaryDir demoLogos;
+    ChannelLogos::instance()->setEnabled(true);
+    if (receiver && demoLogos.isValid())
+        ChannelLogos::instance()->setCacheFolder(demoLogos.path());
 
     ProfileStore store(receiver ? QStringLiteral("Kelvaro-demo") : QStringLiteral("Kelvaro"));
     ProfileStore::setShared(&store);

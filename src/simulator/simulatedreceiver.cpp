@@ -3,6 +3,7 @@
 #include "dataset.h"
 #include "pages.h"
 #include "receiverserver.h"
+#include "picons.h"
 #include "screenshot.h"
 
 #include <QDateTime>
@@ -380,6 +381,8 @@ struct SimulatedReceiver::Private
     bool hasStreamPlaylist = true;
     QString streamUser, streamPassword;
     QStringList streamLog;
+    bool hasLogoApi = true;
+    bool hasPiconFolder = true;
     QStringList keys, videoCommands;
     QHash<QString, QString> sessions; // session id -> the client it was handed to
 
@@ -415,6 +418,7 @@ struct SimulatedReceiver::Private
     Answer enigma2(const httplib::Request &req, const QString &path, bool oversized);
     Answer enigma1(const httplib::Request &req, const QString &path, bool oversized);
     Answer screenshot(); // the "TV picture" of the current channel
+    std::optional<Answer> logos(const httplib::Request &req, const QString &path);
     std::optional<Answer> common(const httplib::Request &req, const QString &path, Firmware firmware);
     // The playlists and files on the web interface port, and the stream server's answers.
     std::optional<Answer> streams(const httplib::Request &req, const QString &path, Firmware firmware);
@@ -815,9 +819,37 @@ Answer SimulatedReceiver::Private::screenshot()
     return Answer {200, "image/jpeg", screenshotJpeg(name, inStandby, qHash(name))};
 }
 
+// The channel logos of the newer Enigma2 web interfaces: the picon folder and the JSON service list
+// that names each service's picon. None when the interface has neither (a 404 then).
+std::optional<Answer> SimulatedReceiver::Private::logos(const httplib::Request &req, const QString &path)
+{
+    bool api, folder;
+    {
+        std::lock_guard lock(mutex);
+        api = hasLogoApi;
+        folder = hasPiconFolder;
+    }
+    if (folder && path.startsWith(QLatin1String("/picon/")) && path.endsWith(QLatin1String(".png"))) {
+        const QByteArray png = picons::png(path.mid(7, path.size() - 7 - 4));
+        if (png.isEmpty())
+            return std::nullopt;
+        return Answer {200, "image/png", png};
+    }
+    if (api && path == QLatin1String("/api/getservices")) {
+        const data::DataSet &data = data::DataSet::instance();
+        QList<Channel> channels;
+        if (const Bouquet *b = data.bouquet(param(req, "sRef")))
+            channels = b->channels;
+        return Answer {200, "application/json; charset=utf-8", picons::servicesJson(channels, param(req, "picon") == QLatin1String("1"))};
+    }
+    return std::nullopt;
+}
+
 Answer SimulatedReceiver::Private::enigma2(const httplib::Request &req, const QString &path, bool oversized)
 {
     const qint64 now = nowSeconds();
+    if (std::optional<Answer> a = logos(req, path))
+        return *a;
     if (path == QLatin1String("/web/getservices")) {
         const QString reference = param(req, "sRef");
         QList<pages::ServiceRow> rows;
@@ -1623,6 +1655,18 @@ bool SimulatedReceiver::addTimer(const Timer &timer)
 {
     std::lock_guard lock(d->mutex);
     return d->addTimerLocked(timer).isEmpty();
+}
+
+void SimulatedReceiver::setHasLogoApi(bool has)
+{
+    std::lock_guard lock(d->mutex);
+    d->hasLogoApi = has;
+}
+
+void SimulatedReceiver::setHasPiconFolder(bool has)
+{
+    std::lock_guard lock(d->mutex);
+    d->hasPiconFolder = has;
 }
 
 void SimulatedReceiver::setHasTimerToggleStatus(bool has)

@@ -148,6 +148,11 @@ public:
     void setHasStreamPlaylist(bool has);
     // Request targets the stream server received, in arrival order (rejected ones included).
     QStringList streamRequestLog() const;
+    // Channel logos (Enigma2 only): whether the interface answers /api/getservices (JSON, with a
+    // picon path per service when asked with picon=1) and whether it serves the picon folder as
+    // /picon/NAME.png. Both on by default; with both off every logo request gets a 404.
+    void setHasLogoApi(bool has);
+    void setHasPiconFolder(bool has);
     QStringList keysPressed() const;   // codes received by the remote-control endpoints
     QStringList videoCommands() const; // commands received by the Enigma1 video-control endpoint
     // Back to the start: first channel playing, all recordings, no timers, keys or standby.

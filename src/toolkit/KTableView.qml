@@ -154,9 +154,20 @@ ListView {
                 }
             }
 
+            ChannelLogo { // a channel row's logo, from the cell's values
+                id: rowLogo
+                objectName: "logo_" + entry.section + "_" + entry.row
+                visible: !entry.customCell && entry.values !== undefined && entry.values.logoShown === true
+                anchors { left: parent.left; leftMargin: Theme.spacingL; verticalCenter: parent.verticalCenter }
+                source: visible ? String(entry.values.logo) : ""
+                initials: visible ? String(entry.values.logoInitials) : ""
+                highlighted: rowFace.lit
+            }
+
             Column { // the plain cell: text label and detail label
                 visible: !entry.customCell
-                anchors { left: parent.left; leftMargin: Theme.spacingL; right: rowAction.left
+                anchors { left: rowLogo.visible ? rowLogo.right : parent.left; leftMargin: rowLogo.visible ? Theme.spacing : Theme.spacingL
+                          right: rowAction.left
                           rightMargin: Theme.spacingS; verticalCenter: parent.verticalCenter }
                 spacing: 2
                 Text {

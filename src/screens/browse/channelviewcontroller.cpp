@@ -1,6 +1,7 @@
 #include "channelviewcontroller.h"
 
 #include "barbuttonitem.h"
+#include "channellogos.h"
 #include "connectionstatus.h"
 #include "epgnowandnextviewcontroller.h"
 #include "eventviewcontroller.h"
@@ -27,6 +28,15 @@ ChannelViewController::ChannelViewController(QObject *parent)
 void ChannelViewController::viewDidLoad()
 {
     TableViewController::viewDidLoad();
+    // A logo that arrives redraws only its channel's rows, so the list keeps its place.
+    connect(ChannelLogos::instance(), &ChannelLogos::logoArrived, this, [this](const QString &reference) {
+        QList<IndexPath> rows;
+        for (qsizetype row = 0; row < m_resultArray.count(); ++row)
+            if (m_resultArray.reference(row) == reference)
+                rows << IndexPath::indexPathForRow(int(row), 0);
+        if (!rows.isEmpty())
+            tableView()->reloadRowsAtIndexPaths(rows);
+    });
     if (TabBarController *tabs = tabBarController())
         connect(tabs, &TabBarController::didSelectItem, this, &ChannelViewController::didSelectItem,
                 Qt::UniqueConnection);
@@ -81,6 +91,10 @@ TableViewCell *ChannelViewController::cellForRowAtIndexPath(const IndexPath &ind
     cell->textLabel().text = m_resultArray.name(indexPath.row).value_or(QString());
     cell->setValue(QStringLiteral("rowAction"),
                    StreamRequests::canStream(m_resultArray.reference(indexPath.row)) ? tr("Watch") : QString());
+    const QVariantMap logo = ChannelLogos::instance()->cellValues(
+        {m_resultArray.reference(indexPath.row).value_or(QString()), m_resultArray.name(indexPath.row), m_currentBoquet});
+    for (auto it = logo.constBegin(); it != logo.constEnd(); ++it)
+        cell->setValue(it.key(), it.value());
     cell->setAccessoryType(m_zapMode ? TableViewCell::None : TableViewCell::DisclosureIndicator);
     return cell;
 }

@@ -11,7 +11,7 @@ class TabBarItem;
 
 // The channels of one bouquet in the bouquet browser. A tap opens the channel's programme guide;
 // on Enigma2 the "EPG Now" button opens the now/next guide of the whole bouquet. This browser
-// never switches the receiver.
+// never switches the receiver. Rows show the channels' logos as the zap browser's do.
 class ChannelViewController : public TableViewController
 {
     Q_OBJECT

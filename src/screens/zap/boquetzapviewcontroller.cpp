@@ -99,11 +99,16 @@ void BoquetZapViewController::didSelectRowAtIndexPath(const IndexPath &indexPath
 void BoquetZapViewController::showChannels(const QPointer<BoquetZapViewController> &screen,
                                            const ServiceLists::Bouquet &bouquet)
 {
+    std::optional<QString> reference;
+    if (const auto *record = std::get_if<std::shared_ptr<e2service>>(&bouquet); record && *record)
+        reference = (*record)->e2servicereference();
+
     ServiceLists::ChannelScreenHooks hooks;
-    hooks.push = [screen](const std::optional<ServiceLists::ChannelList> &cached) -> QObject * {
+    hooks.push = [screen, reference](const std::optional<ServiceLists::ChannelList> &cached) -> QObject * {
         if (!screen)
             return nullptr;
-        ChannelZapViewController *channels = pushChannelScreen(screen, [&cached](ChannelZapViewController *c) {
+        ChannelZapViewController *channels = pushChannelScreen(screen, [&cached, &reference](ChannelZapViewController *c) {
+            c->setBouquetReference(reference);
             if (!cached)
                 return;
             c->showResult(*cached);

@@ -1,5 +1,6 @@
 #include "channelzapviewcontroller.h"
 
+#include "channellogos.h"
 #include "connectionstatus.h"
 #include "currentchannel.h"
 #include "log.h"
@@ -26,6 +27,14 @@ ChannelZapViewController::ChannelZapViewController(QObject *parent)
 void ChannelZapViewController::viewDidLoad()
 {
     TableViewController::viewDidLoad();
+    connect(ChannelLogos::instance(), &ChannelLogos::logoArrived, this, [this](const QString &reference) {
+        QList<IndexPath> rows;
+        for (qsizetype row = 0; row < m_resultArray.count(); ++row)
+            if (m_resultArray.reference(row) == reference)
+                rows << IndexPath::indexPathForRow(int(row), 0);
+        if (!rows.isEmpty())
+            tableView()->reloadRowsAtIndexPaths(rows);
+    });
     if (TabBarController *tabs = tabBarController())
         connect(tabs, &TabBarController::didSelectItem, this, &ChannelZapViewController::didSelectItem,
                 Qt::UniqueConnection);
@@ -82,6 +91,10 @@ TableViewCell *ChannelZapViewController::cellForRowAtIndexPath(const IndexPath &
     cell->textLabel().text = name.value_or(QString());
     cell->setValue(QStringLiteral("rowAction"),
                    StreamRequests::canStream(m_resultArray.reference(indexPath.row)) ? tr("Watch") : QString());
+    const QVariantMap logo = ChannelLogos::instance()->cellValues(
+        {m_resultArray.reference(indexPath.row).value_or(QString()), name, m_bouquetReference});
+    for (auto it = logo.constBegin(); it != logo.constEnd(); ++it)
+        cell->setValue(it.key(), it.value());
     bool marked = false;
     if (m_marksByName) {
         // The receiver's channel is known by its name only: exact, case-sensitive equality.

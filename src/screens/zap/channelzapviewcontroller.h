@@ -12,6 +12,8 @@ class TabBarItem;
 // status's current channel, matched by exact name) carries a checkmark; a tap moves the mark,
 // titles the screen with the channel and switches the receiver to it. Each showing asks the
 // receiver for its current channel on a worker thread (no alert when it cannot be reached).
+// Each row shows the channel's logo, or its initials until the logo has arrived (only that row
+// is drawn again then).
 class ChannelZapViewController : public TableViewController
 {
     Q_OBJECT
@@ -34,6 +36,10 @@ public:
     // setCurrentChannel: — a channel name handed over by the bouquet screen; the first title.
     void setCurrentChannel(const std::optional<QString> &name) { m_currentChannel = name; }
     std::optional<QString> currentChannel() const { return m_currentChannel; }
+
+    // The bouquet the channels were listed in (Enigma2), for the receiver's list of its logos.
+    void setBouquetReference(const std::optional<QString> &reference) { m_bouquetReference = reference; }
+    std::optional<QString> bouquetReference() const { return m_bouquetReference; }
 
     // The row that carries the checkmark, or none.
     std::optional<IndexPath> lastIndexPath() const { return m_lastIndexPath; }
@@ -72,5 +78,6 @@ private:
     QList<IndexPath> m_markedRows;
     bool m_marksByName = true;
     std::optional<QString> m_currentChannel;
+    std::optional<QString> m_bouquetReference;
     bool m_zapMode = false;
 };
