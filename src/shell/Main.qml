@@ -54,7 +54,9 @@ Window {
                 model: window.tabs.viewControllers
                 delegate: NavigationStack {
                     required property var modelData
-                    focus: StackLayout.isCurrentItem
+                    required property int index
+                    // Not StackLayout.isCurrentItem: Qt 6.4 leaks the attached object at exit.
+                    focus: index === content.currentIndex
                     tab: modelData
                     animated: window.shell.animated
                 }
