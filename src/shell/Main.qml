@@ -54,9 +54,14 @@ Window {
                 model: window.tabs.viewControllers
                 delegate: NavigationStack {
                     required property var modelData
+                    required property int index
+                    // A tab's pages are built when it is first shown, not all at start, and kept.
+                    property bool shown: false
                     focus: StackLayout.isCurrentItem
                     tab: modelData
                     animated: window.shell.animated
+                    live: shown || index === window.tabs.selectedIndex
+                    onLiveChanged: if (live) shown = true
                 }
             }
         }
