@@ -57,7 +57,7 @@ Window {
                     required property int index
                     // A tab's pages are built when it is first shown, not all at start, and kept.
                     property bool shown: false
-                    focus: StackLayout.isCurrentItem
+                    focus: index === window.tabs.selectedIndex
                     tab: modelData
                     animated: window.shell.animated
                     live: shown || index === window.tabs.selectedIndex
