@@ -7,11 +7,15 @@
 #include "url.h"
 
 #include <QCoreApplication>
-#include <atomic>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
 
 namespace {
 
@@ -94,6 +98,100 @@ void BM_KeysOnWorkers(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * keys);
 }
 BENCHMARK(BM_KeysOnWorkers)->ArgName("keys")->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
+
+// Spins the GUI thread's events until the simulator has logged `count` requests.
+bool arrived(qsizetype count)
+{
+    QElapsedTimer guard;
+    guard.start();
+    while (receiver().requestLog().size() < count) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (guard.elapsed() > 10000)
+            return false;
+    }
+    return true;
+}
+
+double quantile(std::vector<double> values, double q)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[size_t(q * double(values.size() - 1) + 0.5)];
+}
+
+// A key press as the remote screens send it (a Background worker, form A) against a GET on one
+// long-lived QNetworkAccessManager on the GUI thread, each timed until the receiver has the
+// request. Interleaved, the order swapped every iteration; the figure is the median of the
+// per-iteration ratios, so one slow iteration does not decide it.
+void BM_KeyPressAgainstBareGet(benchmark::State &state)
+{
+    const QString key = Requests::remoteControl(Url::baseUrl({}, {}, receiver().hostAndPort()), true, "352");
+    const QUrl bare(key);
+    QNetworkAccessManager manager;
+    std::vector<double> keyUs, bareUs, ratios;
+    auto pressKey = [&]() -> double {
+        const qsizetype n = receiver().requestLog().size() + 1;
+        QElapsedTimer t;
+        t.start();
+        Background::start([key] { Http::sendA(key); });
+        if (!arrived(n))
+            return -1;
+        const double us = double(t.nsecsElapsed()) / 1e3;
+        Background::waitForAll(); // the key's answer is in before the next request
+        return us;
+    };
+    auto bareGet = [&]() -> double {
+        const qsizetype n = receiver().requestLog().size() + 1;
+        QElapsedTimer t;
+        t.start();
+        QNetworkReply *reply = manager.get(QNetworkRequest(bare));
+        if (!arrived(n))
+            return -1;
+        const double us = double(t.nsecsElapsed()) / 1e3;
+        while (!reply->isFinished())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        delete reply;
+        return us;
+    };
+    // Both have their connection and their worker before the first timed iteration.
+    pressKey();
+    bareGet();
+    bool keyFirst = true;
+    for (auto _ : state) {
+        double k, b;
+        if (keyFirst) {
+            k = pressKey();
+            b = bareGet();
+        } else {
+            b = bareGet();
+            k = pressKey();
+        }
+        keyFirst = !keyFirst;
+        if (k < 0 || b < 0) {
+            state.SkipWithError("a request did not arrive");
+            break;
+        }
+        state.SetIterationTime(k / 1e6);
+        keyUs.push_back(k);
+        bareUs.push_back(b);
+        ratios.push_back(k / b);
+    }
+    if (ratios.empty())
+        return;
+    state.counters["key_median_us"] = quantile(keyUs, 0.5);
+    state.counters["bare_median_us"] = quantile(bareUs, 0.5);
+    state.counters["ratio_median"] = quantile(ratios, 0.5);
+    state.counters["ratio_p10"] = quantile(ratios, 0.1);
+    state.counters["ratio_p90"] = quantile(ratios, 0.9);
+    double keySum = 0, bareSum = 0;
+    for (size_t i = 0; i < keyUs.size(); ++i) {
+        keySum += keyUs[i];
+        bareSum += bareUs[i];
+    }
+    state.counters["ratio_of_means"] = keySum / bareSum;
+}
+BENCHMARK(BM_KeyPressAgainstBareGet)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -9,8 +9,12 @@
 #endif
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QXmlStreamReader>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -107,6 +111,90 @@ void BM_XMLToObjectParser(benchmark::State &state)
 // The order matters for max_rss_KiB (a process-wide peak): the bare loop runs first.
 BENCHMARK(BM_TokenLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XMLToObjectParser)->Unit(benchmark::kMillisecond);
+
+// One token loop over the list's bytes (the floor).
+int tokenLoop(const QByteArray &xml)
+{
+    QXmlStreamReader reader(xml);
+    reader.setNamespaceProcessing(false);
+    int elements = 0;
+    qsizetype characters = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            benchmark::DoNotOptimize(reader.qualifiedName());
+            ++elements;
+            break;
+        case QXmlStreamReader::Characters:
+            characters += reader.text().size();
+            break;
+        default:
+            break;
+        }
+    }
+    benchmark::DoNotOptimize(characters);
+    return elements;
+}
+
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The reader and the bare token loop on the same bytes, interleaved (order swapped each
+// iteration); the figure is the median of the per-iteration ratios, with its 10th and 90th
+// percentiles as the spread.
+void BM_ParseAgainstTokenLoop(benchmark::State &state)
+{
+    const QByteArray &xml = document();
+    std::vector<double> parseMs, loopMs, ratios;
+    auto parse = [&] {
+        QElapsedTimer t;
+        t.start();
+        const E2ServiceList items =
+            XMLToObjectParser().parseXMLAtData(xml, QStringLiteral("e2service")).itemsAs<e2service>();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        return items.size() == ServiceCount ? ms : -1.0;
+    };
+    auto loop = [&] {
+        QElapsedTimer t;
+        t.start();
+        const int elements = tokenLoop(xml);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        return elements > ServiceCount ? ms : -1.0;
+    };
+    bool parseFirst = true;
+    for (auto _ : state) {
+        double p, b;
+        if (parseFirst) {
+            p = parse();
+            b = loop();
+        } else {
+            b = loop();
+            p = parse();
+        }
+        parseFirst = !parseFirst;
+        if (p < 0 || b < 0) {
+            state.SkipWithError("wrong record count");
+            break;
+        }
+        state.SetIterationTime(p / 1e3);
+        parseMs.push_back(p);
+        loopMs.push_back(b);
+        ratios.push_back(p / b);
+    }
+    if (ratios.empty())
+        return;
+    std::vector<double> sorted = ratios;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["parse_median_ms"] = medianOf(parseMs);
+    state.counters["loop_median_ms"] = medianOf(loopMs);
+    state.counters["ratio_median"] = medianOf(ratios);
+    state.counters["ratio_p10"] = sorted[sorted.size() / 10];
+    state.counters["ratio_p90"] = sorted[sorted.size() * 9 / 10];
+}
+BENCHMARK(BM_ParseAgainstTokenLoop)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
 void BM_CutEnigma1Bouquet(benchmark::State &state)
 {

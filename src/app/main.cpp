@@ -1,6 +1,7 @@
 // kelvaro: the touch remote control. `--demo` runs it against a simulated receiver inside the
 // process, with preferences and credential entries of its own, so the user's receivers are never
 // touched.
+#include "application.h"
 #include "appwindow.h"
 #include "channellogos.h"
 #include "connectionstatus.h"
@@ -125,8 +126,13 @@ int main(int argc, char *argv[])
 
     ProfileStore store(receiver ? QStringLiteral("Kelvaro-demo") : QStringLiteral("Kelvaro"));
     ProfileStore::setShared(&store);
-    if (receiver)
-        pointDemoAt(store, *receiver);
+    if (receiver) {
+        // The main screen reads the host at once; the rest goes through the credential store,
+        // which may keep the first frame waiting for tens of milliseconds.
+        Application::instance()->awaitFirstFrame();
+        store.writeActiveReceiver(receiver->hostAndPort(), DemoUser, receiver->firmware() == sim::Firmware::Enigma2);
+        Application::instance()->afterFirstFrame(&store, [&store, &receiver] { pointDemoAt(store, *receiver); });
+    }
 
     int rc = 1;
     {

@@ -163,30 +163,45 @@ void ProfileStore::seedListIfEmpty()
 
 ProfileStore::ActiveProfile ProfileStore::readActiveProfile()
 {
+    ActiveProfile active = readActiveReceiver();
+    active.password = readActivePassword();
+    return active;
+}
+
+ProfileStore::ActiveProfile ProfileStore::readActiveReceiver()
+{
     ActiveProfile active;
     active.host = optionalText(m_settings, HostKey);
     active.user = optionalText(m_settings, UserKey);
-    if (const std::optional<QString> legacy = optionalText(m_settings, PasswordKey)) {
-        // Left by an older version: removed from the plain preferences only once it is moved.
-        active.password = legacy;
-        if (writeSecret(PasswordKey, *legacy)) {
-            m_settings.remove(PasswordKey);
-            m_settings.sync();
-        }
-    } else {
-        active.password = readSecret(PasswordKey);
-    }
     active.isEnigma2 = m_settings.value(FirmwareKey, false).toBool();
     return active;
+}
+
+std::optional<QString> ProfileStore::readActivePassword()
+{
+    const std::optional<QString> legacy = optionalText(m_settings, PasswordKey);
+    if (!legacy)
+        return readSecret(PasswordKey);
+    // Left by an older version: removed from the plain preferences only once it is moved.
+    if (writeSecret(PasswordKey, *legacy)) {
+        m_settings.remove(PasswordKey);
+        m_settings.sync();
+    }
+    return legacy;
 }
 
 void ProfileStore::writeActiveProfile(const QString &host, const QString &user, const QString &password,
                                       bool isEnigma2)
 {
-    m_settings.setValue(HostKey, host);
-    m_settings.setValue(UserKey, user);
     writeSecret(PasswordKey, password);
     m_settings.remove(PasswordKey);
+    writeActiveReceiver(host, user, isEnigma2);
+}
+
+void ProfileStore::writeActiveReceiver(const QString &host, const QString &user, bool isEnigma2)
+{
+    m_settings.setValue(HostKey, host);
+    m_settings.setValue(UserKey, user);
     m_settings.setValue(FirmwareKey, isEnigma2);
     m_settings.sync();
 }
@@ -327,6 +342,15 @@ bool ProfileStore::writeSecret(const QString &key, const QString &secret)
     if (known != m_storedSecrets.constEnd() && *known == secret)
         return true;
     QString error;
+    // Not read yet in this run: a read is cheaper than a write, which may wait on an unlock.
+    if (known == m_storedSecrets.constEnd() && !m_runOnlySecrets.contains(key)) {
+        const std::optional<QString> stored = m_credentials->read(key, &error);
+        if (error.isEmpty() && stored && *stored == secret) {
+            m_storedSecrets.insert(key, secret);
+            return true;
+        }
+        error.clear();
+    }
     if (m_credentials->write(key, secret, &error)) {
         m_runOnlySecrets.remove(key);
         m_storedSecrets.insert(key, secret);

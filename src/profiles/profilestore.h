@@ -66,7 +66,12 @@ public:
     // Puts the seed profile in when the list is empty; its firmware follows the active receiver.
     void seedListIfEmpty();
     ActiveProfile readActiveProfile();
+    // The active profile without its password, from the preferences only: no credential store call.
+    ActiveProfile readActiveReceiver();
+    std::optional<QString> readActivePassword();
     void writeActiveProfile(const QString &host, const QString &user, const QString &password, bool isEnigma2);
+    // The part of writeActiveProfile kept in the preferences.
+    void writeActiveReceiver(const QString &host, const QString &user, bool isEnigma2);
 
     // Changes to the in-memory list; each is written through at once, so a killed process keeps it.
     void appendProfile(const QVariantMap &profile);

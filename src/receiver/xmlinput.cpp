@@ -189,6 +189,9 @@ QByteArray XmlInput::repair(const QByteArray &data)
             m_pending += data.mid(validFrom);
         }
     } else {
+        // A piece that needed no repair is handed on as it is, shared rather than copied.
+        if (validFrom == 0 && out.isEmpty())
+            return data;
         out += data.mid(validFrom);
     }
     return out;

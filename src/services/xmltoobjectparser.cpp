@@ -37,6 +37,7 @@ void XMLToObjectParser::beginParse(const QString &className)
     m_depth = 0;
     m_fed = 0;
     m_piece.clear();
+    m_names.clear();
     m_afterRoot.clear();
     m_input = XmlInput();
     m_reader = std::make_unique<QXmlStreamReader>();
@@ -79,16 +80,33 @@ void XMLToObjectParser::endParse(bool complete, const QString &fetchError, QStri
     m_currentNodeContent.reset();
 }
 
+namespace {
+
+// UTF-16 units in valid UTF-8: one per sequence, two for a four-byte one; what the reader counts
+// its character offset in.
+qint64 utf16Length(const QByteArray &utf8)
+{
+    qint64 units = 0;
+    for (const char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b & 0xC0) != 0x80)
+            units += b >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+} // namespace
+
 // What follows the root is kept as text, not parsed, so the verdict on it is the same however the
 // answer was cut into pieces.
 void XMLToObjectParser::feed(const QByteArray &utf8)
 {
-    m_piece = QString::fromUtf8(utf8);
-    m_fed += m_piece.size();
     if (m_rootClosed) {
-        m_afterRoot += m_piece;
+        m_afterRoot += QString::fromUtf8(utf8);
         return;
     }
+    m_piece = utf8;
+    m_fed += utf16Length(utf8);
     m_reader->addData(utf8);
     readTokens();
 }
@@ -100,20 +118,24 @@ void XMLToObjectParser::readTokens()
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
             ++m_depth;
-            didStartElement(reader.qualifiedName().toString(), QString(), QString(), reader.attributes());
+            // No attribute plays a part: they are not copied out.
+            didStartElement(nameOf(reader.qualifiedName()));
             break;
         case QXmlStreamReader::EndElement:
-            didEndElement(reader.qualifiedName().toString());
+            didEndElement(nameOf(reader.qualifiedName()));
             if (--m_depth == 0) {
                 m_rootClosed = true;
-                const qint64 pieceStart = m_fed - m_piece.size();
-                m_afterRoot = m_piece.mid(qsizetype(std::max<qint64>(0, reader.characterOffset() - pieceStart)));
+                const QString piece = QString::fromUtf8(m_piece);
+                const qint64 pieceStart = m_fed - piece.size();
+                m_afterRoot = piece.mid(qsizetype(std::max<qint64>(0, reader.characterOffset() - pieceStart)));
                 return;
             }
             break;
         case QXmlStreamReader::Characters:
             // Blanks between elements are character data too; where they land is the events' rule.
-            foundCharacters(reader.text().toString());
+            // Text outside a field is dropped there, so it is not copied out either.
+            if (m_currentNodeContent)
+                foundCharacters(reader.text().toString());
             break;
         default:
             break;
@@ -124,6 +146,18 @@ void XMLToObjectParser::readTokens()
             return; // premature end: the next piece resumes where this one stopped
         }
     }
+}
+
+QString XMLToObjectParser::nameOf(QStringView name)
+{
+    for (const QString &known : std::as_const(m_names)) {
+        if (known == name)
+            return known;
+    }
+    // A document of ever new names is not searched ever longer.
+    if (m_names.size() < 16)
+        m_names.append(name.toString());
+    return name.toString();
 }
 
 void XMLToObjectParser::didStartElement(const QString &elementName, const QString &, const QString &,

@@ -71,6 +71,8 @@ public:
 private:
     void feed(const QByteArray &utf8);
     void readTokens();
+    // The element name as a shared QString: a list repeats a handful of names thousands of times.
+    QString nameOf(QStringView name);
 
     QString m_className;
     Items m_items;
@@ -83,8 +85,9 @@ private:
     bool m_broken = false; // an error other than "more data needed"
     bool m_rootClosed = false;
     int m_depth = 0;
-    qint64 m_fed = 0;     // characters handed to the reader so far
-    QString m_piece;      // the last of them
+    qint64 m_fed = 0;     // characters (UTF-16 units) handed to the reader so far
+    QByteArray m_piece;   // the last of them, in UTF-8; decoded only if the root ends in it
+    QList<QString> m_names;
     QString m_afterRoot;  // what came after the root element
 
 };

@@ -55,10 +55,14 @@ Window {
                 delegate: NavigationStack {
                     required property var modelData
                     required property int index
+                    // A tab's pages are built when it is first shown, not all at start, and kept.
+                    property bool shown: false
                     // Not StackLayout.isCurrentItem: Qt 6.4 leaks the attached object at exit.
-                    focus: index === content.currentIndex
+                    focus: index === window.tabs.selectedIndex
                     tab: modelData
                     animated: window.shell.animated
+                    live: shown || index === window.tabs.selectedIndex
+                    onLiveChanged: if (live) shown = true
                 }
             }
         }

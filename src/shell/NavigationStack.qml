@@ -10,6 +10,9 @@ StackView {
     property bool animated: true
     readonly property NavigationController navigation: tab as NavigationController
     property int seen: 0                // the last announcement this view follows
+    // False: no pages yet; they are built when it turns true, the stack as it stands by then.
+    property bool live: true
+    property bool built: false
 
     Component {
         id: pageComponent
@@ -22,6 +25,7 @@ StackView {
 
     Connections {
         target: stack.navigation
+        enabled: stack.built
         function onPushed(vc: ViewController, animated: bool, change: int) {
             if (change <= stack.seen)
                 return
@@ -40,7 +44,10 @@ StackView {
         }
     }
 
-    Component.onCompleted: {
+    function build() {
+        if (built)
+            return
+        built = true
         if (navigation) {
             seen = navigation.changes
             for (let i = 0; i < navigation.viewControllers.length; ++i)
@@ -49,4 +56,7 @@ StackView {
             pushPage(tab, StackView.Immediate)
         }
     }
+
+    onLiveChanged: if (live) build()
+    Component.onCompleted: if (live) build()
 }

@@ -1,6 +1,7 @@
 #include "appwindow.h"
 
 #include "alerts.h"
+#include "application.h"
 
 #include "navigationcontroller.h"
 #include "networkactivity.h"
@@ -58,14 +59,20 @@ bool AppWindow::show()
 {
     if (m_shown)
         return true;
+    // What screens leave for after the first frame waits until it is on the screen.
+    Application::instance()->awaitFirstFrame();
     m_engine = std::make_unique<QQmlApplicationEngine>();
     // The modules' qmldir files sit at the resource root (qrc:/<URI>/qmldir), which Qt 6.4 does not
     // search by default.
     m_engine->addImportPath(QStringLiteral("qrc:/"));
     m_engine->setInitialProperties({{QStringLiteral("shell"), QVariant::fromValue(this)}});
     m_engine->load(QUrl(QStringLiteral("qrc:/Kelvaro/Main.qml")));
-    if (m_engine->rootObjects().isEmpty() || !window())
+    if (m_engine->rootObjects().isEmpty() || !window()) {
+        Application::instance()->firstFrameShown();
         return false;
+    }
+    connect(window(), &QQuickWindow::frameSwapped, Application::instance(), &Application::firstFrameShown,
+            Qt::QueuedConnection);
     m_shown = true;
     markPresented();
     // applicationDidFinishLaunching: the tab bar's view goes on the window.

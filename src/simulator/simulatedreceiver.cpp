@@ -1,6 +1,7 @@
 #include "simulatedreceiver.h"
 
 #include "dataset.h"
+#include "growingtaskqueue.h"
 #include "pages.h"
 #include "receiverserver.h"
 #include "picons.h"
@@ -1422,8 +1423,8 @@ bool SimulatedReceiver::start()
     }
 
     auto server = std::make_unique<ReceiverServer>();
-    // Each hanging request holds a worker; enough of them that tests never run out.
-    server->new_task_queue = [] { return new httplib::ThreadPool(64); };
+    // Each hanging request holds a worker, so workers are added as connections need them.
+    server->new_task_queue = [] { return new GrowingTaskQueue; };
     // Headers and body go out in separate writes; without this, Nagle's algorithm and the
     // client's delayed acknowledgement add some 40 ms to every answer on loopback.
     server->set_tcp_nodelay(true);
@@ -1445,10 +1446,8 @@ bool SimulatedReceiver::start()
         d->dropped = false;
     }
     httplib::Server *raw = server.get();
+    // The socket is bound and listening already: clients may connect before the thread accepts.
     d->thread = std::thread([raw] { raw->listen_after_bind(); });
-    // stop() right after start() must find the server listening, or it would listen forever.
-    for (int i = 0; i < 5000 && !raw->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     d->server = std::move(server);
     d->boundPort = quint16(port);
     if (!d->startStreamServer()) {
@@ -1467,6 +1466,9 @@ void SimulatedReceiver::stop()
     std::lock_guard run(d->runMutex);
     if (!d->server)
         return;
+    // The server's stop() only ends a loop that has begun; one stopped before would listen on.
+    for (int i = 0; i < 5000 && !d->server->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     d->server->stop();
     dropConnections(d->boundPort);
     {

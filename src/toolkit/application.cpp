@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QQmlEngine>
+#include <QTimer>
 
 Application::Application(QObject *parent) : QObject(parent)
 {
@@ -42,6 +43,34 @@ void Application::hookApplicationState()
             if (s == Qt::ApplicationSuspended || s == Qt::ApplicationHidden)
                 emit willTerminate();
         });
+    }
+}
+
+void Application::afterFirstFrame(QObject *context, std::function<void()> fn)
+{
+    if (!m_framePending) {
+        fn();
+        return;
+    }
+    m_afterFrame.append({QPointer<QObject>(context), std::move(fn)});
+}
+
+void Application::awaitFirstFrame(int fallbackMs)
+{
+    m_framePending = true;
+    QTimer::singleShot(fallbackMs, this, &Application::firstFrameShown);
+}
+
+void Application::firstFrameShown()
+{
+    if (!m_framePending)
+        return;
+    m_framePending = false;
+    // Work queued from here on runs at once, after what was queued before.
+    const auto jobs = std::exchange(m_afterFrame, {});
+    for (const auto &[context, fn] : jobs) {
+        if (context)
+            fn();
     }
 }
 

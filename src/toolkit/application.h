@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -31,6 +32,16 @@ public:
     // Sends the will-terminate notice now (the app does it on quit and when it goes to background).
     Q_INVOKABLE void notifyWillTerminate();
 
+    // Runs `fn` on the GUI thread once the window has drawn its first frame, at once when no first
+    // frame is awaited (no window, or it has drawn). In the order given; skipped once `context` is
+    // gone. Slow work a screen needs only after start (the credential store) goes here.
+    void afterFirstFrame(QObject *context, std::function<void()> fn);
+    bool firstFramePending() const { return m_framePending; }
+    // The window calls these: before it loads its interface, and once its first frame is swapped
+    // (or after `fallbackMs` without one, so a window that is never drawn does not hold them).
+    void awaitFirstFrame(int fallbackMs = 2000);
+    void firstFrameShown();
+
 signals:
     // The will-terminate notice: emitted on QCoreApplication::aboutToQuit and when
     // the application is suspended or hidden (sent to the background).
@@ -43,4 +54,6 @@ private:
     std::function<bool(const QUrl &)> m_opener;
     QList<QUrl> m_opened;
     bool m_hooked = false;
+    bool m_framePending = false;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> m_afterFrame;
 };

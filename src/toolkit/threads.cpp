@@ -23,7 +23,14 @@ struct Workers
 
 Workers &workers()
 {
-    static Workers *const w = new Workers; // never destroyed: work may still end during exit
+    static Workers *const w = [] {
+        auto *made = new Workers; // never destroyed: work may still end during exit
+        // An idle worker keeps its thread, and with it its network manager and the open
+        // connection to the receiver: the pool's 30 s expiry made the first key after a pause pay
+        // for a new thread, manager and TCP connection.
+        made->pool.setExpiryTimeout(-1);
+        return made;
+    }();
     return *w;
 }
 

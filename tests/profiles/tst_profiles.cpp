@@ -56,6 +56,23 @@ bool haveSecretService()
     return qEnvironmentVariableIsSet("KELVARO_SECRET_SERVICE");
 }
 
+// Counts the calls that reach the credential store.
+class CountingCredentialStore : public MemoryCredentialStore
+{
+public:
+    std::optional<QString> read(const QString &key, QString *error = nullptr) override
+    {
+        ++reads;
+        return MemoryCredentialStore::read(key, error);
+    }
+    bool write(const QString &key, const QString &secret, QString *error = nullptr) override
+    {
+        ++writes;
+        return MemoryCredentialStore::write(key, secret, error);
+    }
+    int reads = 0, writes = 0;
+};
+
 } // namespace
 
 class TestProfiles : public QObject
@@ -82,6 +99,8 @@ private slots:
     void userAndHostEntriesAreMovedOnFirstRead();
     void unreachableCredentialStoreKeepsSecretsForThisRunOnly();
     void settingsHaveShippedDefaults();
+    void aSecondRunWritesOnlyChangedSecrets_data();
+    void aSecondRunWritesOnlyChangedSecrets();
 
 private:
     std::unique_ptr<ProfileStore> makeStore(const QString &app, bool realKeychain);
@@ -494,6 +513,37 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     TestProfiles test;
     return QTest::qExec(&test, argc, argv);
+}
+
+void TestProfiles::aSecondRunWritesOnlyChangedSecrets_data()
+{
+    QTest::addColumn<QString>("password"); // the second run's
+    QTest::addColumn<int>("writes");
+    QTest::newRow("unchanged") << "pw1" << 0;
+    QTest::newRow("changed") << "pw2" << 2; // the active password and the keypad's
+}
+
+// As the demo does at every start: the same active profile and keypad endpoint written again.
+void TestProfiles::aSecondRunWritesOnlyChangedSecrets()
+{
+    QFETCH(QString, password);
+    QFETCH(int, writes);
+    auto counting = std::make_shared<CountingCredentialStore>();
+    {
+        ProfileStore first(m_app, counting);
+        first.writeActiveProfile("box:80", "root", "pw1", true);
+        first.setKeypadEndpoint({"box:80", "root", "pw1"});
+    }
+    counting->writes = 0;
+    counting->reads = 0;
+    ProfileStore second(m_app, counting);
+    second.writeActiveProfile("box:80", "root", password, true);
+    second.setKeypadEndpoint({"box:80", "root", password});
+    QCOMPARE(counting->writes, writes);
+    // What it holds is what the second run wrote.
+    QCOMPARE(*second.readActiveProfile().password, password);
+    QCOMPARE(second.keypadEndpoint().password, password);
+    QCOMPARE(counting->contents().value("password_preference"), password);
 }
 
 #include "tst_profiles.moc"

@@ -2,6 +2,7 @@
 // remote and the keypad, Escape going back and answering alerts, Tab through every control in
 // reading order, lists moved and opened with keys, a tap on the shown tab, the window within the
 // screen. Screenshots of the remote under build/screenshots.
+#include "application.h"
 #include "appwindow.h"
 #include "credentialstore.h"
 #include "kelvaroappdelegate.h"
@@ -22,6 +23,18 @@
 KELVARO_IMPORT_QML_PLUGINS
 
 namespace {
+
+// Notes, for each read, whether the window had drawn its first frame by then.
+class WatchingCredentialStore : public MemoryCredentialStore
+{
+public:
+    std::optional<QString> read(const QString &key, QString *error = nullptr) override
+    {
+        reads.append({key, !Application::instance()->firstFramePending()});
+        return MemoryCredentialStore::read(key, error);
+    }
+    QList<std::pair<QString, bool>> reads;
+};
 
 // One node of the window's accessibility tree, as a screen reader reads it.
 struct Node
@@ -84,6 +97,7 @@ private slots:
     void listsMoveAndOpenWithKeys();
     void tappingTheShownTabReturnsToItsFirstScreen();
     void treeAScreenReaderCanUse();
+    void credentialsAreReadAfterTheFirstFrame();
 
 private:
     void startApp();
@@ -448,5 +462,36 @@ void TestRemoteWindow::treeAScreenReaderCanUse()
 }
 
 KELVARO_WINDOW_TEST_MAIN(TestRemoteWindow)
+
+// The window draws before the credential store is asked; the first current-channel query still
+// carries the stored password, which this receiver demands.
+void TestRemoteWindow::credentialsAreReadAfterTheFirstFrame()
+{
+    m_app.reset();
+    sim::Options options;
+    options.user = QStringLiteral("root");
+    options.password = QStringLiteral("p\u00e4ss");
+    sim::SimulatedReceiver locked(options);
+    QVERIFY(locked.start());
+    auto credentials = std::make_shared<WatchingCredentialStore>();
+    ProfileStore::setShared(nullptr);
+    m_store = std::make_unique<ProfileStore>(QStringLiteral("Kelvaro-remotewindow-locked"), credentials);
+    ProfileStore::setShared(m_store.get());
+    m_store->writeActiveProfile(locked.hostAndPort(), options.user, options.password, true);
+    credentials->reads.clear();
+
+    m_app = std::make_unique<KelvaroAppDelegate>();
+    QVERIFY(m_app->applicationDidFinishLaunching());
+    QTRY_VERIFY(m_app->rootViewController()->isConnected());
+    QVERIFY(!credentials->reads.isEmpty());
+    bool readPassword = false;
+    for (const auto &[key, afterFrame] : std::as_const(credentials->reads)) {
+        QVERIFY2(afterFrame, qPrintable(key + QStringLiteral(" was read before the first frame")));
+        readPassword = readPassword || key == QLatin1String("password_preference");
+    }
+    QVERIFY(readPassword);
+    KelvaroTest::waitForIdle();
+    m_app.reset();
+}
 
 #include "tst_remotewindow.moc"

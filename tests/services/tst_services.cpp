@@ -94,6 +94,8 @@ private slots:
     void parseReportsErrorOnlyWhenThereIsOne();
     void parseKeepsNoStateBetweenParses();
     void externalEntityIsNotLoaded();
+    void whatFollowsTheRootIsJudgedAfterMultiByteText_data();
+    void whatFollowsTheRootIsJudgedAfterMultiByteText();
     void pieceByPieceEqualsWhole_data();
     void pieceByPieceEqualsWhole();
     void brokenPieceStopsTheReading();
@@ -322,6 +324,33 @@ void TestServices::externalEntityIsNotLoaded()
     const std::optional<QString> name = items.first()->valueForKey(QStringLiteral("name"));
     QVERIFY(name);
     QVERIFY2(!name->contains(QLatin1String("SECRET")), qPrintable(*name));
+}
+
+void TestServices::whatFollowsTheRootIsJudgedAfterMultiByteText_data()
+{
+    QTest::addColumn<QByteArray>("name"); // the one name's bytes
+    QTest::addColumn<QByteArray>("after"); // what follows the root
+    QTest::addColumn<bool>("error");
+    const QByteArray letters = "Caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80!"; // two, three and four bytes
+    QTest::newRow("a comment") << letters << QByteArray("\n<!-- end -->\n") << false;
+    QTest::newRow("one letter") << letters << QByteArray("x") << true;
+    QTest::newRow("a second root") << letters << QByteArray("<l/>") << true;
+    QTest::newRow("plain name, a letter") << QByteArray("Cafe") << QByteArray("x") << true;
+}
+
+// Where the root ends is found in characters; names with letters of several bytes (and one that
+// takes two UTF-16 units) before it must not move the verdict on what follows.
+void TestServices::whatFollowsTheRootIsJudgedAfterMultiByteText()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, error);
+    const QByteArray xml = "<l><service><name>" + name + "</name></service></l>" + after;
+    QString parseError;
+    const auto items = XMLToObjectParser().parseXMLAtData(xml, QStringLiteral("service"), &parseError).items();
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first()->valueForKey(QStringLiteral("name")), std::optional(QString::fromUtf8(name)));
+    QCOMPARE(!parseError.isEmpty(), error);
 }
 
 void TestServices::pieceByPieceEqualsWhole_data()

@@ -1,6 +1,7 @@
 // The simulated receiver seen from outside: its answers read back over real HTTP through the
 // request functions, its state, authentication, faults, request log and the program.
 #include "answers.h"
+#include "growingtaskqueue.h"
 #include "http.h"
 #include "requests.h"
 #include "simulatedreceiver.h"
@@ -136,6 +137,9 @@ private slots:
     void faults();
     void delayHoldsTheAnswer();
     void stopReturnsWhileARequestHangs();
+    void heldRequestsNeverHoldUpTheNext_data();
+    void heldRequestsNeverHoldUpTheNext();
+    void idleWorkersAreReused();
     void requestLogHoldsTargetsAsSent();
     void aSecondQuestionMarkIsTakenAsItStands_data();
     void aSecondQuestionMarkIsTakenAsItStands();
@@ -1006,6 +1010,45 @@ void TestSimulator::stopReturnsWhileARequestHangs()
     QCOMPARE(m_sim->port(), port);
     m_sim->clearFaults();
     QCOMPARE(Http::sendB(url).status, 200);
+}
+
+void TestSimulator::heldRequestsNeverHoldUpTheNext_data()
+{
+    QTest::addColumn<int>("held");
+    QTest::newRow("one") << 1;
+    QTest::newRow("more than a fixed pool of 64") << 70;
+}
+
+void TestSimulator::heldRequestsNeverHoldUpTheNext()
+{
+    QFETCH(int, held);
+    m_sim->setFault("/web/zap", sim::FaultKind::NoAnswer);
+    const QString hanging = Requests::zap(base(), true, m_sim->bouquets().first().channels.at(1).reference);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < held; ++i)
+        clients.emplace_back([hanging] { Http::sendB(hanging, 60000); });
+    auto release = qScopeGuard([&] {
+        m_sim->stop(); // closes the held connections, so the clients end
+        for (std::thread &c : clients)
+            c.join();
+    });
+    QVERIFY(m_sim->waitForRequests(held, 20000));
+    QCOMPARE(Http::sendB(base() + QStringLiteral("/web/getservices"), 5000).status, 200);
+}
+
+void TestSimulator::idleWorkersAreReused()
+{
+    sim::GrowingTaskQueue queue;
+    QCOMPARE(queue.threadCount(), std::size_t(0));
+    std::atomic<int> ran = 0;
+    for (int round = 0; round < 3; ++round) {
+        queue.enqueue([&ran] { ++ran; });
+        QTRY_COMPARE(ran.load(), round + 1);
+        QTest::qWait(20); // the worker is back waiting before the next job comes
+    }
+    QCOMPARE(queue.threadCount(), std::size_t(1));
+    queue.shutdown();
+    QCOMPARE(ran.load(), 3);
 }
 
 void TestSimulator::requestLogHoldsTargetsAsSent()

@@ -4,6 +4,7 @@
 // answer alerts and sheets by index, look at navigation stacks and table rows, click the window.
 
 #include "alerts.h"
+#include "application.h"
 #include "appwindow.h"
 #include "navigationcontroller.h"
 #include "tabbarcontroller.h"
@@ -11,6 +12,7 @@
 #include "threads.h"
 #include "viewcontroller.h"
 
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -32,7 +34,15 @@ inline void disappear(ViewController *vc, bool animated = false)
 }
 
 // Runs queued main-thread work until no background thread runs and nothing is queued.
-inline void waitForIdle() { Background::waitForAll(); }
+// Work a screen left for after the window's first frame counts as queued.
+inline void waitForIdle()
+{
+    QElapsedTimer guard;
+    guard.start();
+    while (Application::instance()->firstFramePending() && guard.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    Background::waitForAll();
+}
 
 inline QList<AlertView *> alerts() { return AlertView::visibleAlerts(); }
 inline QList<ActionSheet *> sheets() { return ActionSheet::visibleSheets(); }

@@ -148,6 +148,49 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // --- after the first frame ----------------------------------------------------------------
+    void afterFirstFrame_data()
+    {
+        // Steps: await (a window is about to draw), queue N (a job logging N), drop (the jobs'
+        // context goes), frame (the first frame is swapped), fallback (no frame within 50 ms).
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("expected");
+        auto L = [](const char *s) { return QString::fromLatin1(s).split(' ', Qt::SkipEmptyParts); };
+        QTest::newRow("no window: at once") << L("queue 1 queue 2") << L("1 2");
+        QTest::newRow("held until the frame, in order") << L("await queue 1 queue 2 mark frame queue 3")
+            << L("mark 1 2 3");
+        QTest::newRow("context gone: skipped") << L("await queue 1 drop frame") << QStringList();
+        QTest::newRow("never drawn: after the fallback") << L("await queue 1 mark fallback") << L("mark 1");
+    }
+    void afterFirstFrame()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, expected);
+        Application *app = Application::instance();
+        auto context = std::make_unique<QObject>();
+        QStringList log;
+        for (int i = 0; i < steps.size(); ++i) {
+            const QString step = steps.at(i);
+            if (step == "await") {
+                app->awaitFirstFrame(50);
+            } else if (step == "queue") {
+                const QString n = steps.at(++i);
+                app->afterFirstFrame(context.get(), [&log, n] { log << n; });
+            } else if (step == "drop") {
+                context.reset();
+            } else if (step == "frame") {
+                app->firstFrameShown();
+            } else if (step == "fallback") {
+                QTRY_VERIFY(!app->firstFramePending());
+            } else if (step == "mark") {
+                log << "mark";
+            }
+        }
+        QCOMPARE(log, expected);
+        QVERIFY(!app->firstFramePending());
+        QTest::qWait(60); // the fallback of this row has passed before the next row awaits
+    }
+
     // --- life-cycle -------------------------------------------------------------------------
     void lifeCycle_data()
     {

@@ -69,8 +69,11 @@ QString RootViewController::hostNameDNS() const { return m_state->base(); }
 void RootViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
-    if (ProfileStore *store = ProfileStore::shared())
-        store->loadList();
+    // The list's passwords come from the credential store: after the window has drawn.
+    Application::instance()->afterFirstFrame(this, [] {
+        if (ProfileStore *store = ProfileStore::shared())
+            store->loadList();
+    });
     connect(Application::instance(), &Application::willTerminate, this,
             &RootViewController::applicationWillTerminate);
 }
@@ -79,18 +82,28 @@ void RootViewController::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
     ProfileStore *store = ProfileStore::shared();
-    const ProfileStore::ActiveProfile active = store ? store->readActiveProfile() : ProfileStore::ActiveProfile{};
+    const ProfileStore::ActiveProfile active = store ? store->readActiveReceiver() : ProfileStore::ActiveProfile{};
     m_userName = active.user;
-    m_password = active.password;
     m_ipAddress = active.host;
     m_state->isEnigma2.store(active.isEnigma2);
-    const QString base = Url::baseUrl(m_userName.value_or(QString()), m_password.value_or(QString()),
-                                      m_ipAddress.value_or(QString()));
-    m_state->setBase(base);
-
     // The six media outlets hide for Enigma2, which has no video-control request; they come back
     // when an Enigma1 receiver becomes the active one.
     m_mediaButtonsHidden = active.isEnigma2;
+    // The first frame shows the receiver; its password is read after it, before the first query.
+    emit receiverChanged();
+    Application::instance()->afterFirstFrame(this, [this, active] {
+        ProfileStore *store = ProfileStore::shared();
+        m_password = store ? store->readActivePassword() : std::nullopt;
+        applyActiveProfile(active);
+    });
+}
+
+void RootViewController::applyActiveProfile(const ProfileStore::ActiveProfile &active)
+{
+    ProfileStore *store = ProfileStore::shared();
+    const QString base = Url::baseUrl(m_userName.value_or(QString()), m_password.value_or(QString()),
+                                      m_ipAddress.value_or(QString()));
+    m_state->setBase(base);
 
     ConnectionStatus *status = ConnectionStatus::connectionStatus();
     status->setIsEnigma2(active.isEnigma2);
@@ -115,8 +128,10 @@ void RootViewController::viewDidAppear(bool animated)
     }
     m_state->connecting.store(true);
     emit connectedChanged();
-    Background::start([state = m_state, screen = QPointer<RootViewController>(this)] {
-        getCurrentChannel(state, screen);
+    Application::instance()->afterFirstFrame(this, [this] {
+        Background::start([state = m_state, screen = QPointer<RootViewController>(this)] {
+            getCurrentChannel(state, screen);
+        });
     });
 }
 

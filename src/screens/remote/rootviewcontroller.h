@@ -1,6 +1,7 @@
 #pragma once
 
 #include "alerts.h"
+#include "profilestore.h"
 #include "viewcontroller.h"
 
 #include <QMutex>
@@ -144,6 +145,8 @@ signals:
     void menuChanged();
 
 private:
+    // Base URL and connection status from the active profile (with m_password already read).
+    void applyActiveProfile(const ProfileStore::ActiveProfile &active);
     enum class Menu { Set, Unchanged, Cleared };
     void press(const QString &keyCode, Menu menu, const char *logLine = nullptr);
     void setConnected(bool connected);
