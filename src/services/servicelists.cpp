@@ -291,4 +291,18 @@ void showChannels(const Bouquet &bouquet, const ChannelScreenSteps &steps)
     showChannels(ActiveReceiver::instance()->hostNameDNS().value_or(QString()), bouquet, steps);
 }
 
+void showChannelsAgain(const Bouquet &bouquet, const QPointer<QObject> &screen,
+                       const std::function<void(QObject *, const ChannelList &)> &show)
+{
+    // The shown screen stands in for the one a choice would push.
+    ChannelScreenHooks hooks;
+    hooks.push = [screen, show](const std::optional<ChannelList> &cached) -> QObject * {
+        if (screen && cached)
+            show(screen, *cached);
+        return screen;
+    };
+    hooks.show = show;
+    showChannels(bouquet, stepsOnMainThread(hooks));
+}
+
 } // namespace ServiceLists

@@ -4,6 +4,7 @@
 #include "service.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -155,5 +156,12 @@ ChannelScreenSteps stepsOnMainThread(const ChannelScreenHooks &hooks);
 void showChannels(const QString &base, const Bouquet &bouquet, const ChannelScreenSteps &steps);
 // The same with the active receiver's base URL (ActiveReceiver).
 void showChannels(const Bouquet &bouquet, const ChannelScreenSteps &steps);
+
+// The channels of a bouquet read again for a channel screen already shown (its "Try again"), on
+// the calling (worker) thread: from the cache if it holds them by now, else from the receiver
+// (cached when read whole); `show` hands the list to the screen on the GUI thread, and is not
+// called once the screen is gone.
+void showChannelsAgain(const Bouquet &bouquet, const QPointer<QObject> &screen,
+                       const std::function<void(QObject *, const ChannelList &)> &show);
 
 } // namespace ServiceLists

@@ -38,6 +38,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void openABouquetAndZap();
+    void failedBouquetListTriesAgain();
 
 private:
     sim::SimulatedReceiver m_receiver;
@@ -155,6 +156,47 @@ void TestZapWindow::openABouquetAndZap()
     QCOMPARE(list->property("contentY").toDouble(), 20000.0);
     QVERIFY(w.findItem(QStringLiteral("row_0_%1").arg(far)));
     QVERIFY(w.saveScreenshot(shot("zap-channels-far")));
+}
+
+void TestZapWindow::failedBouquetListTriesAgain()
+{
+    ConnectionStatus::clearCache();
+    m_receiver.setFault(QStringLiteral("/web/getservices"), sim::FaultKind::Http500);
+    auto *tabs = new TabBarController;
+    auto *bouquets = new BoquetZapViewController;
+    auto *zapStack = new NavigationController(bouquets);
+    zapStack->tabBarItem()->setTitle(QStringLiteral("Zap"));
+    zapStack->tabBarItem()->setGlyph(QStringLiteral("zap"));
+    tabs->setViewControllers({zapStack});
+    AppWindow w(tabs);
+    w.setAnimated(false);
+    QVERIFY(w.show());
+    QVERIFY(KelvaroTest::settle(w));
+
+    // Where the rows would be: the sentence and the button, both in the accessibility tree.
+    QVERIFY(!w.findItem("row_0_0"));
+    QQuickItem *sentence = w.findItem("placeholderText");
+    QVERIFY(sentence);
+    QVERIFY(sentence->isVisible());
+    QAccessibleInterface *sentenceA11y = QAccessible::queryAccessibleInterface(sentence);
+    QVERIFY(sentenceA11y);
+    QCOMPARE(sentenceA11y->text(QAccessible::Name), QStringLiteral("The bouquet list could not be read."));
+    QQuickItem *button = w.findItem("tryAgain");
+    QVERIFY(button && button->isVisible());
+    QAccessibleInterface *buttonA11y = QAccessible::queryAccessibleInterface(button);
+    QVERIFY(buttonA11y);
+    QCOMPARE(buttonA11y->role(), QAccessible::Button);
+    QCOMPARE(buttonA11y->text(QAccessible::Name), QStringLiteral("Try again"));
+    QVERIFY(w.saveScreenshot(shot("zap-bouquets-failed")));
+
+    // The receiver is back: the button brings the bouquets and the sentence goes.
+    m_receiver.clearFaults();
+    QVERIFY(KelvaroTest::click(w, "tryAgain"));
+    QVERIFY(KelvaroTest::settle(w));
+    QVERIFY(w.findItem("row_0_0"));
+    QCOMPARE(bouquets->tableView()->rowTexts().size(), m_receiver.bouquets().size());
+    QVERIFY(!sentence->isVisible());
+    QVERIFY(!button->isVisible());
 }
 
 KELVARO_WINDOW_TEST_MAIN(TestZapWindow)

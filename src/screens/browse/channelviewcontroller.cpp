@@ -8,6 +8,7 @@
 #include "navigationcontroller.h"
 #include "navigationitem.h"
 #include "tabbarcontroller.h"
+#include "threads.h"
 
 namespace {
 
@@ -48,7 +49,23 @@ void ChannelViewController::viewWillAppear(bool animated)
 void ChannelViewController::showResult(const ServiceLists::ChannelList &list)
 {
     m_resultArray = list.withoutHidden();
+    if (list.readFailed())
+        showFailedList(tr("The channel list could not be read."), [this] { showChannelsAgain(); });
+    else
+        showEmptyList(tr("This bouquet has no channels."));
     tableView()->reloadData();
+}
+
+void ChannelViewController::showChannelsAgain()
+{
+    if (!m_bouquet)
+        return;
+    showEmptyList(tr("Reading the channel list…"));
+    Background::start([screen = QPointer<QObject>(this), bouquet = *m_bouquet] {
+        ServiceLists::showChannelsAgain(bouquet, screen, [](QObject *shown, const ServiceLists::ChannelList &list) {
+            static_cast<ChannelViewController *>(shown)->showResult(list);
+        });
+    });
 }
 
 int ChannelViewController::numberOfSectionsInTableView()

@@ -25,9 +25,15 @@ public:
 
     // showResult: — replaces the list and reloads the table, so a list handed over while the
     // screen is already shown (a cache miss) appears at once. Entries the user hid are left out;
-    // headings stay in place as heading rows that open nothing.
+    // headings stay in place as heading rows that open nothing. An empty list says so; one that
+    // could not be read says so with "Try again" (showChannelsAgain).
     void showResult(const ServiceLists::ChannelList &list);
     const ServiceLists::ChannelList &resultArray() const { return m_resultArray; }
+
+    // The bouquet the list is of, for its "Try again" when the list could not be read.
+    void setBouquet(const ServiceLists::Bouquet &bouquet) { m_bouquet = bouquet; }
+    // Reads the bouquet's channels again on a worker thread (the cache first) and shows them.
+    void showChannelsAgain();
 
     // set_currentBoquet: — the bouquet's reference (Enigma2), handed on to the now/next guide.
     void set_currentBoquet(const std::optional<QString> &reference) { m_currentBoquet = reference; }
@@ -55,6 +61,7 @@ public:
 private:
     ServiceLists::ChannelList m_resultArray;
     std::optional<QString> m_currentBoquet;
+    std::optional<ServiceLists::Bouquet> m_bouquet;
     QPointer<EventViewController> m_eventViewController;
     bool m_zapMode = false;
 };

@@ -48,7 +48,23 @@ void ChannelZapViewController::showResult(const ServiceLists::ChannelList &list)
     m_lastIndexPath.reset();
     m_markedRows.clear();
     m_marksByName = true;
+    if (list.readFailed())
+        showFailedList(tr("The channel list could not be read."), [this] { showChannelsAgain(); });
+    else
+        showEmptyList(tr("This bouquet has no channels."));
     tableView()->reloadData();
+}
+
+void ChannelZapViewController::showChannelsAgain()
+{
+    if (!m_bouquet)
+        return;
+    showEmptyList(tr("Reading the channel list…"));
+    Background::start([screen = QPointer<QObject>(this), bouquet = *m_bouquet] {
+        ServiceLists::showChannelsAgain(bouquet, screen, [](QObject *shown, const ServiceLists::ChannelList &list) {
+            static_cast<ChannelZapViewController *>(shown)->showResult(list);
+        });
+    });
 }
 
 int ChannelZapViewController::numberOfSectionsInTableView()

@@ -27,9 +27,15 @@ public:
     // showResult: — replaces the list and reloads the table, so a list handed over while the
     // screen is already shown appears at once. Entries the user hid are left out; headings stay
     // in place as heading rows that never zap or carry the mark. Until the first tap on the new
-    // list every row named like the current channel is marked as it is drawn.
+    // list every row named like the current channel is marked as it is drawn. An empty list says
+    // so; one that could not be read says so with "Try again" (showChannelsAgain).
     void showResult(const ServiceLists::ChannelList &list);
     const ServiceLists::ChannelList &resultArray() const { return m_resultArray; }
+
+    // The bouquet the list is of, for its "Try again" when the list could not be read.
+    void setBouquet(const ServiceLists::Bouquet &bouquet) { m_bouquet = bouquet; }
+    // Reads the bouquet's channels again on a worker thread (the cache first) and shows them.
+    void showChannelsAgain();
 
     // setCurrentChannel: — a channel name handed over by the bouquet screen; the first title.
     void setCurrentChannel(const std::optional<QString> &name) { m_currentChannel = name; }
@@ -70,5 +76,6 @@ private:
     QList<IndexPath> m_markedRows;
     bool m_marksByName = true;
     std::optional<QString> m_currentChannel;
+    std::optional<ServiceLists::Bouquet> m_bouquet;
     bool m_zapMode = false;
 };
