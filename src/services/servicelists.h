@@ -83,6 +83,13 @@ private:
     bool m_readFailed = false;
 };
 
+// The entries of `list` a filter leaves, as indexes into it in order: every entry for a blank
+// filter; else the channels (never headings) whose name holds the filter's text, ignoring case,
+// blanks around the filter and the C1 control characters some receivers put into names.
+QList<qsizetype> filteredRows(const ChannelList &list, const QString &filter);
+// Lists longer than this get a filter field.
+inline constexpr qsizetype FilterableLength = 20;
+
 // The bouquet list of the firmware, fetched first when its cache holds none (on the GUI thread
 // the caller waits as for any request sent there). A fresh list starts a new, empty channel map
 // of its firmware. A failed fetch (readFailed()) leaves the bouquet cache none, so the next

@@ -130,6 +130,7 @@ private slots:
     void emptyListsShowEmptyTables_data() { addFirmwareRows(); }
     void emptyListsShowEmptyTables();
     void failedChannelListTriesAgain();
+    void filteredTapOpensThatChannelsGuide();
     void emptyGuideSaysSo_data();
     void emptyGuideSaysSo();
     void channelTapOpensItsGuide_data() { addFirmwareRows(); }
@@ -439,6 +440,36 @@ void TestBrowse::failedChannelListTriesAgain()
     QCOMPARE(KelvaroTest::top<ChannelViewController>(browse.nav.get()), channels);
     QCOMPARE(channels->tableView()->rowTexts(), namesOf(m_receiver->bouquets().at(1)));
     QCOMPARE(channels->_currentBoquet(), std::optional<QString>(m_receiver->bouquets().at(1).reference));
+}
+
+void TestBrowse::filteredTapOpensThatChannelsGuide()
+{
+    int row = -1;
+    const auto bouquets = m_receiver->bouquets();
+    for (int b = 0; b < bouquets.size(); ++b)
+        if (bouquets[b].channels.size() > 100)
+            row = b;
+    QVERIFY(row >= 0);
+    BrowseStack browse;
+    ChannelViewController *channels = browse.open(row);
+    QVERIFY(channels);
+    QVERIFY(channels->filterable());
+    channels->setFilterText(QStringLiteral("ARTE"));
+    const QStringList shown = channels->tableView()->rowTexts();
+    QVERIFY(shown.contains(QStringLiteral("arte HD")));
+    for (const QString &name : shown)
+        QVERIFY2(name.contains(QStringLiteral("arte"), Qt::CaseInsensitive), qPrintable(name));
+    const int tapped = int(shown.indexOf(QStringLiteral("arte HD")));
+    channels->tableView()->tapRow(channels->tableView()->flatIndexOf(0, tapped));
+    KelvaroTest::waitForIdle();
+    auto *guide = KelvaroTest::top<EventViewController>(browse.nav.get());
+    QVERIFY(guide);
+    QCOMPARE(guide->serviceName(), std::optional<QString>(QStringLiteral("arte HD")));
+    QString reference;
+    for (const auto &channel : bouquets[row].channels)
+        if (channel.name == QLatin1String("arte HD"))
+            reference = channel.reference;
+    QCOMPARE(guide->serviceReference(), std::optional<QString>(reference));
 }
 
 void TestBrowse::emptyGuideSaysSo_data()

@@ -169,6 +169,8 @@ private slots:
     void unansweredChannelListLeavesTheScreenUsable();
     void emptyBouquetShowsNoRows_data() { addFirmwareRows(); }
     void emptyBouquetShowsNoRows();
+    void filterKeepsMarksAndTapsOnTheirChannels_data() { addFirmwareRows(); }
+    void filterKeepsMarksAndTapsOnTheirChannels();
     void thousandChannelBouquet_data() { addFirmwareRows(); }
     void thousandChannelBouquet();
     void tabBarChangeIsLogged();
@@ -843,6 +845,56 @@ void TestZap::thousandChannelBouquet()
     table->tapRow(table->flatIndexOf(0, 999));
     QCOMPARE(markedRows(table), QList<int>{999});
     QCOMPARE(m_receiver->currentServiceName(), expected.at(999));
+}
+
+void TestZap::filterKeepsMarksAndTapsOnTheirChannels()
+{
+    const int row = bouquetRow("Astra 19.2°E (all channels)");
+    QVERIFY(row >= 0);
+    const QStringList all = namesOf(m_receiver->bouquets().at(row));
+    ZapStack zap;
+    // A short bouquet needs no filter; a long one has it.
+    ChannelZapViewController *favourites = zap.open(0);
+    QVERIFY(favourites);
+    QVERIFY(!favourites->filterable());
+    zap.back();
+    ChannelZapViewController *channels = zap.open(row);
+    QVERIFY(channels);
+    QVERIFY(channels->filterable());
+    TableView *table = channels->tableView();
+    const int current = int(all.indexOf("Das Erste HD"));
+    QCOMPARE(markedRows(table), QList<int>{current});
+
+    // Typing narrows the list to matching names; headings are hidden meanwhile.
+    channels->setFilterText(QStringLiteral("zdf"));
+    const QStringList shown = table->rowTexts();
+    QVERIFY(!shown.isEmpty() && shown.size() < all.size());
+    for (int r = 0; r < shown.size(); ++r) {
+        QVERIFY2(shown[r].contains(QStringLiteral("zdf"), Qt::CaseInsensitive), qPrintable(shown[r]));
+        QVERIFY(!isHeading(table, r));
+    }
+    QVERIFY(!channels->lastIndexPath()); // the marked channel is filtered out
+    QVERIFY(markedRows(table).isEmpty());
+
+    // A tap zaps to the channel of the tapped row, which takes the mark.
+    const int tapped = int(shown.size()) - 1;
+    table->tapRow(table->flatIndexOf(0, tapped));
+    QCOMPARE(m_receiver->currentServiceName(), shown[tapped]);
+    QCOMPARE(channels->title(), shown[tapped]);
+    QCOMPARE(markedRows(table), QList<int>{tapped});
+    QCOMPARE(channels->lastIndexPath(), std::optional<IndexPath>(IndexPath{0, tapped}));
+
+    // Without the filter the whole list is back, headings included, the mark on that channel only.
+    channels->setFilterText(QString());
+    QCOMPARE(table->rowTexts(), all);
+    const int inFull = int(all.indexOf(shown[tapped]));
+    QCOMPARE(markedRows(table), QList<int>{inFull});
+    QCOMPARE(channels->lastIndexPath(), std::optional<IndexPath>(IndexPath{0, inFull}));
+
+    // No match: an empty table that says why.
+    channels->setFilterText(QStringLiteral("no such channel"));
+    QVERIFY(!table->hasRows());
+    QCOMPARE(table->placeholderText(), QStringLiteral("No channel name holds “no such channel”."));
 }
 
 void TestZap::tabBarChangeIsLogged()

@@ -156,6 +156,29 @@ void TestZapWindow::openABouquetAndZap()
     QCOMPARE(list->property("contentY").toDouble(), 20000.0);
     QVERIFY(w.findItem(QStringLiteral("row_0_%1").arg(far)));
     QVERIFY(w.saveScreenshot(shot("zap-channels-far")));
+
+    // The long list has a filter field: typing narrows it, a tap zaps to the row tapped.
+    QQuickItem *field = w.findItem("filterField");
+    QVERIFY(field && field->isVisible());
+    QCOMPARE(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name), QStringLiteral("Filter channels"));
+    QVERIFY(KelvaroTest::click(w, "filterField"));
+    for (const char c : {'a', 'r', 't', 'e'})
+        QTest::keyClick(w.window(), c);
+    QVERIFY(KelvaroTest::settle(w));
+    QCOMPARE(channels->filterText(), QStringLiteral("arte"));
+    const QStringList narrowed = channels->tableView()->rowTexts();
+    QVERIFY(!narrowed.isEmpty() && narrowed.size() < 20);
+    QCOMPARE(list->property("contentY").toDouble(), 0.0);
+    QVERIFY(w.saveScreenshot(shot("zap-channels-filtered")));
+    const int pick = int(narrowed.indexOf(QStringLiteral("arte HD")));
+    QVERIFY(pick >= 0);
+    QVERIFY(KelvaroTest::click(w, QStringLiteral("row_0_%1").arg(pick)));
+    QVERIFY(KelvaroTest::settle(w));
+    QCOMPARE(m_receiver.currentServiceName(), QStringLiteral("arte HD"));
+    QCOMPARE(channels->tableView()->accessoryAt({0, pick}), TableViewCell::Checkmark);
+    QVERIFY(KelvaroTest::click(w, "clearFilter"));
+    QVERIFY(KelvaroTest::settle(w));
+    QVERIFY(channels->tableView()->numberOfRowsInSection(0) >= 1000);
 }
 
 void TestZapWindow::failedBouquetListTriesAgain()

@@ -17,6 +17,10 @@ class ChannelViewController : public TableViewController
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made in C++")
+    // A long list gets a filter field; typing narrows the rows to the channels whose names hold
+    // the text (headings hidden meanwhile); a tap opens the guide of the channel tapped.
+    Q_PROPERTY(bool filterable READ filterable NOTIFY listChanged)
+    Q_PROPERTY(QString filterText READ filterText WRITE setFilterText NOTIFY filterTextChanged)
 public:
     explicit ChannelViewController(QObject *parent = nullptr);
 
@@ -58,7 +62,21 @@ public:
     // tabBar:didSelectItem:
     void didSelectItem(TabBarItem *item);
 
+    bool filterable() const { return m_resultArray.count() > ServiceLists::FilterableLength; }
+    QString filterText() const { return m_filterText; }
+    void setFilterText(const QString &text);
+
+signals:
+    void listChanged();
+    void filterTextChanged();
+
 private:
+    // The list entry a table row shows (the filter leaves some), -1 for none.
+    qsizetype entryAt(const IndexPath &indexPath) const;
+    void updateListState();
+
+    QList<qsizetype> m_rows;
+    QString m_filterText;
     ServiceLists::ChannelList m_resultArray;
     std::optional<QString> m_currentBoquet;
     std::optional<ServiceLists::Bouquet> m_bouquet;

@@ -18,6 +18,10 @@ class ChannelZapViewController : public TableViewController
     QML_ELEMENT
     QML_UNCREATABLE("made in C++")
     Q_PROPERTY(bool zapMode READ zapMode NOTIFY zapModeChanged)
+    // A long list gets a filter field; typing narrows the rows to the channels whose names hold
+    // the text (headings hidden meanwhile). Marks and taps keep to their channels.
+    Q_PROPERTY(bool filterable READ filterable NOTIFY listChanged)
+    Q_PROPERTY(QString filterText READ filterText WRITE setFilterText NOTIFY filterTextChanged)
 public:
     explicit ChannelZapViewController(QObject *parent = nullptr);
 
@@ -41,8 +45,11 @@ public:
     void setCurrentChannel(const std::optional<QString> &name) { m_currentChannel = name; }
     std::optional<QString> currentChannel() const { return m_currentChannel; }
 
-    // The row that carries the checkmark, or none.
-    std::optional<IndexPath> lastIndexPath() const { return m_lastIndexPath; }
+    // The row that carries the checkmark, or none (also while the filter hides it).
+    std::optional<IndexPath> lastIndexPath() const;
+    bool filterable() const { return m_resultArray.count() > ServiceLists::FilterableLength; }
+    QString filterText() const { return m_filterText; }
+    void setFilterText(const QString &text);
     bool zapMode() const { return m_zapMode; }
 
     int numberOfSectionsInTableView() override;
@@ -68,12 +75,22 @@ public:
 
 signals:
     void zapModeChanged();
+    void listChanged();
+    void filterTextChanged();
 
 private:
+    // The table's rows are the entries the filter leaves; marks are kept by entry (an index into
+    // the list), so they stay with their channels whatever the filter shows.
+    qsizetype entryAt(const IndexPath &indexPath) const;
+    std::optional<IndexPath> rowOfEntry(qsizetype entry) const;
+    void updateListState();
+
     ServiceLists::ChannelList m_resultArray;
-    std::optional<IndexPath> m_lastIndexPath;
-    // Rows drawn with the mark since the list was shown; marked by name until the first tap.
-    QList<IndexPath> m_markedRows;
+    QList<qsizetype> m_rows;
+    QString m_filterText;
+    std::optional<qsizetype> m_lastEntry;
+    // Entries drawn with the mark since the list was shown; marked by name until the first tap.
+    QList<qsizetype> m_markedEntries;
     bool m_marksByName = true;
     std::optional<QString> m_currentChannel;
     std::optional<ServiceLists::Bouquet> m_bouquet;
