@@ -1,6 +1,7 @@
 // kelvaro: the touch remote control. `--demo` runs it against a simulated receiver inside the
-// process, with preferences and credential entries of its own, so the user's receivers are never
-// touched.
+// process, with preferences and credential entries of its own, so the user's receivers are not
+// touched until the user adds a receiver of their own there: that one goes to the user's own
+// preferences, the app switches to them, and the next start is on that receiver.
 #include "appwindow.h"
 #include "connectionstatus.h"
 #include "kelvaroappdelegate.h"
@@ -64,7 +65,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption demo(
         QStringLiteral("demo"),
         QStringLiteral("Run against a simulated receiver inside the program, with preferences of its own "
-                       "(\"Kelvaro-demo\"); your own receivers are not touched."));
+                       "(\"Kelvaro-demo\"); a receiver you add as your own there goes to your own "
+                       "preferences, and Kelvaro starts on it from then on."));
     const QCommandLineOption firmware(QStringLiteral("firmware"),
                                       QStringLiteral("With --demo: enigma2 (default) or enigma1."),
                                       QStringLiteral("NAME"), QStringLiteral("enigma2"));
@@ -111,10 +113,17 @@ int main(int argc, char *argv[])
             return fail(QStringLiteral("the demo receiver cannot listen on 127.0.0.1"));
     }
 
-    ProfileStore store(receiver ? QStringLiteral("Kelvaro-demo") : QStringLiteral("Kelvaro"));
-    ProfileStore::setShared(&store);
-    if (receiver)
-        pointDemoAt(store, *receiver);
+    // The user's own preferences; in the demo they wait behind the demo's until it is left.
+    ProfileStore own(QStringLiteral("Kelvaro"));
+    std::unique_ptr<ProfileStore> demoStore;
+    if (receiver) {
+        demoStore = std::make_unique<ProfileStore>(QStringLiteral("Kelvaro-demo"));
+        ProfileStore::setShared(demoStore.get());
+        ProfileStore::setOwnStore(&own);
+        pointDemoAt(*demoStore, *receiver);
+    } else {
+        ProfileStore::setShared(&own);
+    }
 
     int rc = 1;
     {
@@ -137,5 +146,6 @@ int main(int argc, char *argv[])
         Background::waitForAll();
     }
     ProfileStore::setShared(nullptr);
+    ProfileStore::setOwnStore(nullptr);
     return rc;
 }
