@@ -22,6 +22,16 @@ function(kelvaro_add_test name)
     set_tests_properties(${name}_scale2 PROPERTIES TIMEOUT ${ARG_TIMEOUT}
       ENVIRONMENT "${platform};QT_LOGGING_RULES=qt.qpa.*=false;QT_SCALE_FACTOR=2")
   endif()
+  # Under AddressSanitizer: Qt WebEngine (Chromium inside libQt6WebEngineCore) frees objects with
+  # a sized delete of another type's size, both sides inside that library (seen when a web view
+  # is destroyed). ASan cannot suppress this check by library, so it is off for the tests that can
+  # load WebEngine, and for no other.
+  if(KELVARO_SANITIZE AND "${ARG_LIBS}" MATCHES "Qt6::WebView")
+    set_property(TEST ${name} PROPERTY ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0")
+    if(ARG_WINDOW)
+      set_property(TEST ${name}_scale2 PROPERTY ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0")
+    endif()
+  endif()
 endfunction()
 
 # A feature folder of src/screens: its controllers and their interface files, as the QML module

@@ -3,17 +3,20 @@
 // touched until the user adds a receiver of their own there: that one goes to the user's own
 // preferences, the app switches to them, and the next start is on that receiver.
 #include "appwindow.h"
+#include "channellogos.h"
 #include "connectionstatus.h"
 #include "kelvaroappdelegate.h"
 #include "log.h"
 #include "profilestore.h"
 #include "simulatedreceiver.h"
 #include "threads.h"
+#include "watching.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <memory>
@@ -97,6 +100,8 @@ int main(int argc, char *argv[])
     // start (QtWebView::initialize) it cost some 45 ms to the first frame and 20 MB of memory.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QGuiApplication app(argc, argv);
+    // Watch falls back to the desktop's handler for playlists when no player is installed.
+    Watching::useDesktopHandler();
     QCoreApplication::setApplicationName(QStringLiteral("kelvaro"));
     if (parser.isSet(verbose))
         Log::setVerbose(true);
@@ -112,6 +117,13 @@ int main(int argc, char *argv[])
         if (!receiver->start())
             return fail(QStringLiteral("the demo receiver cannot listen on 127.0.0.1"));
     }
+
+    // The demo receiver listens on a new port each run, which would leave a logo folder behind
+    // every time: its logos are kept for the run only.
+    QTemporaryDir demoLogos;
+    ChannelLogos::instance()->setEnabled(true);
+    if (receiver && demoLogos.isValid())
+        ChannelLogos::instance()->setCacheFolder(demoLogos.path());
 
     // The user's own preferences; in the demo they wait behind the demo's until it is left.
     ProfileStore own(QStringLiteral("Kelvaro"));

@@ -3,67 +3,9 @@
 #include "http.h"
 #include "threads.h"
 #include "url.h"
+#include "xmlinput.h"
 
 #include <QRegularExpression>
-
-namespace {
-
-// Checks UTF-8 as it arrives, byte by byte, so the point where an answer stops being UTF-8 does
-// not depend on how the transfer cut it into pieces. QXmlStreamReader rejects a whole added piece
-// that holds one bad sequence, records before it included; fed only what is valid, it reads
-// everything up to the bad byte and no further.
-class Utf8Check
-{
-public:
-    // The length of the longest valid start of `data`, a sequence left open at its end included
-    // (it may close in the next piece); data.size() when all of it is valid.
-    qsizetype validPrefix(const QByteArray &data)
-    {
-        for (qsizetype i = 0; i < data.size(); ++i) {
-            const uchar b = uchar(data.at(i));
-            if (m_need == 0) {
-                if (b < 0x80)
-                    continue;
-                if (b >= 0xC2 && b <= 0xDF)
-                    expect(1, 0x80, 0xBF);
-                else if (b == 0xE0)
-                    expect(2, 0xA0, 0xBF); // no overlong forms
-                else if (b == 0xED)
-                    expect(2, 0x80, 0x9F); // no surrogates
-                else if (b >= 0xE1 && b <= 0xEF)
-                    expect(2, 0x80, 0xBF);
-                else if (b == 0xF0)
-                    expect(3, 0x90, 0xBF);
-                else if (b >= 0xF1 && b <= 0xF3)
-                    expect(3, 0x80, 0xBF);
-                else if (b == 0xF4)
-                    expect(3, 0x80, 0x8F); // nothing past U+10FFFF
-                else
-                    return i;
-            } else {
-                if (b < m_lo || b > m_hi)
-                    return i;
-                expect(m_need - 1, 0x80, 0xBF);
-            }
-        }
-        return data.size();
-    }
-
-private:
-    void expect(int need, uchar lo, uchar hi)
-    {
-        m_need = need;
-        m_lo = lo;
-        m_hi = hi;
-    }
-    int m_need = 0;
-    uchar m_lo = 0x80;
-    uchar m_hi = 0xBF;
-};
-
-constexpr qsizetype MaxDeclarationBytes = 1024;
-
-} // namespace
 
 // The state of one parse: the stream reader and what it has been fed.
 class BaseXMLReader::Session
@@ -91,29 +33,14 @@ public:
         return goOn;
     }
 
-    // The transfer is over: hands over what still waits for the encoding to be known.
+    // The transfer is over: hands over what the input still holds.
     void finish()
     {
-        if (!m_decided && !broken && !complete) {
-            decide(true);
-            const QByteArray head = std::move(m_head);
-            m_head.clear();
-            add(head);
-        }
+        if (!broken && !complete)
+            add(m_input.finish());
     }
 
-    bool take(const QByteArray &piece)
-    {
-        if (!m_decided) {
-            m_head += piece;
-            if (!decide(false))
-                return true;
-            const QByteArray head = std::move(m_head);
-            m_head.clear();
-            return add(head);
-        }
-        return add(piece);
-    }
+    bool take(const QByteArray &piece) { return add(m_input.take(piece)); }
 
     void fail(const QString &text)
     {
@@ -129,50 +56,14 @@ public:
     QString error;
 
 private:
-    // Whether the answer is to be read as UTF-8 is known once its XML declaration has been seen
-    // (or there is none); true when decided.
-    bool decide(bool atEnd)
-    {
-        const QByteArray &h = m_head;
-        if (h.startsWith("\xFE\xFF") || h.startsWith("\xFF\xFE")) {
-            m_checkUtf8 = false; // UTF-16: QXmlStreamReader's own business
-        } else {
-            const QByteArray body = h.startsWith("\xEF\xBB\xBF") ? h.mid(3) : h;
-            const QByteArray opening = "<?xml";
-            if (body.size() < opening.size() && opening.startsWith(body) && !atEnd)
-                return false;
-            if (body.startsWith(opening)) {
-                const qsizetype close = body.indexOf("?>");
-                if (close < 0 && body.size() < MaxDeclarationBytes && !atEnd)
-                    return false;
-                static const QRegularExpression encoding(
-                    QStringLiteral("encoding\\s*=\\s*[\"']([A-Za-z0-9._-]+)[\"']"));
-                const QString declaration = QString::fromLatin1(close < 0 ? body : body.left(close));
-                const QRegularExpressionMatch match = encoding.match(declaration);
-                if (match.hasMatch()) {
-                    const QString name = match.captured(1).toLower();
-                    m_checkUtf8 = name == QLatin1String("utf-8") || name == QLatin1String("utf8");
-                }
-            }
-        }
-        m_decided = true;
-        return true;
-    }
-
     // A large piece is handed over in slices, so that a parse that stops early (the record limit)
     // neither checks nor copies the rest of it.
     bool add(const QByteArray &data)
     {
         constexpr qsizetype Slice = 16 * 1024;
         for (qsizetype at = 0; at < data.size() && !broken && !complete; at += Slice) {
-            const QByteArray slice = data.size() <= Slice ? data : data.mid(at, Slice);
-            qsizetype valid = slice.size();
-            if (m_checkUtf8)
-                valid = m_utf8.validPrefix(slice);
-            parser.addData(valid == slice.size() ? slice : slice.left(valid));
+            parser.addData(data.size() <= Slice ? data : data.mid(at, Slice));
             pump();
-            if (valid < slice.size())
-                fail(tr("Encountered incorrectly encoded content."));
         }
         return !broken;
     }
@@ -215,10 +106,7 @@ private:
     }
 
     BaseXMLReader &m_owner;
-    bool m_decided = false;
-    bool m_checkUtf8 = true;
-    QByteArray m_head;
-    Utf8Check m_utf8;
+    XmlInput m_input;
     qsizetype m_total = 0;
 };
 

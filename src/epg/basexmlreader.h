@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QList>
@@ -23,6 +25,7 @@
 // after the fetch is over, so none runs before the call that started the parse has returned. A
 // call whose target has been deleted in the meantime is dropped.
 //
+// A UTF-8 answer with a mis-encoded byte is read whole, the byte as U+FFFD (XmlInput).
 // A failed, cut-off, malformed or over-long answer ends in an error: with an error place given,
 // the subclass's error record follows the records read before it.
 class BaseXMLReader
@@ -30,8 +33,9 @@ class BaseXMLReader
     Q_DECLARE_TR_FUNCTIONS(BaseXMLReader)
 
 public:
-    // Past this many bytes an answer counts as failed, so memory stays bounded.
-    static constexpr qsizetype MaxAnswerBytes = 16 * 1024 * 1024;
+    // Past this many bytes an answer counts as failed, so memory stays bounded: form D's limit,
+    // also for answers handed over in memory.
+    static constexpr qsizetype MaxAnswerBytes = Http::MaxBytesD;
 
     virtual ~BaseXMLReader();
     BaseXMLReader(const BaseXMLReader &) = delete;

@@ -35,6 +35,9 @@ public:
     void setSize(qint64 value) { m_size = value; }
     std::optional<QStringList> tags() const { return m_tags; }
     void setTags(const std::optional<QStringList> &value) { m_tags = value; }
+    // `e2filename`: the recording's file on the receiver's disk (Enigma2).
+    std::optional<QString> filename() const { return m_filename; }
+    void setFilename(const std::optional<QString> &value) { m_filename = value; }
 
     // Seconds since 1970 as text, read leniently.
     void setTimeFromString(const std::optional<QString> &text);
@@ -55,4 +58,5 @@ private:
     qint32 m_length = -1;
     qint64 m_size = -1;
     std::optional<QStringList> m_tags = QStringList();
+    std::optional<QString> m_filename;
 };

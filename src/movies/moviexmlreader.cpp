@@ -17,6 +17,7 @@ enum class Element {
     Extended,    // "e2descriptionextended"
     Tags,        // "e2tags"
     FileSize,    // "e2filesize"
+    FileName,    // "e2filename"
 };
 
 Element element(QStringView name)
@@ -43,6 +44,8 @@ Element element(QStringView name)
         return Element::Tags;
     if (name == u"e2filesize")
         return Element::FileSize;
+    if (name == u"e2filename")
+        return Element::FileName;
     return Element::Other;
 }
 
@@ -67,6 +70,7 @@ void apply(Movie &movie, Element element, const std::optional<QString> &text)
     case Element::Extended: movie.setEdescription(text); break;
     case Element::Tags: movie.setTagsFromString(text); break;
     case Element::FileSize: movie.setSize(NumberText::leadingInteger64(text)); break;
+    case Element::FileName: movie.setFilename(text); break;
     case Element::Other:
     case Element::Movie: break;
     }

@@ -1,5 +1,7 @@
 #include "activereceiver.h"
 
+#include "http.h"
+#include "threads.h"
 #include "url.h"
 
 #include <utility>
@@ -32,7 +34,18 @@ void ActiveReceiver::write(T &member, const T &value, void (ActiveReceiver::*cha
     }                                                                                              \
     void ActiveReceiver::setter(const Type &value) { write(member, value, &ActiveReceiver::getter##Changed); }
 
-KELVARO_VALUE(std::optional<QString>, hostNameDNS, setHostNameDNS, m_hostNameDNS)
+std::optional<QString> ActiveReceiver::hostNameDNS() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_hostNameDNS;
+}
+
+void ActiveReceiver::setHostNameDNS(const std::optional<QString> &value)
+{
+    write(m_hostNameDNS, value, &ActiveReceiver::hostNameDNSChanged);
+    scheduleSessionProbe();
+}
+
 KELVARO_VALUE(std::optional<QString>, userName, setUserName, m_userName)
 KELVARO_VALUE(std::optional<QString>, password, setPassword, m_password)
 KELVARO_VALUE(std::optional<QString>, ipAddress, setIpAddress, m_ipAddress)
@@ -49,6 +62,7 @@ bool ActiveReceiver::isEnigma2() const
 void ActiveReceiver::setIsEnigma2(bool value)
 {
     write(m_isEnigma2, value, &ActiveReceiver::isEnigma2Changed);
+    scheduleSessionProbe();
 }
 
 bool ActiveReceiver::isConnected() const
@@ -86,4 +100,33 @@ void ActiveReceiver::setActiveReceiver(const QString &host, const QString &user,
         emit ipAddressChanged();
     if (newBase)
         emit hostNameDNSChanged();
+    scheduleSessionProbe();
+}
+
+void ActiveReceiver::scheduleSessionProbe()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (std::exchange(m_probeScheduled, true))
+            return;
+    }
+    QMetaObject::invokeMethod(this, &ActiveReceiver::probeSession, Qt::QueuedConnection);
+}
+
+void ActiveReceiver::probeSession()
+{
+    std::optional<QString> base;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_probeScheduled = false;
+        if (!m_isEnigma2 || !m_hostNameDNS || m_hostNameDNS->isEmpty()) {
+            m_probedBase.reset();
+            return;
+        }
+        if (m_probedBase == m_hostNameDNS)
+            return;
+        m_probedBase = base = m_hostNameDNS;
+    }
+    // Off the GUI thread: a receiver that does not answer must not hold the screen.
+    Background::start([base = *base] { Http::probeSession(base); });
 }

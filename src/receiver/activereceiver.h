@@ -13,6 +13,10 @@
 // that changes its value emits that value's change signal after the lock is released, on the
 // writing thread: connect with a receiver object (a context) to have it delivered on that
 // object's thread. Setting a value that is already held emits nothing.
+//
+// Each time an Enigma2 receiver becomes the active one (its base URL or the firmware flag changed),
+// a worker asks it once whether it runs in session mode (Http::probeSession); the ask is queued to
+// the object's thread first, so the several setters of one switch make one probe.
 class ActiveReceiver : public QObject
 {
     Q_OBJECT
@@ -55,6 +59,8 @@ signals:
 private:
     template <typename T>
     void write(T &member, const T &value, void (ActiveReceiver::*changed)());
+    void scheduleSessionProbe();
+    void probeSession();
 
     mutable QMutex m_mutex;
     std::optional<QString> m_hostNameDNS;
@@ -64,4 +70,6 @@ private:
     std::optional<QString> m_currentChannel;
     bool m_isEnigma2 = false;
     bool m_isConnected = false;
+    std::optional<QString> m_probedBase; // the Enigma2 base last probed
+    bool m_probeScheduled = false;
 };

@@ -4,16 +4,29 @@
 #include "url.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QHash>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QThread>
 #include <QThreadStorage>
+#include <QTimer>
+
+#include <atomic>
+#include <list>
+#include <mutex>
 
 namespace {
+
+// One value for every request: a session-mode receiver binds its id to the client's address and
+// User-Agent.
+const QByteArray UserAgent = "Kelvaro/1";
 
 // One manager per thread, kept for the thread's life so its connections to the receiver are
 // reused: the GUI thread's is a child of the application; any other thread's (the background
@@ -34,10 +47,76 @@ QNetworkAccessManager *threadManager()
     return managers->localData();
 }
 
+// Requests in flight, so that quitting can abort them in the threads they wait in.
+struct InFlight
+{
+    QEventLoop *loop; // lives in the waiting thread; a call queued to it runs in that thread
+    QPointer<QNetworkReply> reply;
+};
+
+struct Registry
+{
+    QMutex mutex;
+    std::list<InFlight *> requests;
+    std::atomic<bool> quitting {false};
+};
+
+Registry &registry()
+{
+    static Registry *const r = new Registry; // never destroyed: workers may still end during exit
+    return *r;
+}
+
+void watchForQuit()
+{
+    static std::once_flag once;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    std::call_once(once, [app] {
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, &Http::abortAll, Qt::DirectConnection);
+    });
+}
+
+// Session ids by receiver (scheme, host and port).
+struct Sessions
+{
+    QMutex mutex;
+    QHash<QString, QString> ids;
+};
+
+Sessions &sessions()
+{
+    static Sessions *const s = new Sessions;
+    return *s;
+}
+
+QString originOf(const QUrl &url)
+{
+    return url.scheme() + QLatin1String("://") + url.host() + QLatin1Char(':') + QString::number(url.port(80));
+}
+
+std::optional<QString> sessionIdFor(const QUrl &url)
+{
+    Sessions &s = sessions();
+    QMutexLocker lock(&s.mutex);
+    const auto it = s.ids.constFind(originOf(url));
+    if (it == s.ids.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+// An Enigma2 web-interface command, the requests that session mode covers.
+bool isWebCommand(const QUrl &url)
+{
+    return url.path().startsWith(QLatin1String("/web/")) && url.path() != QLatin1String("/web/session");
+}
+
 struct Outcome
 {
-    bool sent = false;  // false: the text formed no URL
+    bool sent = false;  // false: the text formed no URL, or the application is quitting
     bool stopped = false;
+    bool whole = false; // the response arrived complete, within the deadline and the limit
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     int status = 0;
     QByteArray body;
@@ -45,72 +124,209 @@ struct Outcome
     QString errorText;
 };
 
-Outcome perform(const QString &text, int timeoutMs, bool alwaysNetwork,
-                const std::function<bool(const QByteArray &)> &onData = {})
+// Qt reports HTTP error statuses as errors of their own (content and server errors); these are
+// the ones that mean the exchange itself broke: connection, time-out, cancel, protocol.
+bool brokeInTransfer(QNetworkReply::NetworkError error)
+{
+    return (error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError)
+        || error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure;
+}
+
+struct Exchange
+{
+    QDeadlineTimer deadline;
+    qsizetype maxBytes = 0;
+    bool alwaysNetwork = false;
+    const std::function<bool(const QByteArray &)> *onData = nullptr;
+};
+
+// One request and its answer. `post` holds the form fields when it is sent as a POST.
+Outcome exchange(const QUrl &url, const Exchange &x, const std::optional<QByteArray> &post)
 {
     Outcome outcome;
-    const std::optional<QUrl> url = Url::toUrl(text);
-    if (!url) {
-        outcome.errorText = QStringLiteral("not a URL");
+    Registry &reg = registry();
+    if (reg.quitting.load()) {
+        outcome.errorText = QStringLiteral("The application is quitting.");
         return outcome;
     }
+    watchForQuit();
     outcome.sent = true;
 
-    QNetworkAccessManager *manager = threadManager();
-
-    QNetworkRequest request(*url);
-    request.setTransferTimeout(timeoutMs);
+    QNetworkRequest request(url);
     // Receivers sit on the local network, where compression saves nothing; and Qt 6.4 inflates a
     // gzip answer so slowly that a 2 MB service list took 6.5 s instead of 80 ms.
     request.setRawHeader("Accept-Encoding", "identity");
+    request.setRawHeader("User-Agent", UserAgent);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         alwaysNetwork ? QNetworkRequest::AlwaysNetwork : QNetworkRequest::PreferNetwork);
+                         x.alwaysNetwork ? QNetworkRequest::AlwaysNetwork : QNetworkRequest::PreferNetwork);
+    // Sent with the first request rather than after a 401, and in UTF-8: Qt's own answer to a 401
+    // sends the URL's credentials in Latin-1, which no receiver takes for "pä".
+    const QString user = url.userName(QUrl::FullyDecoded);
+    if (!user.isEmpty()) {
+        const QByteArray pair = user.toUtf8() + ':' + url.password(QUrl::FullyDecoded).toUtf8();
+        request.setRawHeader("Authorization", "Basic " + pair.toBase64());
+    }
 
     QEventLoop loop;
-    QNetworkReply *reply = manager->get(request);
-    if (onData) {
-        QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-            if (outcome.stopped)
-                return;
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (status >= 400)
-                return; // an error page is no document
-            if (!onData(reply->readAll())) {
-                outcome.stopped = true;
-                reply->abort();
-            }
-        });
+    QNetworkAccessManager *manager = threadManager();
+    QNetworkReply *reply;
+    if (post) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+        QUrl target = url;
+        target.setQuery(QString());
+        request.setUrl(target);
+        reply = manager->post(request, *post);
+    } else {
+        reply = manager->get(request);
     }
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
 
-    outcome.error = reply->error();
-    outcome.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    outcome.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    outcome.errorText = reply->errorString();
-    if (!outcome.stopped && reply->isOpen()) { // a timed-out reply is closed
-        const QByteArray rest = reply->readAll();
-        if (onData && outcome.status < 400 && outcome.status != 0 && !rest.isEmpty()) {
-            if (!onData(rest))
+    InFlight entry {&loop, reply};
+    {
+        QMutexLocker lock(&reg.mutex);
+        reg.requests.push_back(&entry);
+    }
+    // abortAll may have run between the check above and the registration.
+    if (reg.quitting.load())
+        reply->abort();
+
+    bool timedOut = false;
+    bool tooLong = false;
+    qsizetype received = 0;
+    auto status = [reply] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        if (outcome.stopped || tooLong)
+            return;
+        QByteArray piece = reply->readAll();
+        const qsizetype room = x.maxBytes - received;
+        if (piece.size() > room) {
+            tooLong = true;
+            piece.truncate(room);
+        }
+        received += piece.size();
+        if (x.onData) {
+            // An error page is no document.
+            if (status() < 400 && !piece.isEmpty() && !(*x.onData)(piece))
                 outcome.stopped = true;
         } else {
-            outcome.body = rest;
+            outcome.body += piece;
+        }
+        if (outcome.stopped || tooLong)
+            reply->abort();
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished()) {
+        deadline.start(std::chrono::milliseconds(std::max<qint64>(0, x.deadline.remainingTime())));
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    // The loop also ends, unfinished, when the application quits during the wait.
+    if (!reply->isFinished())
+        reply->abort();
+
+    {
+        QMutexLocker lock(&reg.mutex);
+        reg.requests.remove(&entry);
+    }
+
+    outcome.error = reply->error();
+    outcome.status = status();
+    outcome.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    if (!outcome.stopped && !timedOut && !tooLong && reply->isOpen()) {
+        QByteArray rest = reply->readAll();
+        if (received + rest.size() > x.maxBytes) {
+            tooLong = true;
+            rest.truncate(x.maxBytes - received);
+        }
+        if (x.onData) {
+            if (outcome.status < 400 && outcome.status != 0 && !rest.isEmpty() && !(*x.onData)(rest))
+                outcome.stopped = true;
+        } else {
+            outcome.body += rest;
         }
     }
+    if (timedOut)
+        outcome.errorText = QStringLiteral("No whole answer before the deadline.");
+    else if (tooLong)
+        outcome.errorText = QStringLiteral("The answer is longer than %1 bytes.").arg(x.maxBytes);
+    else
+        outcome.errorText = reply->errorString();
+    outcome.whole = !timedOut && !tooLong && !outcome.stopped && outcome.status != 0
+        && !brokeInTransfer(outcome.error);
     delete reply;
     return outcome;
 }
 
-// Qt reports HTTP error statuses as errors too; only a missing response means "no answer".
-bool gotResponse(const Outcome &outcome)
+std::optional<QString> parseSessionId(const QByteArray &body)
 {
-    return outcome.sent && outcome.status != 0;
+    static const QRegularExpression element(QStringLiteral("<e2sessionid>\\s*([^<]*?)\\s*</e2sessionid>"));
+    const QRegularExpressionMatch match = element.match(QString::fromUtf8(body));
+    if (!match.hasMatch() || match.captured(1).isEmpty() || match.captured(1) == QLatin1String("0"))
+        return std::nullopt;
+    return match.captured(1);
+}
+
+// Asks the receiver at `url`'s origin for a session id and keeps what it says.
+std::optional<QString> probe(const QUrl &url, const QDeadlineTimer &deadline)
+{
+    QUrl session = url;
+    session.setPath(QStringLiteral("/web/session"));
+    session.setQuery(QString());
+    session.setFragment(QString());
+    const Outcome outcome = exchange(session, Exchange {deadline, Http::MaxBytesB, true, nullptr}, std::nullopt);
+    std::optional<QString> id;
+    if (outcome.whole && outcome.status == 200)
+        id = parseSessionId(outcome.body);
+    Sessions &s = sessions();
+    QMutexLocker lock(&s.mutex);
+    if (id)
+        s.ids.insert(originOf(url), *id);
+    else if (outcome.whole) // no answer at all tells nothing about the mode
+        s.ids.remove(originOf(url));
+    return id;
+}
+
+QByteArray formFields(const QUrl &url, const QString &sessionId)
+{
+    QByteArray fields = url.query(QUrl::FullyEncoded).toLatin1();
+    if (!fields.isEmpty())
+        fields += '&';
+    return fields + "sessionid=" + QUrl::toPercentEncoding(sessionId);
+}
+
+Outcome perform(const QString &text, int timeoutMs, qsizetype maxBytes, bool alwaysNetwork,
+                const std::function<bool(const QByteArray &)> &onData = {})
+{
+    const QDeadlineTimer deadline(timeoutMs, Qt::PreciseTimer);
+    const std::optional<QUrl> url = Url::toUrl(text);
+    if (!url) {
+        Outcome outcome;
+        outcome.errorText = QStringLiteral("not a URL");
+        return outcome;
+    }
+    const Exchange x {deadline, maxBytes, alwaysNetwork, onData ? &onData : nullptr};
+    if (!isWebCommand(*url))
+        return exchange(*url, x, std::nullopt);
+
+    const std::optional<QString> id = sessionIdFor(*url);
+    Outcome outcome = exchange(*url, x, id ? std::optional(formFields(*url, *id)) : std::nullopt);
+    // 412: the id expired, or the receiver went into session mode since the probe. One new id,
+    // one more try, within the same deadline.
+    if (outcome.whole && outcome.status == 412 && !deadline.hasExpired()) {
+        if (const std::optional<QString> renewed = probe(*url, deadline); renewed && !deadline.hasExpired())
+            outcome = exchange(*url, x, formFields(*url, *renewed));
+    }
+    return outcome;
 }
 
 Http::StatusAndBody statusAndBody(const Outcome &outcome)
 {
-    if (!gotResponse(outcome))
+    if (!outcome.sent || !outcome.whole)
         return {};
     return {outcome.status, outcome.body};
 }
@@ -143,22 +359,20 @@ std::optional<QByteArray> sendA(const QString &url, int timeoutMs)
 
 StatusAndBody sendAWithStatus(const QString &url, int timeoutMs)
 {
-    return statusAndBody(perform(url, timeoutMs, false));
+    return statusAndBody(perform(url, timeoutMs, MaxBytesA, false));
 }
 
 StatusAndBody sendB(const QString &url, int timeoutMs)
 {
     NetworkActivity::Scope activity;
-    return statusAndBody(perform(url, timeoutMs, true));
+    return statusAndBody(perform(url, timeoutMs, MaxBytesB, true));
 }
 
 std::optional<QString> readC(const QString &url, int timeoutMs)
 {
-    const Outcome outcome = perform(url, timeoutMs, false);
-    if (!gotResponse(outcome) || outcome.status >= 400)
+    const Outcome outcome = perform(url, timeoutMs, MaxBytesC, false);
+    if (!outcome.sent || !outcome.whole || outcome.status >= 400)
         return std::nullopt;
-    if (outcome.error != QNetworkReply::NoError)
-        return std::nullopt; // cut off mid-answer
     return decode(outcome.body, outcome.contentType);
 }
 
@@ -166,14 +380,50 @@ StreamResult fetchD(const QString &url, const std::function<bool(const QByteArra
                     int timeoutMs, QString *errorText)
 {
     NetworkActivity::Scope activity;
-    const Outcome outcome = perform(url, timeoutMs, false, onData);
+    const Outcome outcome = perform(url, timeoutMs, MaxBytesD, false, onData);
     if (errorText)
         *errorText = outcome.errorText;
     if (outcome.stopped)
         return StreamResult::Stopped;
-    if (!gotResponse(outcome) || outcome.status >= 400 || outcome.error != QNetworkReply::NoError)
+    if (!outcome.sent || !outcome.whole || outcome.status >= 400)
         return StreamResult::Failed;
     return StreamResult::Finished;
+}
+
+std::optional<QString> probeSession(const QString &base, int timeoutMs)
+{
+    const std::optional<QUrl> url = Url::toUrl(base);
+    if (!url)
+        return std::nullopt;
+    return probe(*url, QDeadlineTimer(timeoutMs, Qt::PreciseTimer));
+}
+
+std::optional<QString> sessionFor(const QString &base)
+{
+    const std::optional<QUrl> url = Url::toUrl(base);
+    if (!url)
+        return std::nullopt;
+    return sessionIdFor(*url);
+}
+
+void forgetSessions()
+{
+    Sessions &s = sessions();
+    QMutexLocker lock(&s.mutex);
+    s.ids.clear();
+}
+
+void abortAll()
+{
+    Registry &reg = registry();
+    reg.quitting.store(true);
+    QMutexLocker lock(&reg.mutex);
+    for (InFlight *entry : reg.requests) {
+        QMetaObject::invokeMethod(entry->loop, [reply = entry->reply] {
+            if (reply)
+                reply->abort();
+        }, Qt::QueuedConnection);
+    }
 }
 
 } // namespace Http

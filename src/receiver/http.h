@@ -8,16 +8,34 @@
 // The ways a request is sent. Every call is synchronous: on the GUI thread the caller waits in a
 // nested event loop that holds user input back (the window keeps painting); on any other thread it
 // simply waits. A URL text that does not form a URL sends nothing and counts as failed.
-// Time-outs are idle time-outs: the request fails when no data moved for that long.
+//
+// Every request ends: its time-out is a total deadline from the moment it is sent (an answer that
+// trickles in does not extend it), its answer has a size limit per form, and an answer that did not
+// arrive whole (connection reset, cut short) is a failed request. When the application is about to
+// quit, every request in flight is aborted and no new one is sent.
+//
+// A user name in the URL also goes out as a preemptive `Authorization: Basic` header, user and
+// password in UTF-8. A receiver in session mode gets its Enigma2 `/web/` requests as form-encoded
+// POSTs carrying its session id (see probeSession).
 namespace Http {
 
 constexpr int DefaultTimeoutMs = 60000; // forms A, C and D
 constexpr int ShortTimeoutMs = 5000;    // form B
 
-// Form A: the answer body, or none when no answer came (not a URL, refused, timed out).
+// Size limits: an answer longer than this is a failed request. Form A and B answers are a few
+// hundred bytes (key results, zap and timer results, an Enigma1 channel name); form C also reads
+// the Enigma1 service list, all bouquets with all their channels (10,000 channels are some 2.7 MB);
+// form D reads lists of up to 10,000 channels (1.5 MB), events (6 MB) or recordings (6 MB).
+constexpr qsizetype MaxBytesA = 1024 * 1024;
+constexpr qsizetype MaxBytesB = 1024 * 1024;
+constexpr qsizetype MaxBytesC = 32 * 1024 * 1024;
+constexpr qsizetype MaxBytesD = 16 * 1024 * 1024;
+
+// Form A: the answer body, or none when no answer came (not a URL, refused, timed out, cut off,
+// too long).
 std::optional<QByteArray> sendA(const QString &url, int timeoutMs = DefaultTimeoutMs);
 
-// Status is 0 without a response.
+// Status is 0 without a whole response.
 struct StatusAndBody
 {
     int status = 0;
@@ -36,13 +54,26 @@ StatusAndBody sendB(const QString &url, int timeoutMs = ShortTimeoutMs);
 std::optional<QString> readC(const QString &url, int timeoutMs = DefaultTimeoutMs);
 
 // Form D: hands the body to `onData` piece by piece as it arrives; `onData` returns false to stop
-// the transfer. The result tells how the transfer ended.
+// the transfer. The result tells how the transfer ended. Past MaxBytesD, `onData` gets the answer
+// up to the limit and the transfer fails.
 enum class StreamResult {
     Finished, // the whole body was delivered
     Stopped,  // onData asked to stop
-    Failed,   // no URL, no answer, HTTP error status, or cut off
+    Failed,   // no URL, no answer, HTTP error status, cut off, too long or past the deadline
 };
 StreamResult fetchD(const QString &url, const std::function<bool(const QByteArray &)> &onData,
                     int timeoutMs = DefaultTimeoutMs, QString *errorText = nullptr);
+
+// Asks the receiver at `base` (a base URL) for a session id (`GET /web/session`) and keeps the
+// answer for its host and port: an id other than "0" puts it in session mode, anything else (404,
+// "0", no answer) takes it out. Returns the id in session mode. Blocks like the forms do.
+std::optional<QString> probeSession(const QString &base, int timeoutMs = ShortTimeoutMs);
+// The session id kept for the receiver at `base`, if it is in session mode.
+std::optional<QString> sessionFor(const QString &base);
+void forgetSessions();
+
+// Aborts every request in flight, on whichever thread it waits, and fails every later one at
+// once. Called when the application is about to quit (connected on the first request).
+void abortAll();
 
 } // namespace Http

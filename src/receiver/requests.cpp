@@ -84,6 +84,18 @@ QString channelList(const QString &base, const QString &bouquetReference)
     return Url::fill(QStringLiteral("%@/web/getservices?sRef=%@"), {base, reference(bouquetReference)});
 }
 
+QString logoServices(const QString &base, const QString &bouquetReference)
+{
+    return Url::fill(QStringLiteral("%@/api/getservices?sRef=%@&picon=1"), {base, reference(bouquetReference)});
+}
+
+QString logoFile(const QString &base, const QString &path)
+{
+    if (!path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1String("//")))
+        return QString();
+    return base + Url::escapeUrl(path);
+}
+
 QString zap(const QString &base, bool isEnigma2, const QString &serviceReference)
 {
     const QString format = isEnigma2 ? QStringLiteral("%@/web/zap?sRef=%@")

@@ -27,6 +27,11 @@ QString satFinderPage(const QString &base);
 QString bouquetList(const QString &base, bool isEnigma2);
 // Enigma2 only: Enigma1 channels are cut from the service list already fetched.
 QString channelList(const QString &base, const QString &bouquetReference);
+// Channel logos, Enigma2 web interfaces that have them: a bouquet's services with each one's picon
+// path (JSON), and a logo file by its path on the receiver ("/picon/NAME.png"). A path that does
+// not start with "/" gives no URL (an empty text), so an answer cannot point the request elsewhere.
+QString logoServices(const QString &base, const QString &bouquetReference);
+QString logoFile(const QString &base, const QString &path);
 
 QString zap(const QString &base, bool isEnigma2, const QString &serviceReference);
 QString zapRecording(const QString &base, bool isEnigma2, const QString &movieReference);

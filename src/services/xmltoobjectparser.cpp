@@ -2,6 +2,8 @@
 
 #include "http.h"
 
+#include <QRegularExpression>
+
 XMLToObjectParser &XMLToObjectParser::parseXMLAtURL(const QString &url, const QString &className,
                                                     QString *parseError)
 {
@@ -31,6 +33,12 @@ void XMLToObjectParser::beginParse(const QString &className)
     m_currentNodeName.reset();
     m_currentNodeContent.reset();
     m_broken = false;
+    m_rootClosed = false;
+    m_depth = 0;
+    m_fed = 0;
+    m_piece.clear();
+    m_afterRoot.clear();
+    m_input = XmlInput();
     m_reader = std::make_unique<QXmlStreamReader>();
     m_reader->setNamespaceProcessing(false);
 }
@@ -40,18 +48,24 @@ bool XMLToObjectParser::addData(const QByteArray &piece)
     if (!m_reader || m_broken)
         return false;
     // Once the root element has closed, what follows (usually the answer's last line break, which
-    // may arrive in a piece of its own) can add nothing; fed on, the reader would call it an error.
-    if (m_reader->tokenType() == QXmlStreamReader::EndDocument)
-        return true;
-    m_reader->addData(piece);
-    readTokens();
+    // may arrive in a piece of its own) can add nothing; fed on, the reader would call it an error,
+    // or not, depending on where the transfer cut the answer.
+    feed(m_input.take(piece));
     return !m_broken;
 }
 
 void XMLToObjectParser::endParse(bool complete, const QString &fetchError, QString *parseError)
 {
+    if (m_reader && !m_broken)
+        feed(m_input.finish());
     QString error;
-    if (m_reader && m_reader->hasError()) {
+    if (m_rootClosed && !m_broken) {
+        // Comments and processing instructions may follow the root; anything else is an error.
+        static const QRegularExpression misc(QStringLiteral("<!--.*?-->|<\\?.*?\\?>"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+        if (!QString(m_afterRoot).remove(misc).trimmed().isEmpty())
+            error = QStringLiteral("Extra content at end of document.");
+    } else if (m_reader && m_reader->hasError()) {
         // Still waiting for more data when the data ended: the document was cut off.
         error = m_reader->errorString();
     } else if (!complete) {
@@ -65,16 +79,37 @@ void XMLToObjectParser::endParse(bool complete, const QString &fetchError, QStri
     m_currentNodeContent.reset();
 }
 
+// What follows the root is kept as text, not parsed, so the verdict on it is the same however the
+// answer was cut into pieces.
+void XMLToObjectParser::feed(const QByteArray &utf8)
+{
+    m_piece = QString::fromUtf8(utf8);
+    m_fed += m_piece.size();
+    if (m_rootClosed) {
+        m_afterRoot += m_piece;
+        return;
+    }
+    m_reader->addData(utf8);
+    readTokens();
+}
+
 void XMLToObjectParser::readTokens()
 {
     QXmlStreamReader &reader = *m_reader;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
+            ++m_depth;
             didStartElement(reader.qualifiedName().toString(), QString(), QString(), reader.attributes());
             break;
         case QXmlStreamReader::EndElement:
             didEndElement(reader.qualifiedName().toString());
+            if (--m_depth == 0) {
+                m_rootClosed = true;
+                const qint64 pieceStart = m_fed - m_piece.size();
+                m_afterRoot = m_piece.mid(qsizetype(std::max<qint64>(0, reader.characterOffset() - pieceStart)));
+                return;
+            }
             break;
         case QXmlStreamReader::Characters:
             // Blanks between elements are character data too; where they land is the events' rule.

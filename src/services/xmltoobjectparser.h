@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record.h"
+#include "xmlinput.h"
 
 #include <QByteArray>
 #include <QList>
@@ -17,6 +18,9 @@
 // entity references are decoded before the text reaches the events; an external entity is never
 // loaded (its reference yields no text), and the expansion of entities declared in the document
 // is bounded by QXmlStreamReader's expansion limit, past which the parse ends in an error.
+//
+// A UTF-8 answer with a mis-encoded byte is read whole, the byte as U+FFFD in its one text
+// (XmlInput), however the answer arrived in pieces.
 //
 // Records are collected while the answer arrives and handed out only through items(), after the
 // parse has returned, so nothing of a parse reaches anyone during the wait.
@@ -65,6 +69,7 @@ public:
     void foundCharacters(const QString &string);
 
 private:
+    void feed(const QByteArray &utf8);
     void readTokens();
 
     QString m_className;
@@ -74,5 +79,12 @@ private:
     std::optional<QString> m_currentNodeContent;
 
     std::unique_ptr<QXmlStreamReader> m_reader;
+    XmlInput m_input;
     bool m_broken = false; // an error other than "more data needed"
+    bool m_rootClosed = false;
+    int m_depth = 0;
+    qint64 m_fed = 0;     // characters handed to the reader so far
+    QString m_piece;      // the last of them
+    QString m_afterRoot;  // what came after the root element
+
 };

@@ -67,9 +67,17 @@ int main(int argc, char *argv[])
                        "no-answer (accept, never answer), http500, truncated (body cut inside an element), "
                        "malformed (mismatched end tag), oversized (10,000 records in list answers), "
                        "entity-bomb (nested entities in a DTD), bad-utf8 (one invalid byte in a name), "
-                       "missing-times (events without start or duration)."),
+                       "missing-times (events without start or duration), drip (the body one byte at a time, "
+                       "see --drip-ms), endless (a body that never ends), reset (the connection closed halfway "
+                       "through the body)."),
         QStringLiteral("PREFIX=KIND"));
-    parser.addOptions({port, firmware, user, password, log, delay, fault});
+    const QCommandLineOption drip(QStringLiteral("drip-ms"), QStringLiteral("With the drip fault: N milliseconds between two bytes."),
+                                  QStringLiteral("N"), QStringLiteral("1000"));
+    const QCommandLineOption sessionMode(
+        QStringLiteral("session-mode"),
+        QStringLiteral("Answer as current Dreambox images do: every /web/ request needs the sessionid from "
+                       "/web/session (else 412), and commands that change state refuse GET with parameters (405)."));
+    parser.addOptions({port, firmware, user, password, log, delay, fault, drip, sessionMode});
     parser.process(app);
 
     sim::Options options;
@@ -91,13 +99,18 @@ int main(int argc, char *argv[])
     if (!ok || options.delayMs < 0)
         return fail(QStringLiteral("--delay-ms wants a number of milliseconds"));
 
+    options.dripMs = parser.value(drip).toInt(&ok);
+    if (!ok || options.dripMs < 0)
+        return fail(QStringLiteral("--drip-ms wants a number of milliseconds"));
+    options.sessionMode = parser.isSet(sessionMode);
+
     sim::SimulatedReceiver receiver(options);
     for (const QString &item : parser.values(fault)) {
         const qsizetype equals = item.lastIndexOf(QLatin1Char('='));
         const std::optional<sim::FaultKind> kind = equals > 0 ? sim::faultKindFromName(item.mid(equals + 1)) : std::nullopt;
         if (!kind)
             return fail(QStringLiteral("--fault wants PREFIX=KIND, KIND one of no-answer, http500, truncated, malformed, oversized, "
-                                "entity-bomb, bad-utf8, missing-times: ") + item);
+                                "entity-bomb, bad-utf8, missing-times, drip, endless, reset: ") + item);
         receiver.setFault(item.left(equals), *kind);
     }
 

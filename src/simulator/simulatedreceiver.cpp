@@ -2,12 +2,15 @@
 
 #include "dataset.h"
 #include "pages.h"
+#include "receiverserver.h"
+#include "picons.h"
 #include "screenshot.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QMap>
 #include <QUrl>
+#include <QUuid>
 
 #include <httplib.h>
 
@@ -67,9 +70,98 @@ void dropConnections(quint16 port)
 
 struct Answer
 {
+    Answer(int status = 200, std::string contentType = XmlType, QByteArray body = {})
+        : status(status), contentType(std::move(contentType)), body(std::move(body))
+    {
+    }
+
     int status = 200;
     std::string contentType = XmlType;
     QByteArray body;
+    // A long list is written while it is sent, so its first records leave at once: page(from, to)
+    // is the whole answer holding rows [from, to) of pageCount; body is then unused.
+    std::function<QByteArray(int from, int to)> page;
+    int pageCount = 0;
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+Answer paged(int count, std::function<QByteArray(int, int)> page, const char *type = XmlType)
+{
+    Answer a;
+    a.contentType = type;
+    a.page = std::move(page);
+    a.pageCount = count;
+    return a;
+}
+
+// Where the rows sit in a page of rows: the head ends and the tail starts at a line start, as
+// every page is built line by line. Found from the page without rows and the page with one.
+struct PageFrame
+{
+    qsizetype head = 0;
+    qsizetype tail = 0;
+};
+
+PageFrame frameOf(const QByteArray &empty, const QByteArray &one)
+{
+    qsizetype p = 0;
+    while (p < empty.size() && p < one.size() && empty.at(p) == one.at(p))
+        ++p;
+    while (p > 0 && empty.at(p - 1) != '\n')
+        --p;
+    qsizetype same = 0;
+    while (same < empty.size() - p && same < one.size() - p
+           && empty.at(empty.size() - 1 - same) == one.at(one.size() - 1 - same))
+        ++same;
+    qsizetype q = empty.size() - same;
+    while (q < empty.size() && q > 0 && empty.at(q - 1) != '\n')
+        ++q;
+    return {p, empty.size() - q};
+}
+
+constexpr int PageRows = 200;
+
+// The rows of a paged answer, PageRows at a time, each piece cut out of its own page.
+class PageWriter
+{
+public:
+    explicit PageWriter(const Answer &a) : m_page(a.page), m_count(a.pageCount) {}
+
+    // The next piece of the answer; false when none is left.
+    bool next(QByteArray &piece)
+    {
+        if (m_next < 0)
+            return false;
+        if (m_count == 0) {
+            piece = m_page(0, 0);
+            m_next = -1;
+            return true;
+        }
+        if (m_next == 0)
+            m_frame = frameOf(m_page(0, 0), m_page(0, 1));
+        const int to = std::min(m_next + PageRows, m_count);
+        const QByteArray page = m_page(m_next, to);
+        const qsizetype from = m_next == 0 ? 0 : m_frame.head;
+        const qsizetype end = to == m_count ? page.size() : page.size() - m_frame.tail;
+        piece = page.mid(from, end - from);
+        m_next = to == m_count ? -1 : to;
+        return true;
+    }
+
+    QByteArray all()
+    {
+        QByteArray out;
+        QByteArray piece;
+        while (next(piece))
+            out += piece;
+        return out;
+    }
+
+private:
+    std::function<QByteArray(int, int)> m_page;
+    int m_count;
+    int m_next = 0;
+    PageFrame m_frame;
 };
 
 Answer xml(const QByteArray &body, const char *type = XmlType)
@@ -187,6 +279,10 @@ QByteArray badUtf8(const QByteArray &body)
     qsizetype at = textStart + (textEnd - textStart) / 2;
     while (at > textStart && (static_cast<unsigned char>(body.at(at)) & 0xC0) == 0x80)
         --at;
+    // Nor inside a character reference ("&amp;"), which would break the XML besides the encoding.
+    const qsizetype reference = body.lastIndexOf('&', at - 1);
+    if (reference >= textStart && body.indexOf(';', reference) >= at)
+        at = reference;
     return out.insert(at, '\xFF');
 }
 
@@ -248,6 +344,9 @@ QString faultKindName(FaultKind kind)
     case FaultKind::EntityBomb: return QStringLiteral("entity-bomb");
     case FaultKind::BadUtf8: return QStringLiteral("bad-utf8");
     case FaultKind::MissingTimes: return QStringLiteral("missing-times");
+    case FaultKind::Drip: return QStringLiteral("drip");
+    case FaultKind::Endless: return QStringLiteral("endless");
+    case FaultKind::Reset: return QStringLiteral("reset");
     }
     return QString();
 }
@@ -255,7 +354,8 @@ QString faultKindName(FaultKind kind)
 std::optional<FaultKind> faultKindFromName(const QString &name)
 {
     for (FaultKind kind : {FaultKind::NoAnswer, FaultKind::Http500, FaultKind::Truncated, FaultKind::Malformed,
-                           FaultKind::Oversized, FaultKind::EntityBomb, FaultKind::BadUtf8, FaultKind::MissingTimes})
+                           FaultKind::Oversized, FaultKind::EntityBomb, FaultKind::BadUtf8, FaultKind::MissingTimes,
+                           FaultKind::Drip, FaultKind::Endless, FaultKind::Reset})
         if (faultKindName(kind) == name)
             return kind;
     return std::nullopt;
@@ -277,7 +377,14 @@ struct SimulatedReceiver::Private
     QList<Movie> movies;
     QList<Timer> timers;
     bool hasTimerToggleStatus = true;
+    bool noFreeTuner = false;
+    bool hasStreamPlaylist = true;
+    QString streamUser, streamPassword;
+    QStringList streamLog;
+    bool hasLogoApi = true;
+    bool hasPiconFolder = true;
     QStringList keys, videoCommands;
+    QHash<QString, QString> sessions; // session id -> the client it was handed to
 
     // The request log.
     mutable std::mutex logMutex;
@@ -291,6 +398,9 @@ struct SimulatedReceiver::Private
     std::mutex runMutex;
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
+    std::unique_ptr<httplib::Server> streamServer;
+    std::thread streamThread;
+    std::atomic<quint16> streamPort {0};
     std::atomic<bool> running {false};
     std::atomic<quint16> boundPort {0};
     std::mutex waitMutex;
@@ -301,11 +411,20 @@ struct SimulatedReceiver::Private
     void appendLog(const QString &target);
     bool waitDropped(int ms); // true when the connection is gone; ms < 0: until then
     void handle(const httplib::Request &req, httplib::Response &res);
+    // Session mode's answer to a /web/ request that it refuses or answers itself.
+    std::optional<Answer> sessionGate(const httplib::Request &req, const QString &path);
+    void send(httplib::Response &res, Answer a, std::optional<FaultKind> fault, int dripMs);
     Answer answer(const httplib::Request &req, const QString &path, Firmware firmware, bool oversized);
     Answer enigma2(const httplib::Request &req, const QString &path, bool oversized);
     Answer enigma1(const httplib::Request &req, const QString &path, bool oversized);
     Answer screenshot(); // the "TV picture" of the current channel
+    std::optional<Answer> logos(const httplib::Request &req, const QString &path);
     std::optional<Answer> common(const httplib::Request &req, const QString &path, Firmware firmware);
+    // The playlists and files on the web interface port, and the stream server's answers.
+    std::optional<Answer> streams(const httplib::Request &req, const QString &path, Firmware firmware);
+    void stream(const httplib::Request &req, httplib::Response &res);
+    bool startStreamServer();
+    void stopStreamServer();
 
     // Under `mutex`.
     bool zapLocked(const QString &reference);
@@ -364,18 +483,22 @@ bool SimulatedReceiver::Private::waitDropped(int ms)
 
 void SimulatedReceiver::Private::handle(const httplib::Request &req, httplib::Response &res)
 {
-    const QString target = QString::fromStdString(req.target);
+    const std::string &received = ReceiverServer::receivedTarget();
+    QString target = QString::fromStdString(received.empty() ? req.target : received);
+    if (req.method == "POST")
+        target = QStringLiteral("POST ") + target + QLatin1Char(' ') + QString::fromStdString(req.body);
     const QString path = QString::fromStdString(req.path);
     appendLog(target);
 
     Firmware firmware;
-    int delay;
+    int delay, dripMs;
     QString user, password;
     std::optional<FaultKind> fault;
     {
         std::lock_guard lock(mutex);
         firmware = options.firmware;
         delay = options.delayMs;
+        dripMs = options.dripMs;
         user = options.user;
         password = options.password;
         qsizetype longest = -1;
@@ -402,6 +525,13 @@ void SimulatedReceiver::Private::handle(const httplib::Request &req, httplib::Re
             return;
         }
     }
+    // Session mode answers before the command does; a fault on the path still shows.
+    if (fault != FaultKind::Http500) {
+        if (std::optional<Answer> gate = sessionGate(req, path)) {
+            send(res, *gate, fault, dripMs);
+            return;
+        }
+    }
 
     Answer a = fault == FaultKind::Http500 ? html(pages::serverError(), 500)
                                            : answer(req, path, firmware, fault == FaultKind::Oversized);
@@ -415,18 +545,72 @@ void SimulatedReceiver::Private::handle(const httplib::Request &req, httplib::Re
         a.body = badUtf8(a.body);
     else if (fault == FaultKind::MissingTimes && isXml(a.body))
         a.body = missingTimes(a.body);
+    send(res, std::move(a), fault, dripMs);
+}
+
+void SimulatedReceiver::Private::send(httplib::Response &res, Answer a, std::optional<FaultKind> fault, int dripMs)
+{
     res.status = a.status;
-    if (a.status != 204) {
-        setBody(res, a.body, a.contentType.c_str());
-        if (a.contentType.empty())
-            res.headers.erase("Content-Type");
+    if (a.status == 204)
+        return;
+    for (const auto &[name, value] : a.headers)
+        res.set_header(name, value);
+    const bool transferFault = fault == FaultKind::Drip || fault == FaultKind::Endless || fault == FaultKind::Reset;
+    if (a.page && !transferFault) {
+        auto writer = std::make_shared<PageWriter>(a);
+        res.set_chunked_content_provider(a.contentType, [writer](size_t, httplib::DataSink &sink) {
+            QByteArray piece;
+            if (!writer->next(piece)) {
+                sink.done();
+                return true;
+            }
+            return sink.write(piece.constData(), size_t(piece.size()));
+        });
+        return;
     }
+    if (a.page)
+        a.body = PageWriter(a).all();
+    const auto body = std::make_shared<QByteArray>(a.body);
+    const char *type = a.contentType.c_str();
+    if (fault == FaultKind::Drip && !body->isEmpty()) {
+        res.set_content_provider(size_t(body->size()), type, [this, body, dripMs](size_t offset, size_t, httplib::DataSink &sink) {
+            if (waitDropped(dripMs))
+                return false;
+            return sink.write(body->constData() + offset, 1);
+        });
+    } else if (fault == FaultKind::Reset && !body->isEmpty()) {
+        // The library closes the connection when the provider gives up.
+        const size_t half = size_t(body->size()) / 2;
+        res.set_content_provider(size_t(body->size()), type, [body, half](size_t offset, size_t length, httplib::DataSink &sink) {
+            if (offset >= half)
+                return false;
+            return sink.write(body->constData() + offset, std::min(length, half - offset));
+        });
+    } else if (fault == FaultKind::Endless) {
+        const qsizetype at = textPositionAfterMiddle(*body);
+        const auto start = std::make_shared<QByteArray>(body->left(at > 0 ? at : body->size() / 2));
+        const auto filler = std::make_shared<QByteArray>(64 * 1024, 'x');
+        auto sentStart = std::make_shared<bool>(false);
+        res.set_chunked_content_provider(type, [this, start, filler, sentStart](size_t, httplib::DataSink &sink) {
+            if (waitDropped(0))
+                return false;
+            if (!std::exchange(*sentStart, true) && !start->isEmpty())
+                return sink.write(start->constData(), size_t(start->size()));
+            return sink.write(filler->constData(), size_t(filler->size()));
+        });
+    } else {
+        setBody(res, *body, type);
+    }
+    if (a.contentType.empty())
+        res.headers.erase("Content-Type");
 }
 
 Answer SimulatedReceiver::Private::answer(const httplib::Request &req, const QString &path, Firmware firmware,
                                           bool oversized)
 {
     if (std::optional<Answer> a = common(req, path, firmware))
+        return *a;
+    if (std::optional<Answer> a = streams(req, path, firmware))
         return *a;
     Answer a = firmware == Firmware::Enigma2 ? enigma2(req, path, oversized) : enigma1(req, path, oversized);
     if (a.status == 404)
@@ -445,14 +629,26 @@ QString decodeQueryPiece(QByteArray piece)
     return QString::fromUtf8(QByteArray::fromPercentEncoding(piece));
 }
 
-// The value of the first parameter of that name: the query is cut at every "&" and each piece at
+// The fields of a request: its query, and for a form-encoded POST its body after it.
+QByteArray fields(const httplib::Request &req)
+{
+    const std::string::size_type mark = req.target.find('?');
+    QByteArray query = mark == std::string::npos ? QByteArray() : QByteArray::fromStdString(req.target.substr(mark + 1));
+    if (req.method == "POST" && !req.body.empty()) {
+        if (!query.isEmpty())
+            query += '&';
+        query += QByteArray::fromStdString(req.body);
+    }
+    return query;
+}
+
+// The value of the first field of that name: the fields are cut at every "&" and each piece at
 // its first "=". Empty when it is absent.
 std::optional<QString> queryValue(const httplib::Request &req, const char *name)
 {
-    const std::string::size_type mark = req.target.find('?');
-    if (mark == std::string::npos)
+    const QByteArray query = fields(req);
+    if (query.isEmpty())
         return std::nullopt;
-    const QByteArray query = QByteArray::fromStdString(req.target.substr(mark + 1));
     for (const QByteArray &piece : query.split('&')) {
         const qsizetype equals = piece.indexOf('=');
         const QByteArray key = equals < 0 ? piece : piece.left(equals);
@@ -479,11 +675,12 @@ QString rawQuery(const httplib::Request &req)
                                      : QUrl::fromPercentEncoding(QByteArray::fromStdString(req.target.substr(mark + 1)));
 }
 
-QList<pages::ServiceRow> extraServices(bool bouquets)
+// Rows [from, to) of the oversized lists.
+QList<pages::ServiceRow> extraServices(bool bouquets, int from = 0, int to = OversizedCount)
 {
     QList<pages::ServiceRow> rows;
-    rows.reserve(OversizedCount);
-    for (int i = 1; i <= OversizedCount; ++i) {
+    rows.reserve(to - from);
+    for (int i = from + 1; i <= to; ++i) {
         if (bouquets)
             rows << pages::ServiceRow {QStringLiteral("1:7:1:0:0:0:0:0:0:0:FROM BOUQUET \"userbouquet.extra%1.tv\" ORDER BY bouquet")
                                            .arg(i, 5, 10, QLatin1Char('0')),
@@ -495,11 +692,11 @@ QList<pages::ServiceRow> extraServices(bool bouquets)
     return rows;
 }
 
-QList<SimulatedReceiver::Movie> extraMovies(qint64 now)
+QList<SimulatedReceiver::Movie> extraMovies(qint64 now, int from = 0, int to = OversizedCount)
 {
     QList<SimulatedReceiver::Movie> list;
-    list.reserve(OversizedCount);
-    for (int i = 1; i <= OversizedCount; ++i) {
+    list.reserve(to - from);
+    for (int i = from + 1; i <= to; ++i) {
         SimulatedReceiver::Movie m;
         m.title = QStringLiteral("Recording %1").arg(i, 5, 10, QLatin1Char('0'));
         m.fileName = QStringLiteral("/media/hdd/movie/extra/%1.ts").arg(i, 5, 10, QLatin1Char('0'));
@@ -514,7 +711,101 @@ QList<SimulatedReceiver::Movie> extraMovies(qint64 now)
     return list;
 }
 
+// The request as a client of a session-mode receiver: its address and User-Agent.
+QString clientOf(const httplib::Request &req)
+{
+    return QString::fromStdString(req.remote_addr) + QLatin1Char(' ') + QString::fromStdString(req.get_header_value("User-Agent"));
+}
+
+// Commands that change state, which a session-mode receiver takes only as POST when they carry
+// parameters.
+bool changesState(const QString &path)
+{
+    for (const char *command : {"/web/zap", "/web/remotecontrol", "/web/powerstate", "/web/message", "/web/vol"})
+        if (path == QLatin1String(command))
+            return true;
+    return path.startsWith(QLatin1String("/web/timer"));
+}
+
+// A guide computed on first use, so a paged answer's first records leave before the rest exist.
+class LazyGuide
+{
+public:
+    LazyGuide(const data::DataSet &data, const data::ChannelMeta *meta, qint64 now) : m_data(data), m_meta(meta), m_now(now) {}
+    const std::vector<data::GuideEntry> &entries()
+    {
+        if (!m_entries)
+            m_entries = m_data.guide(*m_meta, m_now, OversizedCount);
+        return *m_entries;
+    }
+    QList<SimulatedReceiver::Event> events(int from, int to)
+    {
+        QList<SimulatedReceiver::Event> out;
+        const std::vector<data::GuideEntry> &all = entries();
+        for (int i = from; i < to && i < int(all.size()); ++i)
+            out << m_data.event(all[size_t(i)]);
+        return out;
+    }
+    int count() { return int(entries().size()); }
+
+private:
+    const data::DataSet &m_data;
+    const data::ChannelMeta *m_meta;
+    qint64 m_now;
+    std::optional<std::vector<data::GuideEntry>> m_entries;
+};
+
+// One channel's oversized guide as Enigma2 event rows.
+Answer pagedEventList(const data::DataSet &data, const data::ChannelMeta *meta, const QString &reference, qint64 now)
+{
+    auto guide = std::make_shared<LazyGuide>(data, meta, now);
+    const QString name = meta->name;
+    return paged(OversizedCount, [guide, reference, name, now](int from, int to) {
+        QList<pages::EventRow> rows;
+        for (const SimulatedReceiver::Event &e : guide->events(from, to))
+            rows << pages::EventRow {e, reference, name};
+        return pages::e2EventList(rows, now);
+    });
+}
+
 } // namespace
+
+std::optional<Answer> SimulatedReceiver::Private::sessionGate(const httplib::Request &req, const QString &path)
+{
+    bool on;
+    {
+        std::lock_guard lock(mutex);
+        on = options.sessionMode;
+    }
+    if (!path.startsWith(QLatin1String("/web/")))
+        return std::nullopt;
+    if (path == QLatin1String("/web/session")) {
+        if (!on)
+            return std::nullopt; // the interfaces without session mode know no such page: 404
+        const QString id = QUuid::createUuid().toString(QUuid::Id128);
+        std::lock_guard lock(mutex);
+        sessions.insert(id, clientOf(req));
+        return xml(QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<e2sessionid>") + id.toLatin1()
+                   + QByteArrayLiteral("</e2sessionid>\n"));
+    }
+    if (!on)
+        return std::nullopt;
+    bool valid;
+    {
+        std::lock_guard lock(mutex);
+        valid = sessions.value(param(req, "sessionid")) == clientOf(req) && hasParam(req, "sessionid");
+    }
+    if (!valid)
+        return html(pages::htmlPage(QStringLiteral("412 Precondition Failed"), QStringLiteral("Precondition failed!")), 412);
+    const bool hasQuery = req.target.find('?') != std::string::npos && req.target.back() != '?';
+    if (req.method == "GET" && hasQuery && changesState(path)) {
+        Answer a = html(pages::htmlPage(QStringLiteral("405 Method Not Allowed"),
+                                        QStringLiteral("GET is not allowed here, please use POST")), 405);
+        a.headers.emplace_back("Allow", "POST");
+        return a;
+    }
+    return std::nullopt;
+}
 
 Answer SimulatedReceiver::Private::screenshot()
 {
@@ -528,15 +819,47 @@ Answer SimulatedReceiver::Private::screenshot()
     return Answer {200, "image/jpeg", screenshotJpeg(name, inStandby, qHash(name))};
 }
 
+// The channel logos of the newer Enigma2 web interfaces: the picon folder and the JSON service list
+// that names each service's picon. None when the interface has neither (a 404 then).
+std::optional<Answer> SimulatedReceiver::Private::logos(const httplib::Request &req, const QString &path)
+{
+    bool api, folder;
+    {
+        std::lock_guard lock(mutex);
+        api = hasLogoApi;
+        folder = hasPiconFolder;
+    }
+    if (folder && path.startsWith(QLatin1String("/picon/")) && path.endsWith(QLatin1String(".png"))) {
+        const QByteArray png = picons::png(path.mid(7, path.size() - 7 - 4));
+        if (png.isEmpty())
+            return std::nullopt;
+        return Answer {200, "image/png", png};
+    }
+    if (api && path == QLatin1String("/api/getservices")) {
+        const data::DataSet &data = data::DataSet::instance();
+        QList<Channel> channels;
+        if (const Bouquet *b = data.bouquet(param(req, "sRef")))
+            channels = b->channels;
+        return Answer {200, "application/json; charset=utf-8", picons::servicesJson(channels, param(req, "picon") == QLatin1String("1"))};
+    }
+    return std::nullopt;
+}
+
 Answer SimulatedReceiver::Private::enigma2(const httplib::Request &req, const QString &path, bool oversized)
 {
     const qint64 now = nowSeconds();
+    if (std::optional<Answer> a = logos(req, path))
+        return *a;
     if (path == QLatin1String("/web/getservices")) {
         const QString reference = param(req, "sRef");
         QList<pages::ServiceRow> rows;
         if (oversized) {
-            rows = extraServices(reference.isEmpty());
-        } else if (reference.isEmpty()) {
+            const bool bouquets = reference.isEmpty();
+            return paged(OversizedCount, [bouquets](int from, int to) {
+                return pages::e2ServiceList(extraServices(bouquets, from, to));
+            });
+        }
+        if (reference.isEmpty()) {
             for (const Bouquet &b : data.bouquets())
                 rows << pages::ServiceRow {b.reference, b.name};
         } else if (const Bouquet *b = data.bouquet(reference)) {
@@ -554,8 +877,16 @@ Answer SimulatedReceiver::Private::enigma2(const httplib::Request &req, const QS
             else
                 rows << pages::ServiceRow {currentReference, currentName};
         }
-        if (oversized)
-            rows << extraServices(false);
+        if (oversized) {
+            const pages::ServiceRow current = rows.constFirst();
+            return paged(OversizedCount + 1, [current](int from, int to) {
+                QList<pages::ServiceRow> page;
+                if (from == 0 && to > 0)
+                    page << current;
+                page << extraServices(false, std::max(from, 1) - 1, std::max(to, 1) - 1);
+                return pages::e2ServiceList(page);
+            });
+        }
         return xml(pages::e2ServiceList(rows));
     }
     if (path == QLatin1String("/web/epgservice")) {
@@ -564,8 +895,10 @@ Answer SimulatedReceiver::Private::enigma2(const httplib::Request &req, const QS
         const data::ChannelMeta *meta = data.channel(reference);
         if (oversized && !meta)
             meta = data.channel(data.allChannels().constFirst());
+        if (oversized)
+            return pagedEventList(data, meta, reference, now);
         if (meta) {
-            for (const data::GuideEntry &e : data.guide(*meta, now, oversized ? OversizedCount : 0))
+            for (const data::GuideEntry &e : data.guide(*meta, now))
                 rows << pages::EventRow {data.event(e), reference, meta->name};
         }
         return xml(pages::e2EventList(rows, now));
@@ -575,9 +908,7 @@ Answer SimulatedReceiver::Private::enigma2(const httplib::Request &req, const QS
         QList<pages::EventRow> rows;
         if (oversized) {
             const QString first = data.allChannels().constFirst();
-            const data::ChannelMeta *meta = data.channel(first);
-            for (const data::GuideEntry &e : data.guide(*meta, now, OversizedCount))
-                rows << pages::EventRow {data.event(e), first, meta->name};
+            return pagedEventList(data, data.channel(first), first, now);
         } else if (const Bouquet *b = data.bouquet(param(req, "bRef"))) {
             for (const Channel &c : b->channels) {
                 const data::ChannelMeta *meta = data.channel(c.reference);
@@ -592,9 +923,7 @@ Answer SimulatedReceiver::Private::enigma2(const httplib::Request &req, const QS
         QList<pages::EventRow> rows;
         if (oversized) {
             const QString first = data.allChannels().constFirst();
-            const data::ChannelMeta *meta = data.channel(first);
-            for (const data::GuideEntry &e : data.guide(*meta, now, OversizedCount))
-                rows << pages::EventRow {data.event(e), first, meta->name};
+            return pagedEventList(data, data.channel(first), first, now);
         } else if (!text.isEmpty()) {
             for (const QString &reference : data.allChannels()) {
                 const data::ChannelMeta *meta = data.channel(reference);
@@ -610,9 +939,9 @@ Answer SimulatedReceiver::Private::enigma2(const httplib::Request &req, const QS
     }
     if (path == QLatin1String("/web/movielist")) {
         QList<Movie> list;
-        if (oversized) {
-            list = extraMovies(now);
-        } else {
+        if (oversized)
+            return paged(OversizedCount, [now](int from, int to) { return pages::e2MovieList(extraMovies(now, from, to)); });
+        {
             std::lock_guard lock(mutex);
             list = movies;
         }
@@ -626,12 +955,24 @@ Answer SimulatedReceiver::Private::enigma2(const httplib::Request &req, const QS
             list = listedTimersLocked(now, &names);
         }
         if (oversized) {
-            for (int i = 0; i < OversizedCount; ++i) {
-                Timer t {data.allChannels().constFirst(), QStringLiteral("Timer %1").arg(i), QString(),
-                         QString::number(i), now + i * 3600, now + i * 3600 + 1800};
-                list << t;
-                names << data.channel(t.reference)->name;
-            }
+            const QString first = data.allChannels().constFirst();
+            const QString firstName = data.channel(first)->name;
+            return paged(int(list.size()) + OversizedCount, [list, names, first, firstName, now](int from, int to) {
+                QList<Timer> page;
+                QStringList pageNames;
+                for (int i = from; i < to; ++i) {
+                    if (i < list.size()) {
+                        page << list.at(i);
+                        pageNames << names.at(i);
+                        continue;
+                    }
+                    const int n = i - int(list.size());
+                    page << Timer {first, QStringLiteral("Timer %1").arg(n), QString(), QString::number(n), now + n * 3600,
+                                   now + n * 3600 + 1800};
+                    pageNames << firstName;
+                }
+                return pages::e2TimerList(page, pageNames, now);
+            });
         }
         return xml(pages::e2TimerList(list, names, now));
     }
@@ -766,9 +1107,10 @@ Answer SimulatedReceiver::Private::enigma1(const httplib::Request &req, const QS
         const QString mode = param(req, "mode");
         if (mode == QLatin1String("3")) {
             QList<Movie> list;
-            if (oversized) {
-                list = extraMovies(now);
-            } else {
+            if (oversized)
+                return paged(OversizedCount, [now](int from, int to) { return pages::e1Recordings(extraMovies(now, from, to)); },
+                             Enigma1XmlType);
+            {
                 std::lock_guard lock(mutex);
                 list = movies;
             }
@@ -778,11 +1120,13 @@ Answer SimulatedReceiver::Private::enigma1(const httplib::Request &req, const QS
         if (mode == QLatin1String("0"))
             bouquets = data.bouquets();
         if (oversized) {
-            Bouquet extra {QStringLiteral("1:7:1:0:0:0:0:0:0:0:FROM BOUQUET \"userbouquet.extra.tv\" ORDER BY bouquet"),
-                           QStringLiteral("Extra channels"), {}};
-            for (const pages::ServiceRow &row : extraServices(false))
-                extra.channels << Channel {row.reference, row.name, QStringLiteral("Extra")};
-            bouquets = {extra};
+            return paged(OversizedCount, [](int from, int to) {
+                Bouquet extra {QStringLiteral("1:7:1:0:0:0:0:0:0:0:FROM BOUQUET \"userbouquet.extra.tv\" ORDER BY bouquet"),
+                               QStringLiteral("Extra channels"), {}};
+                for (const pages::ServiceRow &row : extraServices(false, from, to))
+                    extra.channels << Channel {row.reference, row.name, QStringLiteral("Extra")};
+                return pages::e1Services({extra});
+            }, Enigma1XmlType);
         }
         return xml(pages::e1Services(bouquets), Enigma1XmlType);
     }
@@ -791,9 +1135,16 @@ Answer SimulatedReceiver::Private::enigma1(const httplib::Request &req, const QS
         const data::ChannelMeta *meta = data.channel(reference);
         if (oversized && !meta)
             meta = data.channel(data.allChannels().constFirst());
+        if (oversized) {
+            auto guide = std::make_shared<LazyGuide>(data, meta, now);
+            const QString name = meta->name;
+            return paged(OversizedCount, [guide, reference, name](int from, int to) {
+                return pages::e1ServiceEpg(reference, name, guide->events(from, to));
+            }, "text/html");
+        }
         QList<Event> events;
         if (meta) {
-            for (const data::GuideEntry &e : data.guide(*meta, now, oversized ? OversizedCount : 0))
+            for (const data::GuideEntry &e : data.guide(*meta, now))
                 events << data.event(e);
         }
         return Answer {200, "text/html", pages::e1ServiceEpg(reference, meta ? meta->name : QString(), events)};
@@ -857,12 +1208,23 @@ Answer SimulatedReceiver::Private::enigma1(const httplib::Request &req, const QS
             list = listedTimersLocked(now, &names);
         }
         if (oversized) {
-            for (int i = 0; i < OversizedCount; ++i) {
-                Timer t {data.allChannels().constFirst(), QStringLiteral("Timer %1").arg(i), QString(), QString(),
-                         now + i * 3600, now + i * 3600 + 1800};
-                list << t;
-                names << data.channel(t.reference)->name;
-            }
+            const QString first = data.allChannels().constFirst();
+            const QString firstName = data.channel(first)->name;
+            return paged(int(list.size()) + OversizedCount, [list, names, first, firstName, now](int from, int to) {
+                QList<Timer> page;
+                QStringList pageNames;
+                for (int i = from; i < to; ++i) {
+                    if (i < list.size()) {
+                        page << list.at(i);
+                        pageNames << names.at(i);
+                        continue;
+                    }
+                    const int n = i - int(list.size());
+                    page << Timer {first, QStringLiteral("Timer %1").arg(n), QString(), QString(), now + n * 3600, now + n * 3600 + 1800};
+                    pageNames << firstName;
+                }
+                return pages::e1TimerList(page, pageNames, now);
+            }, "");
         }
         // Sent without a content type, as the receivers do.
         return Answer {200, std::string(), pages::e1TimerList(list, names, now)};
@@ -1059,13 +1421,15 @@ bool SimulatedReceiver::start()
         d->logOpened = true;
     }
 
-    auto server = std::make_unique<httplib::Server>();
+    auto server = std::make_unique<ReceiverServer>();
     // Each hanging request holds a worker; enough of them that tests never run out.
     server->new_task_queue = [] { return new httplib::ThreadPool(64); };
     // Headers and body go out in separate writes; without this, Nagle's algorithm and the
     // client's delayed acknowledgement add some 40 ms to every answer on loopback.
     server->set_tcp_nodelay(true);
     server->Get(".*", [this](const httplib::Request &req, httplib::Response &res) { d->handle(req, res); });
+    // Every Enigma2 web interface also takes its commands as form-encoded POSTs.
+    server->Post(".*", [this](const httplib::Request &req, httplib::Response &res) { d->handle(req, res); });
 
     int port = -1;
     const quint16 wanted = d->options.port ? d->options.port : d->boundPort.load();
@@ -1087,6 +1451,13 @@ bool SimulatedReceiver::start()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     d->server = std::move(server);
     d->boundPort = quint16(port);
+    if (!d->startStreamServer()) {
+        d->server->stop();
+        if (d->thread.joinable())
+            d->thread.join();
+        d->server.reset();
+        return false;
+    }
     d->running = true;
     return true;
 }
@@ -1106,6 +1477,7 @@ void SimulatedReceiver::stop()
     if (d->thread.joinable())
         d->thread.join();
     d->server.reset();
+    d->stopStreamServer();
     d->running = false;
 }
 
@@ -1147,6 +1519,24 @@ void SimulatedReceiver::setDelayMs(int delayMs)
     d->options.delayMs = delayMs;
 }
 
+void SimulatedReceiver::setDripMs(int dripMs)
+{
+    std::lock_guard lock(d->mutex);
+    d->options.dripMs = dripMs;
+}
+
+void SimulatedReceiver::setSessionMode(bool on)
+{
+    std::lock_guard lock(d->mutex);
+    d->options.sessionMode = on;
+}
+
+void SimulatedReceiver::expireSessions()
+{
+    std::lock_guard lock(d->mutex);
+    d->sessions.clear();
+}
+
 void SimulatedReceiver::setFault(const QString &pathPrefix, FaultKind kind)
 {
     std::lock_guard lock(d->mutex);
@@ -1170,6 +1560,15 @@ QStringList SimulatedReceiver::requestLog() const
 {
     std::lock_guard lock(d->logMutex);
     return d->log;
+}
+
+QStringList SimulatedReceiver::commandLog() const
+{
+    QStringList out;
+    for (const QString &target : requestLog())
+        if (!target.startsWith(QLatin1String("/web/session")))
+            out << target;
+    return out;
 }
 
 void SimulatedReceiver::clearRequestLog()
@@ -1258,6 +1657,18 @@ bool SimulatedReceiver::addTimer(const Timer &timer)
     return d->addTimerLocked(timer).isEmpty();
 }
 
+void SimulatedReceiver::setHasLogoApi(bool has)
+{
+    std::lock_guard lock(d->mutex);
+    d->hasLogoApi = has;
+}
+
+void SimulatedReceiver::setHasPiconFolder(bool has)
+{
+    std::lock_guard lock(d->mutex);
+    d->hasPiconFolder = has;
+}
+
 void SimulatedReceiver::setHasTimerToggleStatus(bool has)
 {
     std::lock_guard lock(d->mutex);
@@ -1299,6 +1710,176 @@ QList<SimulatedReceiver::Event> SimulatedReceiver::guide(const QString &referenc
         for (const data::GuideEntry &e : d->data.guide(*meta, nowSeconds()))
             events << d->data.event(e);
     return events;
+}
+
+// --- streams ---------------------------------------------------------------------------------
+
+namespace {
+
+// MPEG transport stream null packets (PID 0x1FFF): what a player reads as a stream without
+// programmes, enough for the hand-over and a look at the status line.
+QByteArray transportStream()
+{
+    static const QByteArray body = [] {
+        QByteArray packet(188, '\xFF');
+        packet[0] = 0x47;
+        packet[1] = 0x1F;
+        packet[2] = char(0xFF);
+        packet[3] = 0x10;
+        return packet.repeated(1024);
+    }();
+    return body;
+}
+
+// As the receivers write a reference into a stream address: ":" and "/" as they are.
+QString streamPath(const QString &reference)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(reference, ":/"));
+}
+
+} // namespace
+
+std::optional<Answer> SimulatedReceiver::Private::streams(const httplib::Request &req, const QString &path,
+                                                          Firmware firmware)
+{
+    const QString server = QStringLiteral("http://127.0.0.1:%1").arg(streamPort.load());
+    std::lock_guard lock(mutex);
+    if (firmware == Firmware::Enigma2) {
+        if (path == QLatin1String("/web/stream.m3u") && hasStreamPlaylist) {
+            const QString reference = param(req, "ref");
+            const QString text = QStringLiteral("#EXTM3U\n#EXTVLCOPT:http-reconnect=true\n#EXTINF:-1,%1\n%2/%3\n")
+                                     .arg(param(req, "name"), server, streamPath(reference));
+            return Answer {200, "application/x-mpegurl", text.toUtf8()};
+        }
+        if (path == QLatin1String("/file")) {
+            const QString file = param(req, "file");
+            for (const Movie &m : std::as_const(movies))
+                if (!file.isEmpty() && m.fileName == file)
+                    return Answer {200, "video/mp2t", transportStream()};
+            return html(pages::notFound(path), 404);
+        }
+        return std::nullopt;
+    }
+    if (path == QLatin1String("/video.m3u"))
+        return Answer {200, "audio/x-mpegurl", (server + QStringLiteral("/video\n")).toUtf8()};
+    if (path == QLatin1String("/movie.m3u")) {
+        const QString reference = param(req, "ref");
+        for (const Movie &m : std::as_const(movies))
+            if (m.reference == reference)
+                return Answer {200, "audio/x-mpegurl",
+                               (server + QStringLiteral("/movie?ref=")
+                                + QString::fromLatin1(QUrl::toPercentEncoding(reference)) + QLatin1Char('\n')).toUtf8()};
+        return html(pages::notFound(path), 404);
+    }
+    return std::nullopt;
+}
+
+void SimulatedReceiver::Private::stream(const httplib::Request &req, httplib::Response &res)
+{
+    {
+        std::lock_guard lock(logMutex);
+        streamLog << QString::fromStdString(req.target);
+    }
+    std::lock_guard lock(mutex);
+    if (!streamUser.isEmpty() && !streamPassword.isEmpty()) {
+        const QByteArray expected = "Basic " + (streamUser + QLatin1Char(':') + streamPassword).toUtf8().toBase64();
+        if (QByteArray::fromStdString(req.get_header_value("Authorization")) != expected) {
+            res.status = 401;
+            res.set_header("WWW-Authenticate", "Basic realm=\"streamserver\"");
+            return;
+        }
+    }
+    const QString path = QUrl::fromPercentEncoding(QByteArray::fromStdString(req.path));
+    bool known = false;
+    bool live = true;
+    if (options.firmware == Firmware::Enigma1) {
+        if (path == QLatin1String("/video")) {
+            known = !currentReference.isEmpty();
+        } else if (path == QLatin1String("/movie")) {
+            live = false;
+            const QString reference = param(req, "ref");
+            for (const Movie &m : std::as_const(movies))
+                known = known || m.reference == reference;
+        }
+    } else {
+        const data::ChannelMeta *meta = data.channel(path.mid(1));
+        known = meta && !meta->separator;
+    }
+    if (!known) {
+        res.status = 404;
+        return;
+    }
+    if (live && noFreeTuner) {
+        res.status = 400;
+        return;
+    }
+    res.status = 200;
+    setBody(res, transportStream(), "video/mp2t");
+}
+
+bool SimulatedReceiver::Private::startStreamServer()
+{
+    auto server = std::make_unique<httplib::Server>();
+    server->set_tcp_nodelay(true);
+    // One request per connection: a player or a look at the status line never keeps a worker.
+    server->set_keep_alive_max_count(1);
+    server->Get(".*", [this](const httplib::Request &req, httplib::Response &res) { stream(req, res); });
+    const quint16 wanted = streamPort.load();
+    int port = -1;
+    if (wanted && server->bind_to_port("127.0.0.1", wanted))
+        port = wanted;
+    else
+        port = server->bind_to_any_port("127.0.0.1");
+    if (port <= 0)
+        return false;
+    httplib::Server *raw = server.get();
+    streamThread = std::thread([raw] { raw->listen_after_bind(); });
+    for (int i = 0; i < 5000 && !raw->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    streamServer = std::move(server);
+    streamPort = quint16(port);
+    return true;
+}
+
+void SimulatedReceiver::Private::stopStreamServer()
+{
+    if (!streamServer)
+        return;
+    streamServer->stop();
+    dropConnections(streamPort);
+    if (streamThread.joinable())
+        streamThread.join();
+    streamServer.reset();
+}
+
+quint16 SimulatedReceiver::streamPort() const
+{
+    return d->streamPort;
+}
+
+void SimulatedReceiver::setNoFreeTuner(bool noFreeTuner)
+{
+    std::lock_guard lock(d->mutex);
+    d->noFreeTuner = noFreeTuner;
+}
+
+void SimulatedReceiver::setStreamCredentials(const QString &user, const QString &password)
+{
+    std::lock_guard lock(d->mutex);
+    d->streamUser = user;
+    d->streamPassword = password;
+}
+
+void SimulatedReceiver::setHasStreamPlaylist(bool has)
+{
+    std::lock_guard lock(d->mutex);
+    d->hasStreamPlaylist = has;
+}
+
+QStringList SimulatedReceiver::streamRequestLog() const
+{
+    std::lock_guard lock(d->logMutex);
+    return d->streamLog;
 }
 
 } // namespace sim

@@ -29,10 +29,14 @@ enum class FaultKind {
     EntityBomb,   // a DTD of nested entities ("billion laughs"), the biggest referenced halfway through
     BadUtf8,      // one byte 0xFF inside the first name (title, service name) after the middle
     MissingTimes, // every other event lacks its start or duration element, or has it empty
+    // The transfer faults below apply to every answer.
+    Drip,    // the body one byte every dripMs
+    Endless, // the body's first half, then an element text that never ends
+    Reset,   // Content-Length of the whole body, the connection closed halfway through it
 };
 
 // "no-answer", "http500", "truncated", "malformed", "oversized", "entity-bomb", "bad-utf8",
-// "missing-times".
+// "missing-times", "drip", "endless", "reset".
 QString faultKindName(FaultKind kind);
 std::optional<FaultKind> faultKindFromName(const QString &name);
 
@@ -42,6 +46,11 @@ struct Options
     Firmware firmware = Firmware::Enigma2;
     QString user, password; // both non-empty: every request needs HTTP Basic with them
     int delayMs = 0;        // delay before each answer
+    int dripMs = 1000;      // the Drip fault's time between two bytes
+    // Session mode, as current Dreambox images run: every /web/ request needs the `sessionid`
+    // that GET /web/session hands out (bound to the client's address and User-Agent), else 412;
+    // a GET with parameters to a command that changes state answers 405. Off: /web/session is 404.
+    bool sessionMode = false;
     QString logFile;        // one line per request target exactly as received
 };
 
@@ -68,6 +77,11 @@ public:
     Firmware firmware() const;
     void setFirmware(Firmware firmware);
     void setDelayMs(int delayMs);
+    void setDripMs(int dripMs);
+    void setSessionMode(bool on);
+    // Every session id handed out so far stops being valid (the receiver restarted, or the id
+    // timed out).
+    void expireSessions();
     // Faults are matched against the start of the request path (decoded, without the query); the
     // longest matching prefix wins. Setting a prefix again replaces its kind.
     void setFault(const QString &pathPrefix, FaultKind kind);
@@ -76,8 +90,12 @@ public:
     void setCredentials(const QString &user, const QString &password);
 
     // Request targets (path + "?" + query exactly as received, not decoded), in arrival order;
-    // rejected (401) requests included. A target is logged before its answer is sent.
+    // rejected (401, 412, 405) requests included. A target is logged before its answer is sent.
+    // A POST is logged as "POST " + target + " " + its form fields as received.
     QStringList requestLog() const;
+    // The request log without the session probes (/web/session) that the app sends whenever an
+    // Enigma2 receiver becomes the active one: the commands a screen sent.
+    QStringList commandLog() const;
     void clearRequestLog();
     // Blocks until the log holds at least `count` entries or the time is up; true when it does.
     bool waitForRequests(int count, int timeoutMs) const;
@@ -118,6 +136,23 @@ public:
     // Whether the Enigma2 interface answers /web/timertogglestatus (only some do; the others
     // answer 404 and change a timer only through /web/timerchange). On by default.
     void setHasTimerToggleStatus(bool has);
+    // Streams. A stream server on a port of its own (the receivers' 8001, Enigma1's 31339 and 31342)
+    // starts and stops with the receiver; it answers a channel's reference, and Enigma1's current
+    // channel and recordings, with a short body of MPEG transport stream packets.
+    quint16 streamPort() const;
+    // Live streams answer 400, as when no tuner is free for the service.
+    void setNoFreeTuner(bool noFreeTuner);
+    // Both non-empty: the stream server asks for Basic login (realm "streamserver"); empty: none.
+    void setStreamCredentials(const QString &user, const QString &password);
+    // Whether the Enigma2 interface answers /web/stream.m3u (older ones answer 404). On by default.
+    void setHasStreamPlaylist(bool has);
+    // Request targets the stream server received, in arrival order (rejected ones included).
+    QStringList streamRequestLog() const;
+    // Channel logos (Enigma2 only): whether the interface answers /api/getservices (JSON, with a
+    // picon path per service when asked with picon=1) and whether it serves the picon folder as
+    // /picon/NAME.png. Both on by default; with both off every logo request gets a 404.
+    void setHasLogoApi(bool has);
+    void setHasPiconFolder(bool has);
     QStringList keysPressed() const;   // codes received by the remote-control endpoints
     QStringList videoCommands() const; // commands received by the Enigma1 video-control endpoint
     // Back to the start: first channel playing, all recordings, no timers, keys or standby.

@@ -204,7 +204,7 @@ ListView {
 
             Loader { // a cell laid out by its own interface file
                 id: custom
-                anchors { left: parent.left; top: parent.top; bottom: parent.bottom; right: accessoryBox.left }
+                anchors { left: parent.left; top: parent.top; bottom: parent.bottom; right: rowAction.left }
                 active: entry.customCell
                 Component.onCompleted: reload()
                 function reload() {
@@ -226,9 +226,20 @@ ListView {
                 }
             }
 
+            ChannelLogo { // a channel row's logo, from the cell's values
+                id: rowLogo
+                objectName: "logo_" + entry.section + "_" + entry.row
+                visible: !entry.customCell && entry.values !== undefined && entry.values.logoShown === true
+                anchors { left: parent.left; leftMargin: Theme.spacingL; verticalCenter: parent.verticalCenter }
+                source: visible ? String(entry.values.logo) : ""
+                initials: visible ? String(entry.values.logoInitials) : ""
+                highlighted: rowFace.lit
+            }
+
             Column { // the plain cell: text label and detail label
                 visible: !entry.customCell
-                anchors { left: parent.left; leftMargin: Theme.spacingL; right: accessoryBox.left
+                anchors { left: rowLogo.visible ? rowLogo.right : parent.left; leftMargin: rowLogo.visible ? Theme.spacing : Theme.spacingL
+                          right: rowAction.left
                           rightMargin: Theme.spacingS; verticalCenter: parent.verticalCenter }
                 spacing: 2
                 Text {
@@ -252,6 +263,26 @@ ListView {
                     color: rowFace.lit ? (label && label.highlightedColor ? label.highlightedColor : Theme.highlightedText)
                                        : (label && label.color ? label.color : Theme.secondaryText)
                 }
+            }
+
+            AbstractButton { // the row's own action (the cell's value "rowAction" names it)
+                id: rowAction
+                readonly property string title: entry.kind === "row" && entry.values && entry.values.rowAction
+                                                ? String(entry.values.rowAction) : ""
+                visible: title !== ""
+                anchors { right: accessoryBox.left; verticalCenter: parent.verticalCenter }
+                width: visible ? Math.max(Theme.minTouch, actionText.implicitWidth + 2 * Theme.spacingS) : 0
+                height: Math.min(parent.height - 4, Theme.minTouch)
+                objectName: "rowAction_" + entry.section + "_" + entry.row
+                text: title
+                Accessible.role: Accessible.Button
+                Accessible.name: title + " " + Theme.displayText(entry.text)
+                onClicked: list.table.tapRowAction(entry.index)
+                background: Rectangle { radius: 6; color: rowAction.down ? Theme.highlight : "transparent"
+                                        border.color: Theme.accent; border.width: 1 }
+                contentItem: Text { id: actionText; text: rowAction.text; color: rowAction.down ? Theme.highlightedText : Theme.accent
+                                    font.pixelSize: Theme.fontSmall; font.bold: true
+                                    horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
             }
 
             Item {

@@ -309,6 +309,19 @@ void TableView::tapAccessory(int flatIndex)
         m_delegate->accessoryButtonTappedForRowWithIndexPath(*ip);
 }
 
+void TableView::tapRowAction(int flatIndex)
+{
+    const std::optional<IndexPath> ip = pathAt(flatIndex);
+    if (!ip)
+        return;
+    if (rowAt(flatIndex).cell.value(QStringLiteral("rowAction")).toString().isEmpty()) {
+        tapRow(flatIndex);
+        return;
+    }
+    if (m_delegate)
+        m_delegate->rowActionTappedForRowWithIndexPath(*ip);
+}
+
 void TableView::commitDelete(int flatIndex)
 {
     const std::optional<IndexPath> ip = pathAt(flatIndex);

@@ -161,6 +161,8 @@ public:
     virtual void didSelectRowAtIndexPath(const IndexPath &indexPath) { Q_UNUSED(indexPath); }
     // tableView:accessoryButtonTappedForRowWithIndexPath: (the detail-disclosure button)
     virtual void accessoryButtonTappedForRowWithIndexPath(const IndexPath &indexPath) { Q_UNUSED(indexPath); }
+    // The row's own action button (a cell whose value "rowAction" names it), beside the row's tap.
+    virtual void rowActionTappedForRowWithIndexPath(const IndexPath &indexPath) { Q_UNUSED(indexPath); }
 };
 
 // The table as a list model: section headers and rows flattened into one list for QML's
@@ -242,6 +244,8 @@ public:
     Q_INVOKABLE void tapRow(int flatIndex);
     Q_INVOKABLE void tapAccessory(int flatIndex);
     Q_INVOKABLE void commitDelete(int flatIndex);
+    // The row action button; a row without one takes it as a tap on the row.
+    Q_INVOKABLE void tapRowAction(int flatIndex);
     // flat index of a row (the header of section s is before its rows), -1 when there is none.
     Q_INVOKABLE int flatIndexOf(int section, int row);
     // Keyboard moves: the flat index of the row `steps` rows on from `flatIndex` (negative: up),

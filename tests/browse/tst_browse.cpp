@@ -314,7 +314,7 @@ void TestBrowse::bouquetRowsAndTheirCache()
     QVERIFY(!browse.bouquets->canEditRowAtIndexPath({0, 0}));
     QVERIFY(!browse.bouquets->canMoveRowAtIndexPath({0, 0}));
     const QString listRequest = isEnigma2 ? "/web/getservices" : "/xml/services?mode=0&submode=4";
-    QCOMPARE(m_receiver->requestLog(), QStringList{listRequest});
+    QCOMPARE(m_receiver->commandLog(), QStringList{listRequest});
 
     // The same bouquet twice: the second time no request, the list there before the push.
     const auto favourites = m_receiver->bouquets().at(0);
@@ -335,17 +335,17 @@ void TestBrowse::bouquetRowsAndTheirCache()
     QCOMPARE(browse.bouquets->channelViewController(), second);
     QCOMPARE(second->tableView()->rowTexts(), namesOf(favourites));
     QCOMPARE(browse.rowsOnArrival.last(), int(shown.size()));
-    QVERIFY(m_receiver->requestLog().isEmpty());
+    QVERIFY(m_receiver->commandLog().isEmpty());
 
     // The bouquet list is shared with the zap browser's cache and emptied with it.
     browse.back();
     KelvaroTest::disappear(browse.nav.get());
     KelvaroTest::appear(browse.nav.get());
-    QVERIFY(m_receiver->requestLog().isEmpty());
+    QVERIFY(m_receiver->commandLog().isEmpty());
     ConnectionStatus::clearCache();
     KelvaroTest::disappear(browse.nav.get());
     KelvaroTest::appear(browse.nav.get());
-    QCOMPARE(m_receiver->requestLog(), QStringList{listRequest});
+    QCOMPARE(m_receiver->commandLog(), QStringList{listRequest});
 }
 
 void TestBrowse::cacheMissPushesBeforeTheList()
@@ -364,7 +364,7 @@ void TestBrowse::cacheMissPushesBeforeTheList()
     m_receiver->setDelayMs(0);
     // The list handed over after the push reaches the table that is already shown.
     QCOMPARE(channels->tableView()->rowTexts(), namesOf(favourites));
-    QCOMPARE(requestsStartingWith(m_receiver->requestLog(), "/web/getservices?").size(), isEnigma2 ? 1 : 0);
+    QCOMPARE(requestsStartingWith(m_receiver->commandLog(), "/web/getservices?").size(), isEnigma2 ? 1 : 0);
 }
 
 void TestBrowse::channelScreenGetsTheBouquetReference()
@@ -400,7 +400,7 @@ void TestBrowse::emptyListsShowEmptyTables()
         channels = browse.open(row);
         QVERIFY(channels);
         QCOMPARE(channels->tableView()->numberOfRowsInSection(0), 0);
-        QVERIFY(m_receiver->requestLog().isEmpty());
+        QVERIFY(m_receiver->commandLog().isEmpty());
     }
     // A bouquet list that failed: an empty table, and the screen still answers.
     useReceiver(isEnigma2);
@@ -412,7 +412,7 @@ void TestBrowse::emptyListsShowEmptyTables()
     m_receiver->clearRequestLog();
     KelvaroTest::disappear(browse.nav.get());
     KelvaroTest::appear(browse.nav.get());
-    QCOMPARE(m_receiver->requestLog().size(), 1);
+    QCOMPARE(m_receiver->commandLog().size(), 1);
     QCOMPARE(browse.table()->numberOfRowsInSection(0), 0);
     QCOMPARE(browse.table()->placeholderText(), QStringLiteral("The bouquet list could not be read."));
     QCOMPARE(browse.table()->placeholderActionTitle(), QStringLiteral("Try again"));
@@ -518,7 +518,7 @@ void TestBrowse::channelTapOpensItsGuide()
     QCOMPARE(guide->serviceName(), std::optional<QString>(QStringLiteral("Das Erste HD")));
     QCOMPARE(guide->title(), QStringLiteral("Das Erste HD"));
     // Its guide was asked for, with that channel's reference; the browser zapped nothing.
-    const QStringList log = m_receiver->requestLog();
+    const QStringList log = m_receiver->commandLog();
     QCOMPARE(requestsStartingWith(log, isEnigma2 ? "/web/epgservice?sRef=" : "/xml/serviceepg?ref=").size(), 1);
     QVERIFY(requestsStartingWith(log, isEnigma2 ? "/web/zap" : "/cgi-bin/zapTo").isEmpty());
     QVERIFY(guide->tableView()->rowTexts().contains(QStringLiteral("Tom & Jerry")));
@@ -563,7 +563,7 @@ void TestBrowse::headingsOpenNothingAndHiddenEntriesStayHidden()
         QCOMPARE(browse.nav->topViewController(), channels);
         QVERIFY(!table->indexPathForSelectedRow());
         QVERIFY(!channels->eventViewController());
-        QVERIFY(m_receiver->requestLog().isEmpty());
+        QVERIFY(m_receiver->commandLog().isEmpty());
 
         // The channel under it still opens its guide.
         table->tapRow(table->flatIndexOf(0, heading + 1));
@@ -595,7 +595,7 @@ void TestBrowse::epgNowPassesTheBouquetReference()
     m_receiver->clearRequestLog();
     ChannelViewController *channels = browse.open(0);
     QVERIFY(channels);
-    QCOMPARE(requestsStartingWith(m_receiver->requestLog(), "/web/getservices?").size(), cached ? 0 : 1);
+    QCOMPARE(requestsStartingWith(m_receiver->commandLog(), "/web/getservices?").size(), cached ? 0 : 1);
 
     channels->navigationItem()->rightBarButtonItem()->trigger();
     KelvaroTest::waitForIdle();
@@ -603,7 +603,7 @@ void TestBrowse::epgNowPassesTheBouquetReference()
     QVERIFY(nowNext);
     QCOMPARE(nowNext->_currentBoquet(), std::optional<QString>(favourites.reference));
     // The reference goes out escaped, blanks and quotes included.
-    const QStringList sent = requestsStartingWith(m_receiver->requestLog(), "/web/epgnow?");
+    const QStringList sent = requestsStartingWith(m_receiver->commandLog(), "/web/epgnow?");
     QCOMPARE(sent.size(), 1);
     QVERIFY2(sent[0].endsWith("bRef=1:7:1:0:0:0:0:0:0:0:FROM%20BOUQUET%20%22userbouquet.favourites.tv%22%20ORDER%20BY%20bouquet"),
              qPrintable(sent[0]));
@@ -634,7 +634,7 @@ void TestBrowse::searchKeyOpensResultsUnderTheOverlay()
     auto *results = KelvaroTest::top<SearchEPGViewController>(browse.nav.get());
     QVERIFY(results);
     QCOMPARE(results->_currentSearchString(), QStringLiteral("Tom & Jerry"));
-    QCOMPARE(m_receiver->requestLog(), QStringList{QStringLiteral("/web/epgsearch?search=Tom%20%26%20Jerry")});
+    QCOMPARE(m_receiver->commandLog(), QStringList{QStringLiteral("/web/epgsearch?search=Tom%20%26%20Jerry")});
     KelvaroTest::waitForIdle();
     const QStringList rows = results->tableView()->rowTexts();
     QVERIFY(!rows.isEmpty());
@@ -657,11 +657,11 @@ void TestBrowse::searchFieldStaysAfterResultsUntilCancel()
     QCOMPARE(item->titleView(), field);
     QCOMPARE(field->text(), QStringLiteral("Tatort"));
     // A second search makes a new results screen.
-    const int before = m_receiver->requestLog().size();
+    const int before = m_receiver->commandLog().size();
     field->searchButtonClicked();
     KelvaroTest::waitForIdle();
     QVERIFY(KelvaroTest::top<SearchEPGViewController>(browse.nav.get()));
-    QCOMPARE(m_receiver->requestLog().size(), before + 1);
+    QCOMPARE(m_receiver->commandLog().size(), before + 1);
     browse.back();
     field->cancelButtonClicked();
     QVERIFY(!item->titleView());

@@ -230,7 +230,7 @@ void TestNowNext::epgNextReplacesTheListAndTheButton()
     QCOMPARE(screen->_type(), QStringLiteral("next"));
     QCOMPARE(screen->tableView()->rowTexts(), nextTitles);
     QVERIFY(!screen->navigationItem()->rightBarButtonItem());
-    QCOMPARE(requestsStartingWith(m_receiver->requestLog(), "/web/epgnext?bRef=").size(), 1);
+    QCOMPARE(requestsStartingWith(m_receiver->commandLog(), "/web/epgnext?bRef=").size(), 1);
 
     // A detail and back: the button is there again, the list still the next one.
     screen->tableView()->tapRow(0);
@@ -315,7 +315,7 @@ void TestNowNext::searchTextIsEscaped()
     QFETCH(QString, sent);
     QFETCH(QString, found);
     SearchEPGViewController *screen = searchScreen(text);
-    QCOMPARE(m_receiver->requestLog(), QStringList{sent});
+    QCOMPARE(m_receiver->commandLog(), QStringList{sent});
     QVERIFY(screen->tableView()->rowTexts().contains(found));
     QCOMPARE(screen->title(), text);
 }
@@ -323,7 +323,7 @@ void TestNowNext::searchTextIsEscaped()
 void TestNowNext::searchWithoutHitsShowsNothing()
 {
     SearchEPGViewController *screen = searchScreen(QStringLiteral("no such programme"));
-    QCOMPARE(m_receiver->requestLog().size(), 1);
+    QCOMPARE(m_receiver->commandLog().size(), 1);
     QCOMPARE(screen->tableView()->numberOfRowsInSection(0), 0);
     QVERIFY(screen->_events().isEmpty());
 }
@@ -381,7 +381,7 @@ void TestNowNext::enigma1SendsNothing()
     SearchEPGViewController *search = searchScreen(QStringLiteral("Tatort"));
     QCOMPARE(nowNext->tableView()->numberOfRowsInSection(0), 0);
     QCOMPARE(search->tableView()->numberOfRowsInSection(0), 0);
-    QVERIFY(m_receiver->requestLog().isEmpty());
+    QVERIFY(m_receiver->commandLog().isEmpty());
 }
 
 QTEST_MAIN(TestNowNext)

@@ -73,7 +73,7 @@ private slots:
         auto *remote = delegate.tabBarController()->navigationControllerAt(0);
         QVERIFY(KelvaroTest::top<SettingsViewController>(remote));
         QCOMPARE(itemText(w, "title"), QStringLiteral("Settings"));
-        QVERIFY(m_receiver.requestLog().isEmpty());
+        QVERIFY(m_receiver.commandLog().isEmpty());
 
         QVERIFY(typeInto(w, "hostnameOutet", m_receiver.hostAndPort()));
         QVERIFY(typeInto(w, "nameOutlet", QStringLiteral("Living room")));
@@ -94,7 +94,7 @@ private slots:
         m_receiver.clearRequestLog();
         QVERIFY(KelvaroTest::click(w, "btn352ok"));
         QVERIFY(m_receiver.waitForRequests(1, 10000));
-        QCOMPARE(m_receiver.requestLog().value(0), QStringLiteral("/web/remotecontrol?command=352"));
+        QCOMPARE(m_receiver.commandLog().value(0), QStringLiteral("/web/remotecontrol?command=352"));
         QVERIFY(KelvaroTest::settle(w));
 
         // The same receiver as Enigma1, through the settings button of the remote.
@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(m_receiver.videoCommands(), QStringList{QStringLiteral("pause")});
         QVERIFY(KelvaroTest::click(w, "btn1exit"));
         QVERIFY(m_receiver.waitForRequests(2, 10000));
-        QCOMPARE(m_receiver.requestLog(), (QStringList{QStringLiteral("/cgi-bin/videocontrol?command=pause"),
+        QCOMPARE(m_receiver.commandLog(), (QStringList{QStringLiteral("/cgi-bin/videocontrol?command=pause"),
                                                        QStringLiteral("/cgi-bin/rc?1")}));
         KelvaroTest::waitForIdle();
         ProfileStore::setShared(nullptr);

@@ -223,7 +223,7 @@ void TestE2eRoad::nowAndNext(AppWindow &w, NavigationController *remote)
     QCOMPARE(nowNext->_type(), QStringLiteral("next"));
     QVERIFY(!w.findItem("showEPGNext"));
     QVERIFY(nowNext->tableView()->rowTexts() != now);
-    QCOMPARE(m_receiver.requestLog().filter(QStringLiteral("/web/epgnext?bRef=")).size(), 1);
+    QCOMPARE(m_receiver.commandLog().filter(QStringLiteral("/web/epgnext?bRef=")).size(), 1);
     QVERIFY(w.saveScreenshot(shot("browse-nownext-next")));
 }
 
@@ -247,7 +247,7 @@ void TestE2eRoad::searchWithAmpersand(AppWindow &w, NavigationController *remote
     QVERIFY(KelvaroTest::settle(w));
     auto *results = KelvaroTest::top<SearchEPGViewController>(remote);
     QVERIFY(results);
-    QCOMPARE(m_receiver.requestLog(), QStringList{QStringLiteral("/web/epgsearch?search=Tom%20%26%20Jerry")});
+    QCOMPARE(m_receiver.commandLog(), QStringList{QStringLiteral("/web/epgsearch?search=Tom%20%26%20Jerry")});
     const QStringList rows = results->tableView()->rowTexts();
     QVERIFY(!rows.isEmpty());
     QCOMPARE(rows.count(QStringLiteral("Tom & Jerry")), rows.size());

@@ -355,7 +355,8 @@ private slots:
     }
 
     // However the transfer cuts the answer, the same records come out: a letter split between two
-    // pieces arrives whole, and the answer ends where it stops being UTF-8, not a piece earlier.
+    // pieces arrives whole, and a mis-encoded byte becomes U+FFFD in its own record, the list read
+    // to its end.
     void splitPoints_data()
     {
         QTest::addColumn<QByteArray>("xml");
@@ -365,10 +366,15 @@ private slots:
             << QStringList {row(1, QStringLiteral("Größe €")), row(2, QStringLiteral("\U0001F4FA"))};
         QTest::newRow("invalid UTF-8 in the third event")
             << e2Doc(e2Event(1, "\xc3\xa4") + e2Event(2, "B") + e2Event(3, "bad \xff byte") + e2Event(4, "D"))
-            << QStringList {row(1, QStringLiteral("ä")), row(2, QStringLiteral("B")), ErrorRow};
+            << QStringList {row(1, QStringLiteral("ä")), row(2, QStringLiteral("B")),
+                            row(3, QStringLiteral("bad \uFFFD byte")), row(4, QStringLiteral("D"))};
         QTest::newRow("surrogate in UTF-8")
-            << e2Doc(e2Event(1, "A") + e2Event(2, "\xed\xa0\x80"))
-            << QStringList {row(1, QStringLiteral("A")), ErrorRow};
+            << e2Doc(e2Event(1, "A") + e2Event(2, "\xed\xa0\x80") + e2Event(3, "C"))
+            << QStringList {row(1, QStringLiteral("A")), row(2, QStringLiteral("\uFFFD\uFFFD\uFFFD")), row(3, QStringLiteral("C"))};
+        QTest::newRow("letter cut short before the end tag")
+            << e2Doc(e2Event(1, "Caf\xc3") + e2Event(2, "\xe2\x82") + e2Event(3, "\xf0\x9f\x93x"))
+            << QStringList {row(1, QStringLiteral("Caf\uFFFD")), row(2, QStringLiteral("\uFFFD")),
+                            row(3, QStringLiteral("\uFFFDx"))};
         QTest::newRow("declared Latin-1")
             << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><e2eventlist>" + e2Event(1, "\xfc") + "</e2eventlist>")
             << QStringList {row(1, QStringLiteral("ü"))};
@@ -473,6 +479,9 @@ private slots:
             QTest::addRow("%s truncated", name) << firmware << sim::FaultKind::Truncated;
             QTest::addRow("%s malformed", name) << firmware << sim::FaultKind::Malformed;
             QTest::addRow("%s oversized", name) << firmware << sim::FaultKind::Oversized;
+            QTest::addRow("%s reset halfway", name) << firmware << sim::FaultKind::Reset;
+            QTest::addRow("%s endless element text", name) << firmware << sim::FaultKind::Endless;
+            QTest::addRow("%s bad UTF-8", name) << firmware << sim::FaultKind::BadUtf8;
         }
     }
     void faultsOverHttp()
@@ -489,6 +498,21 @@ private slots:
         receiver.setFault(e2 ? QStringLiteral("/web/epgservice") : QStringLiteral("/xml/serviceepg"), fault);
         QString error;
         const QStringList rows = fetch<EnigmaEventXMLReader>(url, &error);
+        if (fault == sim::FaultKind::BadUtf8) {
+            // Read whole; the one bad byte is a U+FFFD in one title.
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QCOMPARE(rows.size(), whole.size());
+            int changed = 0;
+            for (int i = 0; i < rows.size(); ++i) {
+                if (rows.at(i) != whole.at(i)) {
+                    ++changed;
+                    QCOMPARE(rows.at(i).count(QChar(0xFFFD)), 1);
+                    QCOMPARE(QString(rows.at(i)).remove(QChar(0xFFFD)), whole.at(i));
+                }
+            }
+            QCOMPARE(changed, 1);
+            return;
+        }
         QVERIFY(!rows.isEmpty());
         QCOMPARE(rows.last(), ErrorRow);
         QVERIFY(!error.isEmpty());

@@ -121,6 +121,8 @@ private slots:
     void descriptionsFallBack();
     void badAnswersEndInTheErrorRow_data();
     void badAnswersEndInTheErrorRow();
+    void misEncodedNameCostsOneLetter_data();
+    void misEncodedNameCostsOneLetter();
     void unformableUrlFetchesNothing();
     void tapOpensTheRowsEvent_data();
     void tapOpensTheRowsEvent();
@@ -187,7 +189,7 @@ void TestGuide::guideInDaySections()
     // are handled, and finds only the four headers.
     QCOMPARE(guide->title(), channel.name);
     QCOMPARE(stack.table()->count(), 4);
-    QCOMPARE(m_receiver->requestLog(),
+    QCOMPARE(m_receiver->commandLog(),
              QStringList{(isEnigma2 ? "/web/epgservice?sRef=" : "/xml/serviceepg?ref=") + channel.reference});
 
     KelvaroTest::waitForIdle();
@@ -387,7 +389,6 @@ void TestGuide::badAnswersEndInTheErrorRow_data()
     QTest::newRow("enigma2 cut off") << FaultKind::Truncated << 1 << 98;
     QTest::newRow("enigma2 malformed") << FaultKind::Malformed << 1 << 98;
     QTest::newRow("enigma2 entity bomb") << FaultKind::EntityBomb << 0 << 98;
-    QTest::newRow("enigma1 bad utf-8") << FaultKind::BadUtf8 << 0 << 98;
 }
 
 void TestGuide::badAnswersEndInTheErrorRow()
@@ -416,6 +417,38 @@ void TestGuide::badAnswersEndInTheErrorRow()
     QCOMPARE(stack.table()->count(), 4 + events.size());
 }
 
+void TestGuide::misEncodedNameCostsOneLetter_data()
+{
+    QTest::addColumn<int>("unused");
+    QTest::newRow("enigma2") << 0;
+    QTest::newRow("enigma1") << 0;
+}
+
+void TestGuide::misEncodedNameCostsOneLetter()
+{
+    // One invalid byte in one name: the whole guide is listed, that letter read as U+FFFD.
+    const auto channel = channelNamed("ZDF HD");
+    int whole = 0;
+    {
+        GuideStack stack(channel.reference, channel.name);
+        KelvaroTest::waitForIdle();
+        whole = int(allEvents(stack.guide).size());
+    }
+    m_receiver->setFault(m_isEnigma2 ? "/web/epgservice" : "/xml/serviceepg", FaultKind::BadUtf8);
+    GuideStack stack(channel.reference, channel.name);
+    KelvaroTest::waitForIdle();
+    const QList<std::shared_ptr<Event>> events = allEvents(stack.guide);
+    QCOMPARE(int(events.size()), whole);
+    int replaced = 0;
+    for (const auto &event : events) {
+        QVERIFY(event->title() != std::optional<QString>(ErrorTitle));
+        const QString texts = event->title().value_or(QString()) + event->sdescription().value_or(QString())
+                              + event->edescription().value_or(QString());
+        replaced += int(texts.count(QChar(QChar::ReplacementCharacter)));
+    }
+    QCOMPARE(replaced, 1);
+}
+
 void TestGuide::unformableUrlFetchesNothing()
 {
     // References go out escaped, so only a base that forms no URL (a host typed with a blank)
@@ -424,7 +457,7 @@ void TestGuide::unformableUrlFetchesNothing()
                                                             QStringLiteral("pw"), true);
     GuideStack stack("1:0:19:283D:3FB:1:C00000:0:0:0:", "Broken");
     KelvaroTest::waitForIdle();
-    QCOMPARE(m_receiver->requestLog(), QStringList());
+    QCOMPARE(m_receiver->commandLog(), QStringList());
     QCOMPARE(stack.table()->count(), 4);
     QVERIFY(allEvents(stack.guide).isEmpty());
 }
@@ -509,7 +542,7 @@ void TestGuide::timerTitleArrivesWhole()
         QCOMPARE(timers.first().eit, event->eit().value_or(QString()));
     }
     // On the wire the title is one escaped query value.
-    const QStringList log = m_receiver->requestLog();
+    const QStringList log = m_receiver->commandLog();
     QCOMPARE(log.size(), 1);
     QVERIFY2(log.first().contains((m_isEnigma2 ? "&name=" : "&descr=") + escaped + "&"), qPrintable(log.first()));
 
@@ -575,7 +608,7 @@ void TestGuide::errorRecordInTheDetail()
 
     m_receiver->clearRequestLog();
     detail->RecordEventClick();
-    const QStringList log = m_receiver->requestLog();
+    const QStringList log = m_receiver->commandLog();
     QCOMPARE(log.size(), 1);
     QVERIFY2(log.first().contains(m_isEnigma2 ? "&begin=0&end=0&" : "&start=0&duration=0&"), qPrintable(log.first()));
     QCOMPARE(KelvaroTest::lastAlert()->title(), QStringLiteral("Error adding Timer"));

@@ -1,11 +1,13 @@
 // The sending forms against the simulated receiver: what reaches the receiver, what the caller
 // learns, and how each form fails.
+#include "activereceiver.h"
 #include "log.h"
 #include "currentchannel.h"
 #include "http.h"
 #include "networkactivity.h"
 #include "requests.h"
 #include "simulatedreceiver.h"
+#include "threads.h"
 #include "url.h"
 
 #include <QElapsedTimer>
@@ -44,7 +46,18 @@ private slots:
     void theUrlTextGoesOutAsFormed();
     void zapIsJudgedByStatus_data();
     void zapIsJudgedByStatus();
+    void formBGivesUpAfterFiveSeconds_data();
     void formBGivesUpAfterFiveSeconds();
+    void everyFormEndsOnEveryFault_data();
+    void everyFormEndsOnEveryFault();
+    void formDKeepsWhatCameBeforeTheLimit();
+    void basicLoginGoesOutWithTheFirstRequest_data();
+    void basicLoginGoesOutWithTheFirstRequest();
+    void sessionModeWalk_data();
+    void sessionModeWalk();
+    void sessionModeRenewsAnExpiredIdOnce();
+    void aReceiverNotInSessionModeIsDrivenAsBefore();
+    void activationProbesOnceOffTheGuiThread();
     void formBNeverAnswersFromACache();
     void formCDecodesAndFailsOnErrors_data();
     void formCDecodesAndFailsOnErrors();
@@ -69,6 +82,7 @@ private:
 
 void TestSending::init()
 {
+    Http::forgetSessions();
     m_sim = std::make_unique<sim::SimulatedReceiver>();
     QVERIFY(m_sim->start());
 }
@@ -185,9 +199,19 @@ void TestSending::zapIsJudgedByStatus()
         QVERIFY(answer.body.isEmpty());
 }
 
+void TestSending::formBGivesUpAfterFiveSeconds_data()
+{
+    QTest::addColumn<sim::FaultKind>("fault");
+    QTest::newRow("no answer") << sim::FaultKind::NoAnswer;
+    // Bytes keep coming, so an idle time-out would never fire: the deadline is total.
+    QTest::newRow("one byte every 100 ms") << sim::FaultKind::Drip;
+}
+
 void TestSending::formBGivesUpAfterFiveSeconds()
 {
-    m_sim->setFault("/web/zap", sim::FaultKind::NoAnswer);
+    QFETCH(sim::FaultKind, fault);
+    m_sim->setDripMs(100);
+    m_sim->setFault("/web/zap", fault);
     QElapsedTimer clock;
     clock.start();
     const Http::StatusAndBody answer = Http::sendB(Requests::zap(base(), true, "1:0:1:1:1:1:C00000:0:0:0:"));
@@ -196,7 +220,220 @@ void TestSending::formBGivesUpAfterFiveSeconds()
     QVERIFY(answer.body.isEmpty());
     // The default time-out of form B is the real five seconds, not the 60 of the other forms
     // (Qt's coarse timers may fire up to 5 % early).
-    QVERIFY2(waited >= 4700 && waited < 15000, QByteArray::number(waited));
+    QVERIFY2(waited >= 4700 && waited < 7000, QByteArray::number(waited));
+}
+
+namespace {
+
+enum class Form { A, B, C, D };
+
+// Sends the form's request of the catalogue; true when the caller got an answer.
+bool sendForm(Form form, const QString &base, int timeoutMs, QString *error)
+{
+    switch (form) {
+    case Form::A: return Http::sendA(Requests::remoteControl(base, true, "352"), timeoutMs).has_value();
+    case Form::B: return Http::sendB(Requests::zap(base, true, "1:0:19:283D:3FB:1:C00000:0:0:0:"), timeoutMs).status != 0;
+    case Form::C: return Http::readC(Requests::currentChannel(base, true), timeoutMs).has_value();
+    case Form::D:
+        return Http::fetchD(Requests::bouquetList(base, true), [](const QByteArray &) { return true; }, timeoutMs, error)
+            == Http::StreamResult::Finished;
+    }
+    return false;
+}
+
+} // namespace
+
+void TestSending::everyFormEndsOnEveryFault_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("fault"); // empty: none
+    QTest::addColumn<int>("dripMs");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<int>("atLeastMs");
+    QTest::addColumn<int>("withinMs");
+    // Deadline 1500 ms for every row. Fast faults end long before it; slow ones at it.
+    const struct { const char *name; const char *fault; int dripMs; bool answered; int atLeast; int within; } faults[] = {
+        {"healthy", "", 0, true, 0, 1000},
+        {"one byte at a time within the deadline", "drip", 0, true, 0, 1400},
+        {"drip past the deadline", "drip", 50, false, 1400, 2500},
+        {"endless body", "endless", 0, false, 0, 2500},
+        {"reset halfway", "reset", 0, false, 0, 1000},
+        {"no answer", "no-answer", 0, false, 1400, 2500},
+        {"http 500", "http500", 0, false, 0, 1000},
+    };
+    for (const Form form : {Form::A, Form::B, Form::C, Form::D}) {
+        const char letter = "ABCD"[int(form)];
+        for (const auto &f : faults) {
+            // Forms A and B hand an error page back as an answer; C and D fail on it.
+            const bool answered = QByteArray(f.fault) == "http500" ? (form == Form::A || form == Form::B) : f.answered;
+            QTest::addRow("%c %s", letter, f.name) << int(form) << QString::fromLatin1(f.fault) << f.dripMs << answered
+                                                   << f.atLeast << f.within;
+        }
+    }
+}
+
+// Each form's request against each fault: what the caller gets, and that it gets it in time.
+void TestSending::everyFormEndsOnEveryFault()
+{
+    QFETCH(int, form);
+    QFETCH(QString, fault);
+    QFETCH(int, dripMs);
+    QFETCH(bool, answered);
+    QFETCH(int, atLeastMs);
+    QFETCH(int, withinMs);
+    if (!fault.isEmpty())
+        m_sim->setFault("/", *sim::faultKindFromName(fault));
+    m_sim->setDripMs(dripMs);
+    QElapsedTimer clock;
+    clock.start();
+    QString error;
+    const bool got = sendForm(Form(form), base(), 1500, &error);
+    const qint64 took = clock.elapsed();
+    QVERIFY2(got == answered, qPrintable(error));
+    QVERIFY2(took >= atLeastMs && took < withinMs, QByteArray::number(took));
+    qInfo("took %lld ms", took);
+}
+
+// Past the limit, a reader is handed the answer up to the limit, then the failure.
+void TestSending::formDKeepsWhatCameBeforeTheLimit()
+{
+    m_sim->setFault("/", sim::FaultKind::Endless);
+    qsizetype handed = 0;
+    QByteArray start;
+    QString error;
+    const Http::StreamResult result = Http::fetchD(Requests::bouquetList(base(), true), [&](const QByteArray &piece) {
+        if (start.size() < 64)
+            start += piece.left(64);
+        handed += piece.size();
+        return true;
+    }, 20000, &error);
+    QCOMPARE(result, Http::StreamResult::Failed);
+    QCOMPARE(handed, Http::MaxBytesD);
+    QVERIFY(start.startsWith("<?xml"));
+    QVERIFY2(error.contains(QString::number(Http::MaxBytesD)), qPrintable(error));
+}
+
+void TestSending::basicLoginGoesOutWithTheFirstRequest_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("ASCII") << "root" << "dreambox";
+    QTest::newRow("non-ASCII password") << "root" << QStringLiteral("pä");
+    QTest::newRow("non-ASCII user, reserved characters") << QStringLiteral("Jörg") << "a:b@c/d e€";
+}
+
+// One request each, never a first one without credentials and a second after the 401; in UTF-8.
+void TestSending::basicLoginGoesOutWithTheFirstRequest()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    m_sim->setCredentials(user, password);
+    const QString base = Url::baseUrl(user, password, m_sim->hostAndPort());
+    QCOMPARE(Http::sendB(Requests::zap(base, true, m_sim->bouquets().at(0).channels.at(1).reference)).status, 200);
+    QVERIFY(Http::sendA(Requests::remoteControl(base, true, "103")));
+    QCOMPARE(m_sim->requestLog().size(), 2);
+    // A wrong password is still refused.
+    QCOMPARE(Http::sendB(Requests::zap(Url::baseUrl(user, password + "x", m_sim->hostAndPort()), true, "1:0:1:1:1:1:1:0:0:0:")).status, 401);
+}
+
+void TestSending::sessionModeWalk_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("command"); // what reaches the receiver, without the session id
+    const QString zapped = "sRef=1:0:19:283D:3FB:1:C00000:0:0:0:";
+    QTest::newRow("A key, a command that refuses GET") << int(Form::A) << "POST /web/remotecontrol command=352";
+    QTest::newRow("B zap, a command that refuses GET") << int(Form::B) << "POST /web/zap " + zapped;
+    QTest::newRow("C current channel") << int(Form::C) << "POST /web/subservices ";
+    QTest::newRow("D bouquet list") << int(Form::D) << "POST /web/getservices ";
+}
+
+// Probe, then every /web/ request as a form-encoded POST with the session id: no 412, no 405.
+void TestSending::sessionModeWalk()
+{
+    QFETCH(int, form);
+    QFETCH(QString, command);
+    m_sim->setSessionMode(true);
+    const std::optional<QString> id = Http::probeSession(base());
+    QVERIFY(id && !id->isEmpty());
+    QCOMPARE(Http::sessionFor(base()), id);
+    QString error;
+    QVERIFY2(sendForm(Form(form), base(), 5000, &error), qPrintable(error));
+    const QString fields = "sessionid=" + *id;
+    const QString expected = command.endsWith(' ') ? command + fields : command + "&" + fields;
+    QCOMPARE(m_sim->requestLog(), (QStringList {"/web/session", expected}));
+    if (Form(form) == Form::B)
+        QCOMPARE(m_sim->currentServiceReference(), "1:0:19:283D:3FB:1:C00000:0:0:0:");
+    // The Enigma1 forms and the pages outside /web/ are not covered by the session.
+    QVERIFY(Http::sendA(base() + "/satFinder"));
+    QCOMPARE(m_sim->requestLog().last(), "/satFinder");
+}
+
+void TestSending::sessionModeRenewsAnExpiredIdOnce()
+{
+    m_sim->setSessionMode(true);
+    const std::optional<QString> first = Http::probeSession(base());
+    QVERIFY(first);
+    m_sim->expireSessions();
+    m_sim->clearRequestLog();
+    const QString channel = m_sim->bouquets().at(0).channels.at(2).reference;
+    QCOMPARE(Http::sendB(Requests::zap(base(), true, channel)).status, 200);
+    const std::optional<QString> second = Http::sessionFor(base());
+    QVERIFY(second && second != first);
+    const QStringList log = m_sim->requestLog();
+    QCOMPARE(log.size(), 3); // refused (412), a new id, sent again
+    QVERIFY(log.at(0).endsWith("sessionid=" + *first));
+    QCOMPARE(log.at(1), "/web/session");
+    QVERIFY(log.at(2).startsWith("POST /web/zap ") && log.at(2).endsWith("sessionid=" + *second));
+    QCOMPARE(m_sim->currentServiceReference(), channel);
+
+    // A receiver that went into session mode after the probe said it was not: the first 412 asks.
+    Http::forgetSessions();
+    m_sim->clearRequestLog();
+    QVERIFY(Http::readC(Requests::currentChannel(base(), true), 5000));
+    QCOMPARE(m_sim->requestLog().size(), 3);
+    QVERIFY(m_sim->requestLog().at(0) == "/web/subservices");
+
+    // Renewal happens once: a receiver that keeps refusing ends the request as refused.
+    m_sim->clearRequestLog();
+    m_sim->setFault("/web/session", sim::FaultKind::Http500);
+    m_sim->expireSessions();
+    QCOMPARE(Http::sendB(Requests::zap(base(), true, channel)).status, 412);
+    QCOMPARE(m_sim->requestLog().size(), 2);
+}
+
+void TestSending::aReceiverNotInSessionModeIsDrivenAsBefore()
+{
+    QVERIFY(!Http::probeSession(base())); // 404
+    QVERIFY(!Http::sessionFor(base()));
+    const QString channel = m_sim->bouquets().at(0).channels.at(2).reference;
+    QCOMPARE(Http::sendB(Requests::zap(base(), true, channel)).status, 200);
+    QVERIFY(Http::sendA(Requests::remoteControl(base(), true, "103")));
+    QCOMPARE(m_sim->requestLog(), (QStringList {"/web/session", "/web/zap?sRef=" + channel, "/web/remotecontrol?command=103"}));
+}
+
+// Making an Enigma2 receiver the active one asks it once, on a worker; the GUI thread goes on.
+void TestSending::activationProbesOnceOffTheGuiThread()
+{
+    m_sim->setSessionMode(true);
+    m_sim->setDelayMs(500);
+    ActiveReceiver active;
+    QElapsedTimer clock;
+    clock.start();
+    active.setActiveReceiver(m_sim->hostAndPort(), "root", QString(), true);
+    active.setIsEnigma2(true);
+    active.setHostNameDNS(active.hostNameDNS()); // the same values again: no second probe
+    QCoreApplication::processEvents();
+    QVERIFY2(clock.elapsed() < 300, QByteArray::number(clock.elapsed()));
+    Background::waitForAll();
+    QCOMPARE(m_sim->requestLog(), QStringList {"/web/session"});
+    QVERIFY(Http::sessionFor(*active.hostNameDNS()));
+
+    // An Enigma1 receiver is not asked.
+    m_sim->clearRequestLog();
+    active.setActiveReceiver(m_sim->hostAndPort(), "other", QString(), false);
+    QCoreApplication::processEvents();
+    Background::waitForAll();
+    QVERIFY(m_sim->requestLog().isEmpty());
 }
 
 void TestSending::formBNeverAnswersFromACache()
@@ -409,6 +646,9 @@ void TestSending::currentChannelQuery_data()
     QTest::newRow("enigma1 playing") << false << true << QString() << true;
     QTest::newRow("enigma1 error page is no answer") << false << true << "http500" << false;
     QTest::newRow("enigma1 no answer") << false << true << "no-answer" << false;
+    // Half a name is no name: the answer that did not arrive whole is no answer at all.
+    QTest::newRow("enigma1 cut off halfway") << false << true << "reset" << false;
+    QTest::newRow("enigma2 cut off halfway") << true << true << "reset" << false;
 }
 
 void TestSending::currentChannelQuery()

@@ -580,7 +580,7 @@ void TestReceivers::keypadSendsEachKeyToTheEndpoint()
     m_receiver->setCredentials({}, {});
 
     QCOMPARE(m_receiver->keysPressed(), QStringList{code});
-    QCOMPARE(m_receiver->requestLog().last(), QStringLiteral("/cgi-bin/rc?") + code);
+    QCOMPARE(m_receiver->commandLog().last(), QStringLiteral("/cgi-bin/rc?") + code);
     // The operation's word (if any) before the code, the code once the key went out.
     const int codeAt = logLines.lastIndexOf(code);
     QVERIFY(codeAt >= 0);

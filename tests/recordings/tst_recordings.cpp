@@ -122,6 +122,8 @@ private slots:
     void everyShowingFetchesAFreshList();
     void badAnswersEndInTheErrorRow_data();
     void badAnswersEndInTheErrorRow();
+    void misEncodedNameCostsOneLetter_data();
+    void misEncodedNameCostsOneLetter();
     void unansweredListShowsTheErrorRow_data() { addFirmwareRows(); }
     void unansweredListShowsTheErrorRow();
     void baseThatFormsNoUrlListsNothing();
@@ -196,7 +198,7 @@ void TestRecordings::listsTheRecordingsAfterTheFetchHasReturned()
     NavigationController nav(list);
     KelvaroTest::appear(&nav);
     // The fetch is over, the movies are still in the main queue.
-    QCOMPARE(m_receiver->requestLog(), QStringList{listRequest(isEnigma2)});
+    QCOMPARE(m_receiver->commandLog(), QStringList{listRequest(isEnigma2)});
     QVERIFY(list->movies().isEmpty());
     QCOMPARE(list->tableView()->numberOfRowsInSection(0), 0);
 
@@ -287,7 +289,7 @@ void TestRecordings::everyShowingFetchesAFreshList()
     KelvaroTest::appear(stack.nav.get());
     KelvaroTest::waitForIdle();
     QCOMPARE(stack.table()->rowTexts(), titles);
-    QCOMPARE(m_receiver->requestLog(), (QStringList{listRequest(isEnigma2), listRequest(isEnigma2)}));
+    QCOMPARE(m_receiver->commandLog(), (QStringList{listRequest(isEnigma2), listRequest(isEnigma2)}));
 
     // And what the receiver lists now is what is shown.
     m_receiver->setFault(listPath(isEnigma2), FaultKind::Oversized);
@@ -306,7 +308,7 @@ void TestRecordings::badAnswersEndInTheErrorRow_data()
     const QList<QPair<const char *, FaultKind>> kinds = {
         {"http500", FaultKind::Http500},       {"truncated", FaultKind::Truncated},
         {"malformed", FaultKind::Malformed},   {"oversized", FaultKind::Oversized},
-        {"entity-bomb", FaultKind::EntityBomb}, {"bad-utf8", FaultKind::BadUtf8}};
+        {"entity-bomb", FaultKind::EntityBomb}};
     for (bool e2 : {true, false}) {
         for (const auto &kind : kinds) {
             const int before = kind.second == FaultKind::Http500 ? 0 : kind.second == FaultKind::Oversized ? 99 : -1;
@@ -346,6 +348,29 @@ void TestRecordings::badAnswersEndInTheErrorRow()
     }
 }
 
+void TestRecordings::misEncodedNameCostsOneLetter_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::newRow("enigma2") << true;
+    QTest::newRow("enigma1") << false;
+}
+
+void TestRecordings::misEncodedNameCostsOneLetter()
+{
+    // One invalid byte in one name: every recording is listed, that letter read as U+FFFD.
+    QFETCH(bool, isEnigma2);
+    m_receiver->setFault(listPath(isEnigma2), FaultKind::BadUtf8);
+    RecordingsStack stack;
+    const QStringList rows = stack.table()->rowTexts();
+    QCOMPARE(rows.size(), m_receiver->movies().size());
+    QVERIFY(!rows.contains(ErrorTitle));
+    int replaced = 0;
+    for (const auto &movie : stack.list->movies())
+        replaced += int((movie->title().value_or(QString()) + movie->sdescription().value_or(QString()))
+                            .count(QChar(QChar::ReplacementCharacter)));
+    QCOMPARE(replaced, 1);
+}
+
 void TestRecordings::unansweredListShowsTheErrorRow()
 {
     QFETCH(bool, isEnigma2);
@@ -367,7 +392,7 @@ void TestRecordings::baseThatFormsNoUrlListsNothing()
     ConnectionStatus::connectionStatus()->setActiveReceiver(QStringLiteral("living room"), User, Password, true);
     RecordingsStack stack;
     QVERIFY(stack.table()->rowTexts().isEmpty());
-    QVERIFY(m_receiver->requestLog().isEmpty());
+    QVERIFY(m_receiver->commandLog().isEmpty());
 }
 
 void TestRecordings::detailShowsTheRecording_data()
@@ -470,9 +495,9 @@ void TestRecordings::playSwitchesTheReceiverToThatRecording()
     detail->playButtonAction();
     QCOMPARE(m_receiver->currentServiceReference(), reference);
     QCOMPARE(m_receiver->currentServiceName(), title);
-    const QStringList zaps = requestsStartingWith(m_receiver->requestLog(), zapPrefix(isEnigma2));
+    const QStringList zaps = requestsStartingWith(m_receiver->commandLog(), zapPrefix(isEnigma2));
     QCOMPARE(zaps.size(), 1);
-    QCOMPARE(m_receiver->requestLog().size(), 1);
+    QCOMPARE(m_receiver->commandLog().size(), 1);
     QVERIFY2(zaps[0].endsWith(escapedPart), qPrintable(zaps[0]));
     // Nothing shown, the screen stays.
     QCOMPARE(stack.nav->topViewController(), detail);
@@ -507,11 +532,11 @@ void TestRecordings::deleteAsksAndCancelSendsNothing()
     QCOMPARE(sheet->buttonTitles(), (QStringList{"Delete", "Cancel"}));
     QCOMPARE(sheet->destructiveButtonIndex(), 0);
     QCOMPARE(sheet->cancelButtonIndex(), 1);
-    QVERIFY(m_receiver->requestLog().isEmpty());
+    QVERIFY(m_receiver->commandLog().isEmpty());
 
     QVERIFY(KelvaroTest::answerSheet(sheet->cancelButtonIndex()));
     KelvaroTest::waitForIdle();
-    QVERIFY(m_receiver->requestLog().isEmpty());
+    QVERIFY(m_receiver->commandLog().isEmpty());
     QCOMPARE(stack.nav->topViewController(), detail);
     QCOMPARE(m_receiver->movies().size(), 13);
 }
@@ -546,7 +571,7 @@ void TestRecordings::deleteRemovesThatRecordingAndListsAnew()
 
     // Exactly that recording is gone at the receiver; the reference's blanks went out as %20.
     QCOMPARE(titlesOf(m_receiver->movies()), expected);
-    const QStringList log = m_receiver->requestLog();
+    const QStringList log = m_receiver->commandLog();
     QCOMPARE(log.size(), 2);
     QVERIFY(log[0].startsWith(deletePrefix(isEnigma2)));
     QVERIFY(log[0].contains("%20"));
@@ -594,7 +619,7 @@ void TestRecordings::failedDeleteStillClosesAndTheMovieStays()
     QVERIFY(KelvaroTest::alerts().isEmpty());
     QCOMPARE(m_receiver->movies().size(), 13);
     QCOMPARE(stack.table()->rowTexts(), before);
-    QCOMPARE(requestsStartingWith(m_receiver->requestLog(), listRequest(isEnigma2)).size(), 1);
+    QCOMPARE(requestsStartingWith(m_receiver->commandLog(), listRequest(isEnigma2)).size(), 1);
 }
 
 void TestRecordings::firmwareReadWhenTheSheetIsAnswered()
@@ -613,7 +638,7 @@ void TestRecordings::firmwareReadWhenTheSheetIsAnswered()
     m_receiver->clearRequestLog();
     QVERIFY(KelvaroTest::answerSheet(0));
     KelvaroTest::waitForIdle();
-    QCOMPARE(requestsStartingWith(m_receiver->requestLog(), deletePrefix(false)).size(), 1);
+    QCOMPARE(requestsStartingWith(m_receiver->commandLog(), deletePrefix(false)).size(), 1);
     QVERIFY(!titlesOf(m_receiver->movies()).contains(QStringLiteral("Tatort")));
 }
 
@@ -626,7 +651,7 @@ void TestRecordings::backFromTheDetailFetchesAgain()
     stack.nav->goBack();
     KelvaroTest::waitForIdle();
     QCOMPARE(stack.nav->depth(), 1);
-    QCOMPARE(m_receiver->requestLog(), QStringList{listRequest(isEnigma2)});
+    QCOMPARE(m_receiver->commandLog(), QStringList{listRequest(isEnigma2)});
     QCOMPARE(stack.table()->rowTexts(), titlesOf(m_receiver->movies()));
 }
 
@@ -645,12 +670,12 @@ void TestRecordings::errorRowOpensADetailWithoutReference()
     // The absent reference goes out as empty text; the receiver changes nothing.
     const QString before = m_receiver->currentServiceReference();
     detail->playButtonAction();
-    QCOMPARE(m_receiver->requestLog(), QStringList{zapPrefix(isEnigma2)});
+    QCOMPARE(m_receiver->commandLog(), QStringList{zapPrefix(isEnigma2)});
     QCOMPARE(m_receiver->currentServiceReference(), before);
     detail->deleteButtonAction();
     QVERIFY(KelvaroTest::answerSheet(0));
     KelvaroTest::waitForIdle();
-    QCOMPARE(m_receiver->requestLog().value(1), deletePrefix(isEnigma2));
+    QCOMPARE(m_receiver->commandLog().value(1), deletePrefix(isEnigma2));
     QCOMPARE(m_receiver->movies().size(), 13);
     QCOMPARE(stack.nav->depth(), 1);
 }

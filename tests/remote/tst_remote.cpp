@@ -198,7 +198,7 @@ void TestRemote::activeReceiverLoaded()
     QVERIFY(!root->isConnected());
     KelvaroTest::waitForIdle();
     m_receiver.setDelayMs(0);
-    QCOMPARE(m_receiver.requestLog(), QStringList{QStringLiteral("/channels/getcurrent")});
+    QCOMPARE(m_receiver.commandLog(), QStringList{QStringLiteral("/channels/getcurrent")});
     QVERIFY(root->isConnected());
     QCOMPARE(root->hostNameDNS(), Url::baseUrl(QStringLiteral("admin"), QString(), m_receiver.hostAndPort()));
 }
@@ -274,7 +274,7 @@ void TestRemote::keyTable()
         const bool channelKey = code == QLatin1String("105") || code == QLatin1String("106") || code == QLatin1String("352");
         if (channelKey && !menuAfter)
             expected << queryPath(isEnigma2);
-        QCOMPARE(m_receiver.requestLog(), expected);
+        QCOMPARE(m_receiver.commandLog(), expected);
         QCOMPARE(m_receiver.keysPressed().value(m_receiver.keysPressed().size() - 1), code);
         QVERIFY(KelvaroTest::alerts().isEmpty());
     }
@@ -306,7 +306,7 @@ void TestRemote::menuState()
         QVERIFY(QMetaObject::invokeMethod(root, op.toLatin1().constData()));
         KelvaroTest::waitForIdle(); // one key at a time, so the log order is the press order
     }
-    QCOMPARE(m_receiver.requestLog(), expected);
+    QCOMPARE(m_receiver.commandLog(), expected);
 }
 
 void TestRemote::disconnectedKeys_data()
@@ -340,7 +340,7 @@ void TestRemote::disconnectedKeys()
         QCOMPARE(alert->buttonTitles(), (QStringList{QStringLiteral("Cancel"), QStringLiteral("Reconnect")}));
         QCOMPARE(alert->cancelButtonIndex(), 0);
     }
-    QVERIFY(m_receiver.requestLog().isEmpty());
+    QVERIFY(m_receiver.commandLog().isEmpty());
     QVERIFY(m_receiver.keysPressed().isEmpty());
     // The log lines belong to the press, sent or not.
     QVERIFY(logLines().contains(QStringLiteral("OK")));
@@ -433,7 +433,7 @@ void TestRemote::reconnectAlert()
     QVERIFY(KelvaroTest::answerAlert(answer));
     KelvaroTest::waitForIdle();
     const bool reconnect = answer == 1;
-    QCOMPARE(m_receiver.requestLog(), reconnect ? QStringList{queryPath(true)} : QStringList());
+    QCOMPARE(m_receiver.commandLog(), reconnect ? QStringList{queryPath(true)} : QStringList());
     QCOMPARE(root->isConnected(), reconnect);
     QCOMPARE(root->title(), reconnect ? m_receiver.currentServiceName() : QStringLiteral("Kelvaro"));
     QVERIFY(KelvaroTest::alerts().isEmpty());
@@ -461,7 +461,7 @@ void TestRemote::mediaKeys()
 
     QVERIFY(QMetaObject::invokeMethod(root, operation.toLatin1().constData()));
     // No waiting: the request has been answered before the operation returns.
-    QCOMPARE(m_receiver.requestLog(), QStringList{QStringLiteral("/cgi-bin/videocontrol?command=") + command});
+    QCOMPARE(m_receiver.commandLog(), QStringList{QStringLiteral("/cgi-bin/videocontrol?command=") + command});
     QCOMPARE(m_receiver.videoCommands(), QStringList{command});
     QCOMPARE(logLines().value(logLines().size() - 1), command);
 
@@ -472,7 +472,7 @@ void TestRemote::mediaKeys()
     QVERIFY(!root->isConnected());
     QVERIFY(QMetaObject::invokeMethod(root, operation.toLatin1().constData()));
     QCOMPARE(KelvaroTest::alerts().size(), 1);
-    QVERIFY(m_receiver.requestLog().isEmpty());
+    QVERIFY(m_receiver.commandLog().isEmpty());
 }
 
 void TestRemote::mediaButtonsFollowFirmware()
@@ -501,7 +501,7 @@ void TestRemote::firstRun()
     QCOMPARE(m_nav->depth(), 2);
     QCOMPARE(root->title(), QStringLiteral("Kelvaro"));
     QVERIFY(!root->isConnected());
-    QVERIFY(m_receiver.requestLog().isEmpty());
+    QVERIFY(m_receiver.commandLog().isEmpty());
     QVERIFY(KelvaroTest::alerts().isEmpty());
 
     const QVariantList list = ConnectionStatus::connectionStatus()->myDreamBoxList().value_or(QVariantList());
@@ -517,7 +517,7 @@ void TestRemote::firstRun()
     // Back on the main screen, still without a host: the same settings screen opens again.
     m_nav->popViewControllerAnimated(false);
     QCOMPARE(KelvaroTest::top<SettingsViewController>(m_nav.get()), settings);
-    QVERIFY(m_receiver.requestLog().isEmpty());
+    QVERIFY(m_receiver.commandLog().isEmpty());
 }
 
 // Tools get the screen's copies before every push; the screenshot needs a connected receiver.

@@ -279,7 +279,7 @@ void TestRemoteWindow::keyboardIsTheRemote()
     QTest::keyClick(m_app->window()->window(), Qt::Key(key));
     QVERIFY(m_receiver.waitForRequests(1, 10000));
     KelvaroTest::waitForIdle();
-    QCOMPARE(m_receiver.requestLog().value(0), QStringLiteral("/web/remotecontrol?command=") + code);
+    QCOMPARE(m_receiver.commandLog().value(0), QStringLiteral("/web/remotecontrol?command=") + code);
     QVERIFY(KelvaroTest::alerts().isEmpty());
 }
 
@@ -310,7 +310,7 @@ void TestRemoteWindow::keyboardIsTheKeypad()
     QTest::keyClick(w.window(), Qt::Key(key));
     QVERIFY(m_receiver.waitForRequests(1, 10000));
     KelvaroTest::waitForIdle();
-    QCOMPARE(m_receiver.requestLog().value(0), QStringLiteral("/cgi-bin/rc?") + code);
+    QCOMPARE(m_receiver.commandLog().value(0), QStringLiteral("/cgi-bin/rc?") + code);
 }
 
 void TestRemoteWindow::escapeGoesBackAndAnswersAlerts()
@@ -325,7 +325,7 @@ void TestRemoteWindow::escapeGoesBackAndAnswersAlerts()
     QTest::keyClick(w.window(), Qt::Key_Escape);
     QVERIFY(KelvaroTest::settle(w));
     QCOMPARE(remote->depth(), 1);
-    QVERIFY(!m_receiver.requestLog().contains(QStringLiteral("/web/remotecontrol?command=174")));
+    QVERIFY(!m_receiver.commandLog().contains(QStringLiteral("/web/remotecontrol?command=174")));
     QTRY_VERIFY(m_app->rootViewController()->isConnected());
     KelvaroTest::waitForIdle();
     m_receiver.clearRequestLog();
@@ -342,7 +342,7 @@ void TestRemoteWindow::escapeGoesBackAndAnswersAlerts()
     QVERIFY(!w.findItem(QStringLiteral("alertView")));
     KelvaroTest::waitForIdle();
     // (Back on the remote, its channel is read again; no key went out.)
-    for (const QString &request : m_receiver.requestLog())
+    for (const QString &request : m_receiver.commandLog())
         QVERIFY2(!request.startsWith(QLatin1String("/web/remotecontrol")), qPrintable(request));
 }
 
@@ -350,7 +350,7 @@ void TestRemoteWindow::tabReachesEveryControlInReadingOrder()
 {
     AppWindow &w = *m_app->window();
     const QStringList expected{
-        QStringLiteral("testButton"), QStringLiteral("showSettings"), QStringLiteral("moreFunctions"),
+        QStringLiteral("testButton"), QStringLiteral("watch"), QStringLiteral("showSettings"), QStringLiteral("moreFunctions"),
         QStringLiteral("loadScreenShot"), QStringLiteral("btn141menu"), QStringLiteral("btnInfo"),
         QStringLiteral("btn1exit"), QStringLiteral("btn103up"), QStringLiteral("btn105left"),
         QStringLiteral("btn352ok"), QStringLiteral("btn106right"), QStringLiteral("btn108down"),
@@ -470,7 +470,7 @@ void TestRemoteWindow::treeAScreenReaderCanUse()
     if (ok && ok->iface->actionInterface())
         ok->iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     KelvaroTest::waitForIdle();
-    QVERIFY(!m_receiver.requestLog().contains(QStringLiteral("/web/remotecontrol?command=352")));
+    QVERIFY(!m_receiver.commandLog().contains(QStringLiteral("/web/remotecontrol?command=352")));
     QVERIFY(find(nodes, QAccessible::Button, QStringLiteral("Reconnect")));
     KelvaroTest::dismissAllPopups();
     QVERIFY(KelvaroTest::settle(w));
@@ -480,7 +480,7 @@ void TestRemoteWindow::treeAScreenReaderCanUse()
     QVERIFY(ok && ok->iface->actionInterface());
     ok->iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QVERIFY(m_receiver.waitForRequests(1, 10000));
-    QCOMPARE(m_receiver.requestLog().value(0), QStringLiteral("/web/remotecontrol?command=352"));
+    QCOMPARE(m_receiver.commandLog().value(0), QStringLiteral("/web/remotecontrol?command=352"));
 
     // The current channel's row is checked, the others are not; no name carries a control
     // character (receivers mark emphasis with U+0086/U+0087).

@@ -172,7 +172,7 @@ void TestServiceCaches::bouquetListIsFetchedOnceThenReused()
     const BouquetList first = ServiceLists::fetchBouquetList(base(), isEnigma2);
     QCOMPARE(first.isEnigma2(), isEnigma2);
     QCOMPARE(titlesOf(first), expected);
-    QCOMPARE(m_sim.requestLog(), QStringList{request});
+    QCOMPARE(m_sim.commandLog(), QStringList{request});
     if (isEnigma2) {
         QCOMPARE(first.enigma2().first()->e2servicereference(), std::optional<QString>(m_bouquets.first().reference));
         QVERIFY(status()->enigma2Channels() && status()->enigma2Channels()->isEmpty());
@@ -185,13 +185,13 @@ void TestServiceCaches::bouquetListIsFetchedOnceThenReused()
     QCOMPARE(titlesOf(second), expected);
     if (isEnigma2)
         QCOMPARE(second.enigma2().first(), first.enigma2().first());
-    QCOMPARE(m_sim.requestLog().size(), 1);
+    QCOMPARE(m_sim.commandLog().size(), 1);
 
     // The active receiver's form reads the base and the flag from the connection status.
     status()->setHostNameDNS(base());
     status()->setIsEnigma2(isEnigma2);
     QCOMPARE(titlesOf(ServiceLists::fetchBouquetList()), expected);
-    QCOMPARE(m_sim.requestLog().size(), 1);
+    QCOMPARE(m_sim.commandLog().size(), 1);
 }
 
 void TestServiceCaches::enigma2ChannelListIsFetchedOnceThenReused()
@@ -206,20 +206,20 @@ void TestServiceCaches::enigma2ChannelListIsFetchedOnceThenReused()
     QCOMPARE(namesOf(channels), namesOf(news)); // "&amp;" in the answer, "&" in the name
     QCOMPARE(channels.reference(0), std::optional<QString>(news.channels.first().reference));
     // The bouquet reference's blanks and double quotes go out escaped, its colons as they are.
-    QCOMPARE(m_sim.requestLog(), QStringList{QStringLiteral("/web/getservices?sRef=") + Url::escapeUrl(news.reference)});
-    QVERIFY(m_sim.requestLog().first().contains(QLatin1String("FROM%20BOUQUET%20%22userbouquet.")));
+    QCOMPARE(m_sim.commandLog(), QStringList{QStringLiteral("/web/getservices?sRef=") + Url::escapeUrl(news.reference)});
+    QVERIFY(m_sim.commandLog().first().contains(QLatin1String("FROM%20BOUQUET%20%22userbouquet.")));
 
     const std::optional<ChannelList> cached = ServiceLists::cachedChannels(bouquet);
     QVERIFY(cached);
     QCOMPARE(cached->enigma2().first(), channels.enigma2().first());
     QCOMPARE(namesOf(ServiceLists::channels(base(), bouquet)), namesOf(news));
-    QCOMPARE(m_sim.requestLog().size(), 1);
+    QCOMPARE(m_sim.commandLog().size(), 1);
 
     // The 1,000-channel bouquet.
     const auto &astra = bouquetNamed(QStringLiteral("Astra 19.2°E (all channels)"));
     QVERIFY(astra.channels.size() >= 1000);
     QCOMPARE(namesOf(ServiceLists::channels(base(), bouquets.at(rowOf(astra.name)))), namesOf(astra));
-    QCOMPARE(m_sim.requestLog().size(), 2);
+    QCOMPARE(m_sim.commandLog().size(), 2);
 }
 
 void TestServiceCaches::enigma1ChannelListsCostNoRequest()
@@ -235,7 +235,7 @@ void TestServiceCaches::enigma1ChannelListsCostNoRequest()
     }
     const ChannelList favourites = ServiceLists::channels(base(), bouquets.at(0));
     QCOMPARE(favourites.reference(0), std::optional<QString>(m_bouquets.at(0).channels.first().reference));
-    QCOMPARE(m_sim.requestLog().size(), 1); // the service list itself, nothing more
+    QCOMPARE(m_sim.commandLog().size(), 1); // the service list itself, nothing more
     QCOMPARE(status()->enigma1Channels()->size(), m_bouquets.size());
 }
 
@@ -249,12 +249,12 @@ void TestServiceCaches::emptyChannelListIsCachedAsEmpty()
     const ChannelList loaded = ServiceLists::channels(base(), bouquet);
     QCOMPARE(loaded.count(), 0);
     QVERIFY(!loaded.readFailed()); // an empty bouquet, not a failure
-    QCOMPARE(m_sim.requestLog().size(), 1);
+    QCOMPARE(m_sim.commandLog().size(), 1);
     const std::optional<ChannelList> cached = ServiceLists::cachedChannels(bouquet);
     QVERIFY(cached); // a hit, not a miss
     QCOMPARE(cached->count(), 0);
     QCOMPARE(ServiceLists::channels(base(), bouquet).count(), 0);
-    QCOMPARE(m_sim.requestLog().size(), 1);
+    QCOMPARE(m_sim.commandLog().size(), 1);
 }
 
 void TestServiceCaches::freshBouquetListStartsNewChannelMap_data()
@@ -271,7 +271,7 @@ void TestServiceCaches::freshBouquetListStartsNewChannelMap()
     const ServiceLists::Bouquet first = ServiceLists::fetchBouquetList(base(), isEnigma2).at(0);
     ServiceLists::channels(base(), first);
     QVERIFY(ServiceLists::cachedChannels(first));
-    const int requests = m_sim.requestLog().size();
+    const int requests = m_sim.commandLog().size();
 
     ConnectionStatus::clearCache();
     QVERIFY(!status()->enigma2Services());
@@ -282,11 +282,11 @@ void TestServiceCaches::freshBouquetListStartsNewChannelMap()
     QCOMPARE(bool(ServiceLists::cachedChannels(first)), !isEnigma2);
 
     const ServiceLists::Bouquet again = ServiceLists::fetchBouquetList(base(), isEnigma2).at(0);
-    QCOMPARE(m_sim.requestLog().size(), requests + 1);
+    QCOMPARE(m_sim.commandLog().size(), requests + 1);
     QVERIFY(!ServiceLists::cachedChannels(again));
     QVERIFY(!ServiceLists::cachedChannels(first));
     QCOMPARE(namesOf(ServiceLists::channels(base(), again)), namesOf(m_bouquets.first()));
-    QCOMPARE(m_sim.requestLog().size(), requests + (isEnigma2 ? 2 : 1));
+    QCOMPARE(m_sim.commandLog().size(), requests + (isEnigma2 ? 2 : 1));
 }
 
 void TestServiceCaches::failedEnigma2BouquetFetchIsNotCached_data()
@@ -328,7 +328,7 @@ void TestServiceCaches::failedEnigma2BouquetFetchIsNotCached()
     const BouquetList again = ServiceLists::fetchBouquetList(base(), true);
     QVERIFY(!again.readFailed());
     QCOMPARE(titlesOf(again), all);
-    QCOMPARE(m_sim.requestLog().size(), 1);
+    QCOMPARE(m_sim.commandLog().size(), 1);
     QVERIFY(status()->enigma2Services());
 }
 
@@ -359,7 +359,7 @@ void TestServiceCaches::failedEnigma1FetchIsRetried()
     // The next showing asks again.
     QCOMPARE(ServiceLists::fetchBouquetList(url, false).count(), 0);
     if (fault >= 0)
-        QCOMPARE(m_sim.requestLog().size(), 2);
+        QCOMPARE(m_sim.commandLog().size(), 2);
     m_sim.clearFaults();
     QCOMPARE(ServiceLists::fetchBouquetList(base(), false).count(), m_bouquets.size());
     QVERIFY(status()->enigma1Services());
@@ -390,7 +390,7 @@ void TestServiceCaches::damagedEnigma1AnswerIsCutAsFarAsItGoes()
         complete += names == expected;
     }
     QVERIFY(complete < m_bouquets.size());
-    QCOMPARE(m_sim.requestLog().size(), 1);
+    QCOMPARE(m_sim.commandLog().size(), 1);
 }
 
 void TestServiceCaches::failedChannelFetchIsNotCached_data()
@@ -425,7 +425,7 @@ void TestServiceCaches::failedChannelFetchIsNotCached()
     const ChannelList again = ServiceLists::channels(base(), bouquet);
     QVERIFY(!again.readFailed());
     QCOMPARE(namesOf(again), namesOf(astra));
-    QCOMPARE(m_sim.requestLog().size(), 1);
+    QCOMPARE(m_sim.commandLog().size(), 1);
     QVERIFY(ServiceLists::cachedChannels(bouquet));
 }
 
@@ -491,7 +491,7 @@ void TestServiceCaches::showChannelsStepOrder()
         QStringList steps;
         QList<QStringList> lists;
         int requestsAtPush = -1;
-        const int before = m_sim.requestLog().size();
+        const int before = m_sim.commandLog().size();
         ServiceLists::ChannelScreenSteps screen;
         screen.showCached = [&](const ChannelList &list) {
             steps << QStringLiteral("cached %1").arg(list.count());
@@ -499,7 +499,7 @@ void TestServiceCaches::showChannelsStepOrder()
         };
         screen.pushBeforeLoading = [&] {
             steps << QStringLiteral("pushed");
-            requestsAtPush = m_sim.requestLog().size();
+            requestsAtPush = m_sim.commandLog().size();
         };
         screen.showLoaded = [&](const ChannelList &list) {
             steps << QStringLiteral("loaded %1").arg(list.count());
@@ -518,7 +518,7 @@ void TestServiceCaches::showChannelsStepOrder()
             QCOMPARE(steps, (QStringList{QStringLiteral("pushed"), QStringLiteral("loaded ") + count}));
         else
             QCOMPARE(steps, QStringList{QStringLiteral("cached ") + count});
-        QCOMPARE(m_sim.requestLog().size(), before + (isEnigma2 && choice == 0 ? 1 : 0));
+        QCOMPARE(m_sim.commandLog().size(), before + (isEnigma2 && choice == 0 ? 1 : 0));
     }
 }
 
@@ -564,7 +564,7 @@ void TestServiceCaches::zapTo()
     QCOMPARE(Zap::zapTo(reference), result);
     const QString target = (isEnigma2 ? QStringLiteral("/web/zap?sRef=") : QStringLiteral("/cgi-bin/zapTo?mode=zap&path="))
                            + Url::escapeReferenceValue(reference);
-    QCOMPARE(m_sim.requestLog(), sent ? QStringList{target} : QStringList());
+    QCOMPARE(m_sim.commandLog(), sent ? QStringList{target} : QStringList());
     QCOMPARE(m_sim.currentServiceReference(), result ? reference : before);
 
     // Nobody there: no status, no success.

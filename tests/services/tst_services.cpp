@@ -97,6 +97,8 @@ private slots:
     void pieceByPieceEqualsWhole_data();
     void pieceByPieceEqualsWhole();
     void brokenPieceStopsTheReading();
+    void misEncodedNameIsReadWhole_data();
+    void misEncodedNameIsReadWhole();
 
     void splitServiceList_data();
     void splitServiceList();
@@ -334,6 +336,17 @@ void TestServices::pieceByPieceEqualsWhole_data()
         << "service";
     QTest::newRow("broken halfway")
         << QByteArray("<l><service><name>1</name></service><service><name>2</nam></service></l>") << "service";
+    // Found by fuzzing: an encoding Qt does not know, bytes that are no UTF-8, content after a
+    // self-closed root; whole, the reader called it an error, piece by piece it did not.
+    QTest::newRow("unknown encoding, bad bytes, content after the root")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UT-F8\"?>\n<bouquet/>\n\t<bouq\t\n<u>\tetieference>1:7:1::na\x93" "\x93" "\x93" "\x93" "e)>\n\t\t<se2vice>\n\t\t\t<reference>1:0:1\xff" "\xff" "\xff" "\xff" "TF-8\"?>\n<e2servic\xff" "\xff" "\xff" "\xff" "\xff" "\xff" "\xff" "eml v.0\" encodi>1:\n=\"Uetoriteses.t</bouquetvs\" >\n") << "service";
+    QTest::newRow("declared Latin-1") << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><l><service><name>M\xfc" "nchen</name></service></l>")
+                                      << "service";
+    QTest::newRow("UTF-16 with its byte-order mark")
+        << QByteArray("\xff\xfe<\0l\0>\0<\0s\0e\0r\0v\0i\0c\0e\0>\0<\0n\0a\0m\0e\0>\0\xe4\0<\0/\0n\0a\0m\0e\0>\0<\0/\0s\0e\0r\0v\0i\0c\0e\0>\0<\0/\0l\0>\0", 82)
+        << "service";
+    QTest::newRow("a comment after the root, a second root after that")
+        << QByteArray("<l><service><name>1</name></service></l>\n<!-- end -->\n<l><service/></l>") << "service";
 }
 
 void TestServices::pieceByPieceEqualsWhole()
@@ -354,6 +367,48 @@ void TestServices::pieceByPieceEqualsWhole()
     parser.endParse(true, QString(), &pieceError);
     QCOMPARE(describeAll(parser.items(), fields), whole);
     QCOMPARE(pieceError.isEmpty(), wholeError.isEmpty());
+}
+
+void TestServices::misEncodedNameIsReadWhole_data()
+{
+    QTest::addColumn<QByteArray>("names"); // the names' bytes, one per line
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("one 0xFF byte") << QByteArray("ARD\nDas \xff Erste\nZDF") << QStringList {"ARD", "Das \uFFFD Erste", "ZDF"};
+    QTest::newRow("Latin-1 letter in a UTF-8 list") << QByteArray("M\xfcnchen\n\xc3\xa4") << QStringList {"M\uFFFDnchen", "\u00e4"};
+    QTest::newRow("letter cut short") << QByteArray("Caf\xc3\nx\xe2\x82") << QStringList {"Caf\uFFFD", "x\uFFFD"};
+    QTest::newRow("surrogate, overlong form") << QByteArray("\xed\xa0\x80\n\xc0\xaf") << QStringList {"\uFFFD\uFFFD\uFFFD", "\uFFFD\uFFFD"};
+}
+
+// A mis-encoded channel name costs that one name a letter, never the list; and the records are
+// the same however the answer was cut into pieces.
+void TestServices::misEncodedNameIsReadWhole()
+{
+    QFETCH(QByteArray, names);
+    QFETCH(QStringList, expected);
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<e2servicelist>\n";
+    for (const QByteArray &name : names.split('\n'))
+        xml += "\t<e2service>\n\t\t<e2servicereference>1:0:1</e2servicereference>\n\t\t<e2servicename>" + name
+             + "</e2servicename>\n\t</e2service>\n";
+    xml += "</e2servicelist>\n";
+    const auto namesOf = [](const XMLToObjectParser::Items &items) {
+        QStringList out;
+        for (const auto &item : items)
+            out << item->valueForKey(QStringLiteral("e2servicename")).value_or(QStringLiteral("-"));
+        return out;
+    };
+    QString error;
+    QCOMPARE(namesOf(XMLToObjectParser().parseXMLAtData(xml, "e2service", &error).items()), expected);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    for (qsizetype at = 0; at <= xml.size(); ++at) {
+        XMLToObjectParser parser;
+        parser.beginParse("e2service");
+        parser.addData(xml.left(at));
+        parser.addData(xml.mid(at));
+        QString pieceError;
+        parser.endParse(true, QString(), &pieceError);
+        if (namesOf(parser.items()) != expected || !pieceError.isEmpty())
+            QFAIL(qPrintable(QStringLiteral("split at %1: %2 %3").arg(at).arg(namesOf(parser.items()).join('|'), pieceError)));
+    }
 }
 
 void TestServices::brokenPieceStopsTheReading()

@@ -32,16 +32,22 @@ struct Reply
     int status = 0;
     QByteArray contentType;
     QByteArray authenticate;
+    QByteArray allow;
     QByteArray body;
 };
 
-Reply get(const QString &url)
+// A form-encoded POST when `form` is given.
+Reply get(const QString &url, const QByteArray &userAgent = {}, const std::optional<QByteArray> &form = {})
 {
     QNetworkAccessManager manager;
     QNetworkRequest request {QUrl(url)};
+    if (!userAgent.isEmpty())
+        request.setRawHeader("User-Agent", userAgent);
     request.setTransferTimeout(5000);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    QNetworkReply *reply = manager.get(request);
+    if (form)
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    QNetworkReply *reply = form ? manager.post(request, *form) : manager.get(request);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
@@ -49,6 +55,7 @@ Reply get(const QString &url)
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     r.contentType = reply->rawHeader("Content-Type");
     r.authenticate = reply->rawHeader("WWW-Authenticate");
+    r.allow = reply->rawHeader("Allow");
     r.body = reply->readAll();
     delete reply;
     return r;
@@ -130,6 +137,9 @@ private slots:
     void delayHoldsTheAnswer();
     void stopReturnsWhileARequestHangs();
     void requestLogHoldsTargetsAsSent();
+    void aSecondQuestionMarkIsTakenAsItStands_data();
+    void aSecondQuestionMarkIsTakenAsItStands();
+    void sessionModeRefusesAsTheReceiversDo();
     void programPrintsWhereItListens();
     void programHelpAndBadOptions();
 
@@ -202,7 +212,8 @@ void TestSimulator::guideSpansYesterdayToThreeDaysAhead()
     // The same request a moment later describes the same events.
     QCOMPARE(m_sim->guide(m_sim->bouquets().first().channels.first().reference).first().id, guide.first().id);
 
-    for (const auto &c : m_sim->bouquets().first().channels)
+    const QList<SimulatedReceiver::Bouquet> bouquets = m_sim->bouquets(); // a copy outlives the loop
+    for (const auto &c : bouquets.first().channels)
         if (isSeparator(c) || c.reference.startsWith("4097:"))
             QVERIFY(m_sim->guide(c.reference).isEmpty());
 }
@@ -454,7 +465,8 @@ void TestSimulator::mainAnswers()
     QFETCH(QByteArray, holds);
     m_sim->setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
 
-    const Http::StatusAndBody answer = Http::sendB(base() + url);
+    // Some answers (a search for a common word) are longer than a form B answer may be.
+    const Reply answer = get(base() + url);
     QCOMPARE(answer.status, status);
     QVERIFY2(answer.body.contains(holds), answer.body.left(2000).constData());
     if (!contentType.isEmpty())
@@ -484,7 +496,8 @@ void TestSimulator::escapingFollowsTheFirmware()
     const std::optional<QByteArray> e2 = Http::sendA(Requests::channelList(base(), Favourites));
     QVERIFY(e2);
     QStringList names;
-    for (const auto &c : m_sim->bouquets().first().channels)
+    const QList<SimulatedReceiver::Bouquet> bouquets = m_sim->bouquets(); // a copy outlives the loop
+    for (const auto &c : bouquets.first().channels)
         names << c.name;
     QCOMPARE(texts(*e2, "e2servicename"), names);
     QVERIFY(e2->contains("<e2servicename>Travel &amp; Living HD</e2servicename>"));
@@ -851,7 +864,7 @@ void TestSimulator::faults()
     QFETCH(QString, kind);
     QFETCH(QString, record);
     m_sim->setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
-    const Http::StatusAndBody whole = Http::sendB(base() + url);
+    const Reply whole = get(base() + url);
     QVERIFY(whole.status == 200);
     const std::optional<sim::FaultKind> fault = sim::faultKindFromName(kind);
     QVERIFY(fault);
@@ -861,7 +874,22 @@ void TestSimulator::faults()
     m_sim->setFault(prefix, sim::FaultKind::Malformed);
     m_sim->setFault(prefix, *fault); // setting a prefix again replaces its kind
 
-    const Http::StatusAndBody got = Http::sendB(base() + url, kind == "no-answer" ? 300 : 5000);
+    Http::StatusAndBody got;
+    if (kind == "oversized") {
+        // Longer than forms A and B take: read as the lists are, through form D.
+        QByteArray body;
+        const Http::StreamResult result = Http::fetchD(base() + url, [&](const QByteArray &piece) {
+            body += piece;
+            return true;
+        }, 20000);
+        QCOMPARE(result, Http::StreamResult::Finished);
+        got = {200, body};
+    } else if (kind == "no-answer") {
+        got = Http::sendB(base() + url, 300);
+    } else {
+        const Reply reply = get(base() + url);
+        got = {reply.status, reply.body};
+    }
     if (kind == "no-answer") {
         QCOMPARE(got.status, 0);
         QVERIFY(got.body.isEmpty());
@@ -908,11 +936,9 @@ void TestSimulator::faults()
                  tag.constData());
         QByteArray repaired = got.body;
         repaired.remove(at, 1);
-        // One byte, nothing else changed; the receiver's clock may tick between the two answers.
-        const QRegularExpression clock(QStringLiteral("<e2eventcurrenttime>\\d+</e2eventcurrenttime>"));
-        const auto withoutClock = [&clock](const QByteArray &body) {
-            return QString::fromLatin1(body).replace(clock, QString());
-        };
+        // One byte, nothing else changed (but the clock, when the two answers straddle a second).
+        static const QRegularExpression clock(QStringLiteral("<e2eventcurrenttime>\\d+"));
+        const auto withoutClock = [](const QByteArray &body) { return QString::fromLatin1(body).replace(clock, QString()); };
         QCOMPARE(withoutClock(repaired), withoutClock(whole.body));
         QStringDecoder utf8(QStringDecoder::Utf8);
         const QString decoded = utf8(got.body);
@@ -943,7 +969,7 @@ void TestSimulator::faults()
     QCOMPARE(Http::sendB(base() + "/satFinder").status, 200);
     m_sim->clearFaults();
     if (kind != "oversized") {
-        const Http::StatusAndBody again = Http::sendB(base() + url);
+        const Reply again = get(base() + url);
         QCOMPARE(again.status, 200);
         QCOMPARE(again.body.size(), whole.body.size());
     }
@@ -1027,6 +1053,70 @@ void TestSimulator::requestLogHoldsTargetsAsSent()
     QVERIFY(!m_sim->waitForRequests(1, 50));
 }
 
+void TestSimulator::aSecondQuestionMarkIsTakenAsItStands_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QByteArray>("holds");
+    const QString iptv = "4097:0:1:0:0:0:0:0:0:0:http%3A//stream.example.net/live.m3u8?token=a1:Live"; // Qt sends the hex digits in upper case
+    QTest::newRow("enigma2 zap") << true << "/web/zap?sRef=" + iptv
+                                 << QByteArray("'4097:0:1:0:0:0:0:0:0:0:http:/" "/stream.example.net/live.m3u8?token=a1:Live'");
+    QTest::newRow("enigma2 guide") << true << "/web/epgservice?sRef=" + iptv << QByteArray("<e2eventlist>");
+    QTest::newRow("enigma1 zap") << false << "/cgi-bin/zapTo?mode=zap&path=" + iptv << QByteArray();
+}
+
+// A reference holding a URL with a query of its own reaches the handler, its "?" in the value.
+void TestSimulator::aSecondQuestionMarkIsTakenAsItStands()
+{
+    QFETCH(bool, isEnigma2);
+    QFETCH(QString, target);
+    QFETCH(QByteArray, holds);
+    m_sim->setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
+    const Reply reply = get(base() + target);
+    QCOMPARE(reply.status, isEnigma2 ? 200 : 204);
+    QVERIFY2(reply.body.contains(holds), reply.body.constData());
+    QCOMPARE(m_sim->requestLog(), QStringList {target});
+}
+
+void TestSimulator::sessionModeRefusesAsTheReceiversDo()
+{
+    QCOMPARE(get(base() + "/web/session").status, 404); // not in session mode: no such page
+    m_sim->setSessionMode(true);
+    const QByteArray agent = "Kelvaro-test";
+
+    const Reply refused = get(base() + "/web/getservices", agent);
+    QCOMPARE(refused.status, 412);
+    QVERIFY(refused.body.contains("Precondition failed!"));
+
+    const Reply session = get(base() + "/web/session", agent);
+    QCOMPARE(session.status, 200);
+    const QString id = texts(session.body, "e2sessionid").value(0);
+    QVERIFY(!id.isEmpty() && id != "0");
+
+    QCOMPARE(get(base() + "/web/getservices?sessionid=" + id, agent).status, 200);
+    QCOMPARE(get(base() + "/web/getservices?sessionid=" + id, "another-agent").status, 412); // bound to the client
+    QCOMPARE(get(base() + "/web/getservices?sessionid=wrong", agent).status, 412);
+
+    const QString channel = m_sim->bouquets().at(0).channels.at(2).reference;
+    const Reply notHere = get(base() + "/web/zap?sRef=" + channel + "&sessionid=" + id, agent);
+    QCOMPARE(notHere.status, 405);
+    QCOMPARE(notHere.allow, QByteArray("POST"));
+    QVERIFY(notHere.body.contains("GET is not allowed here, please use POST"));
+    QVERIFY(m_sim->currentServiceReference() != channel);
+
+    const QByteArray fields = "sRef=" + channel.toUtf8() + "&sessionid=" + id.toUtf8();
+    const Reply zapped = get(base() + "/web/zap", agent, fields);
+    QCOMPARE(zapped.status, 200);
+    QVERIFY(zapped.body.contains("<e2state>True</e2state>"));
+    QCOMPARE(m_sim->currentServiceReference(), channel);
+    QCOMPARE(m_sim->requestLog().last(), "POST /web/zap " + QString::fromUtf8(fields));
+
+    // Outside /web/ nothing changes; an expired id is refused again.
+    QCOMPARE(get(base() + "/satFinder", agent).status, 200);
+    m_sim->expireSessions();
+    QCOMPARE(get(base() + "/web/getservices?sessionid=" + id, agent).status, 412);
+}
+
 void TestSimulator::programPrintsWhereItListens()
 {
     QTemporaryDir dir;
@@ -1079,7 +1169,8 @@ void TestSimulator::programHelpAndBadOptions()
     QCOMPARE(help.exitCode(), 0);
     const QByteArray text = help.readAllStandardOutput();
     for (const char *option : {"--port", "--firmware", "--user", "--password", "--log", "--delay-ms", "--fault",
-                               "no-answer", "http500", "truncated", "malformed", "oversized"})
+                               "no-answer", "http500", "truncated", "malformed", "oversized", "drip",
+                               "endless", "reset", "--drip-ms", "--session-mode"})
         QVERIFY2(text.contains(option), option);
 
     QProcess bad;

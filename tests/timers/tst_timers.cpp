@@ -257,7 +257,7 @@ QStringList TestTimers::namesOnReceiver() const
 QStringList TestTimers::requestsTo(const QString &prefix) const
 {
     QStringList found;
-    for (const QString &target : m_receiver->requestLog())
+    for (const QString &target : m_receiver->commandLog())
         if (target.startsWith(prefix))
             found << target;
     return found;
@@ -562,7 +562,7 @@ void TestTimers::deleteOnlyAfterConfirmation()
     KelvaroTest::answerAlert(1);
     KelvaroTest::waitForIdle();
     QCOMPARE(namesOnReceiver(), QStringList{"Keep"});
-    const QStringList log = m_receiver->requestLog();
+    const QStringList log = m_receiver->commandLog();
     QCOMPARE(log.size(), 2);
     QVERIFY(log.at(0).startsWith(deletePath));
     QCOMPARE(log.at(1), isEnigma2 ? QStringLiteral("/web/timerlist") : QStringLiteral("/xml/timers"));
@@ -648,7 +648,7 @@ void TestTimers::disableAndEnable()
         QCOMPARE(now.tags, t.tags);
         QCOMPARE(now.afterEvent, t.afterEvent);
         // Which request went, and the list read again after it.
-        const QStringList log = m_receiver->requestLog();
+        const QStringList log = m_receiver->commandLog();
         QVERIFY(!log.isEmpty());
         QCOMPARE(log.last(), QStringLiteral("/web/timerlist"));
         QCOMPARE(requestsTo("/web/timertogglestatus").size(), hasToggle || disable ? 1 : 0);

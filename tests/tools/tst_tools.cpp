@@ -196,7 +196,7 @@ void TestTools::powerCommandsReachTheReceiver()
         QVERIFY(KelvaroTest::answerSheet(sheet->destructiveButtonIndex()));
     }
 
-    QCOMPARE(distinct(m_sim->requestLog()), QSet<QString> {target});
+    QCOMPARE(distinct(m_sim->commandLog()), QSet<QString> {target});
     QCOMPARE(m_sim->inStandby(), inStandby);
     QCOMPARE(m_sim->rebootCount(), reboots);
     QCOMPARE(m_sim->keysPressed(), keys);
@@ -308,9 +308,9 @@ void TestTools::disconnectedShowsTheAlertAndSendsNothing()
     QVERIFY(QMetaObject::invokeMethod(tools, action.toLatin1().constData()));
 
     if (target.isEmpty())
-        QVERIFY2(m_sim->requestLog().isEmpty(), qPrintable(m_sim->requestLog().join(' ')));
+        QVERIFY2(m_sim->commandLog().isEmpty(), qPrintable(m_sim->commandLog().join(' ')));
     else
-        QCOMPARE(distinct(m_sim->requestLog()), QSet<QString> {target});
+        QCOMPARE(distinct(m_sim->commandLog()), QSet<QString> {target});
     QVERIFY(takeLog().isEmpty());
     QCOMPARE(Toast::instance()->isShown(), !target.isEmpty()); // a note only for what was sent
 
@@ -332,7 +332,7 @@ void TestTools::disconnectedShowsTheAlertAndSendsNothing()
     QVERIFY(KelvaroTest::answerAlert(0));
     QVERIFY(KelvaroTest::alerts().isEmpty());
     QCOMPARE(m_nav->topViewController(), tools);
-    QVERIFY(m_sim->requestLog().isEmpty());
+    QVERIFY(m_sim->commandLog().isEmpty());
     QVERIFY(!m_sim->inStandby());
     QCOMPARE(m_sim->rebootCount(), 0);
 }
@@ -365,7 +365,7 @@ void TestTools::satfinderAndSettingsAreMadeOnceAndReused()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     tools->settings();
     QCOMPARE(KelvaroTest::top<SettingsViewController>(m_nav.get()), settings);
-    QVERIFY(m_sim->requestLog().isEmpty()); // opening screens sends no command
+    QVERIFY(m_sim->commandLog().isEmpty()); // opening screens sends no command
 }
 
 void TestTools::screenshotPageFollowsTheFirmware_data()

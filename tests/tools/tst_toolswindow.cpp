@@ -81,10 +81,10 @@ private slots:
         QVERIFY(!m_sim->inStandby());
         QVERIFY(KelvaroTest::click(w, QStringLiteral("shutdown")));
         QVERIFY(m_sim->inStandby());
-        QVERIFY(m_sim->requestLog().contains(QStringLiteral("/web/powerstate?newstate=5")));
+        QVERIFY(m_sim->commandLog().contains(QStringLiteral("/web/powerstate?newstate=5")));
         QVERIFY(KelvaroTest::click(w, QStringLiteral("wakeup")));
         QVERIFY(!m_sim->inStandby());
-        QVERIFY(m_sim->requestLog().contains(QStringLiteral("/web/powerstate?newstate=4")));
+        QVERIFY(m_sim->commandLog().contains(QStringLiteral("/web/powerstate?newstate=4")));
         QVERIFY(m_sim->keysPressed().isEmpty());
         // A brief note says what went out, in the accessibility tree too.
         QQuickItem *note = w.findItem(QStringLiteral("toast"));
@@ -118,7 +118,7 @@ private slots:
         QVERIFY(KelvaroTest::settle(w));
         auto *finder = KelvaroTest::top<SatFinderViewController>(window.tabs->navigationControllerAt(0));
         QVERIFY(finder);
-        QTRY_VERIFY_WITH_TIMEOUT(m_sim->requestLog().contains(QStringLiteral("/satFinder")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_sim->commandLog().contains(QStringLiteral("/satFinder")), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!finder->myWebView()->isLoading(), 30000);
         QTest::qWait(300); // let the page paint before the grab
         QVERIFY(KelvaroTest::settle(w));
@@ -128,7 +128,7 @@ private slots:
         // without the login; the page stays as it was.
         QList<QUrl> opened;
         Application::instance()->setUrlOpener([&opened](const QUrl &url) { opened << url; return true; });
-        const auto loads = m_sim->requestLog().count(QStringLiteral("/satFinder"));
+        const auto loads = m_sim->commandLog().count(QStringLiteral("/satFinder"));
         QQuickItem *page = w.findItem(QStringLiteral("satFinderPage"));
         QVERIFY(page);
         const QPointF link = page->mapToScene(QPointF(30, 212));
@@ -137,7 +137,7 @@ private slots:
         QCOMPARE(opened.first().path(), QStringLiteral("/satFinder"));
         QCOMPARE(opened.first().host(), QStringLiteral("127.0.0.1"));
         QCOMPARE(opened.first().userInfo(), QString()); // no login handed outside
-        QCOMPARE(m_sim->requestLog().count(QStringLiteral("/satFinder")), loads);
+        QCOMPARE(m_sim->commandLog().count(QStringLiteral("/satFinder")), loads);
         QCOMPARE(finder->myWebView()->url().path(), QStringLiteral("/satFinder"));
         Application::instance()->setUrlOpener(nullptr);
     }
@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(KelvaroTest::alerts().size(), 1);
         QVERIFY(w.saveScreenshot(screenshotPath(QStringLiteral("tools-alert.png"))));
         QVERIFY(KelvaroTest::answerAlert(0));
-        QVERIFY(m_sim->requestLog().isEmpty());
+        QVERIFY(m_sim->commandLog().isEmpty());
         QCOMPARE(m_sim->rebootCount(), 0);
     }
 
@@ -172,7 +172,7 @@ private slots:
         QVERIFY(KelvaroTest::settle(w));
 
         // The page reaches the receiver and finishes loading; the indicator goes off again.
-        QTRY_VERIFY_WITH_TIMEOUT(m_sim->requestLog().contains(QStringLiteral("/grab?")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_sim->commandLog().contains(QStringLiteral("/grab?")), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!shot->myWebView()->isLoading() && !NetworkActivity::instance()->active(), 30000);
         QVERIFY(w.findItem(QStringLiteral("rightBarButton")));
         QTest::qWait(300); // let the page paint its picture before the grab
@@ -180,9 +180,9 @@ private slots:
         QVERIFY(w.saveScreenshot(screenshotPath(QStringLiteral("screenshot.png"))));
 
         // Refresh asks the receiver for the picture again.
-        const int before = int(m_sim->requestLog().count(QStringLiteral("/grab?")));
+        const int before = int(m_sim->commandLog().count(QStringLiteral("/grab?")));
         QVERIFY(KelvaroTest::click(w, QStringLiteral("rightBarButton")));
-        QTRY_VERIFY_WITH_TIMEOUT(m_sim->requestLog().count(QStringLiteral("/grab?")) > before, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_sim->commandLog().count(QStringLiteral("/grab?")) > before, 30000);
     }
 
 private:

@@ -254,19 +254,19 @@ void TestZap::bouquetRowsAndTheirCache()
     QVERIFY(!zap.bouquets->canMoveRowAtIndexPath({0, 0}));
 
     const QString listRequest = isEnigma2 ? "/web/getservices" : "/xml/services?mode=0&submode=4";
-    QCOMPARE(m_receiver->requestLog(), QStringList{listRequest});
+    QCOMPARE(m_receiver->commandLog(), QStringList{listRequest});
 
     // Shown again: the cached list, no request.
     KelvaroTest::disappear(zap.nav.get());
     KelvaroTest::appear(zap.nav.get());
     QCOMPARE(zap.table()->rowTexts(), expected);
-    QCOMPARE(m_receiver->requestLog(), QStringList{listRequest});
+    QCOMPARE(m_receiver->commandLog(), QStringList{listRequest});
 
     // Emptied caches (another receiver chosen) are fetched again at the next showing.
     ConnectionStatus::clearCache();
     KelvaroTest::disappear(zap.nav.get());
     KelvaroTest::appear(zap.nav.get());
-    QCOMPARE(m_receiver->requestLog(), (QStringList{listRequest, listRequest}));
+    QCOMPARE(m_receiver->commandLog(), (QStringList{listRequest, listRequest}));
 }
 
 void TestZap::choosingABouquetPushesItsChannels()
@@ -284,14 +284,14 @@ void TestZap::choosingABouquetPushesItsChannels()
     QVERIFY(first->tableView()->rowTexts().contains("Travel & Living HD")); // decoded by the parser
     QCOMPARE(zap.titlesOnArrival, QStringList{QString()});
     QCOMPARE(first->title(), m_receiver->currentServiceName()); // the query's answer
-    const QStringList channelRequests = requestsStartingWith(m_receiver->requestLog(), "/web/getservices");
+    const QStringList channelRequests = requestsStartingWith(m_receiver->commandLog(), "/web/getservices");
     if (isEnigma2) {
         // The bouquet reference's blanks and quotes escaped.
         QCOMPARE(channelRequests.size(), 1);
         QVERIFY2(channelRequests[0].contains("sRef=1:7:1:0:0:0:0:0:0:0:FROM%20BOUQUET%20%22userbouquet.favourites.tv%22"),
                  qPrintable(channelRequests[0]));
     } else {
-        QVERIFY(requestsStartingWith(m_receiver->requestLog(), "/xml/").isEmpty());
+        QVERIFY(requestsStartingWith(m_receiver->commandLog(), "/xml/").isEmpty());
     }
     zap.back();
 
@@ -307,7 +307,7 @@ void TestZap::choosingABouquetPushesItsChannels()
     QCOMPARE(zap.titlesOnArrival.last(), isEnigma2 ? QStringLiteral("ZDF HD") : QString());
     QCOMPARE(second->currentChannel(), isEnigma2 ? std::optional<QString>("ZDF HD") : std::nullopt);
     const QString query = isEnigma2 ? "/web/subservices" : "/channels/getcurrent";
-    QCOMPARE(m_receiver->requestLog(), QStringList{query});
+    QCOMPARE(m_receiver->commandLog(), QStringList{query});
     QCOMPARE(second->title(), m_receiver->currentServiceName());
     QCOMPARE(ConnectionStatus::connectionStatus()->currentChannel(), m_receiver->currentServiceName());
     QVERIFY(ConnectionStatus::connectionStatus()->isConnected());
@@ -386,7 +386,7 @@ void TestZap::tapMovesTheMarkAndZaps()
     QCOMPARE(channels->title(), channel);
     QCOMPARE(ConnectionStatus::connectionStatus()->currentChannel(), std::optional<QString>(channel));
     QVERIFY(!table->indexPathForSelectedRow()); // deselected after the zap
-    const QStringList zaps = requestsStartingWith(m_receiver->requestLog(), zapPath(isEnigma2));
+    const QStringList zaps = requestsStartingWith(m_receiver->commandLog(), zapPath(isEnigma2));
     if (sent) {
         QCOMPARE(zaps.size(), 1);
         QVERIFY2(zaps[0].contains(inRequest), qPrintable(zaps[0]));
@@ -426,7 +426,7 @@ void TestZap::headingsNeitherZapNorCarryTheMark()
     m_receiver->clearRequestLog();
     table->tapRow(table->flatIndexOf(0, heading));
     channels->didSelectRowAtIndexPath({0, heading});
-    QVERIFY(requestsStartingWith(m_receiver->requestLog(), zapPath(isEnigma2)).isEmpty());
+    QVERIFY(requestsStartingWith(m_receiver->commandLog(), zapPath(isEnigma2)).isEmpty());
     QCOMPARE(markedRows(table), QList<int>{0});
     QCOMPARE(channels->lastIndexPath(), std::optional<IndexPath>(IndexPath{0, 0}));
     QCOMPARE(channels->title(), title);
@@ -496,7 +496,7 @@ void TestZap::namesakesLoseTheMarkToTheTappedRow()
     table->tapRow(table->flatIndexOf(0, tapped));
     QCOMPARE(markedRows(table), QList<int>{tapped});
     QCOMPARE(channels->lastIndexPath(), std::optional<IndexPath>(IndexPath{0, tapped}));
-    const QStringList zaps = requestsStartingWith(m_receiver->requestLog(), zapPath(isEnigma2));
+    const QStringList zaps = requestsStartingWith(m_receiver->commandLog(), zapPath(isEnigma2));
     QCOMPARE(zaps.size(), 1);
     QCOMPARE(m_receiver->currentServiceName(), tapped == 0 ? QStringLiteral("ZDF HD") : QStringLiteral("arte HD"));
 
@@ -524,7 +524,7 @@ void TestZap::tapOnTheMarkedRowZapsAgain()
     m_receiver->clearRequestLog();
 
     table->tapRow(table->flatIndexOf(0, 0));
-    QCOMPARE(requestsStartingWith(m_receiver->requestLog(), zapPath(isEnigma2)).size(), 1);
+    QCOMPARE(requestsStartingWith(m_receiver->commandLog(), zapPath(isEnigma2)).size(), 1);
     QCOMPARE(markedRows(table), QList<int>{0});
     QCOMPARE(channels->lastIndexPath(), std::optional<IndexPath>(IndexPath{0, 0}));
     QCOMPARE(channels->title(), QStringLiteral("Kept"));
@@ -561,7 +561,7 @@ void TestZap::refusedOrUnansweredZapStillMovesTheMark()
     m_receiver->clearRequestLog();
 
     table->tapRow(table->flatIndexOf(0, row));
-    QCOMPARE(requestsStartingWith(m_receiver->requestLog(), zapPath(isEnigma2)).size(), 1);
+    QCOMPARE(requestsStartingWith(m_receiver->commandLog(), zapPath(isEnigma2)).size(), 1);
     QCOMPARE(m_receiver->currentServiceName(), QStringLiteral("Das Erste HD"));
     QCOMPARE(markedRows(table), QList<int>{row});
     QCOMPARE(channels->title(), QStringLiteral("ZDF HD"));
@@ -629,7 +629,7 @@ void TestZap::badAnswersGiveEmptyOrPartialLists()
             // Not cached: the next showing asks again.
             KelvaroTest::disappear(zap.nav.get());
             KelvaroTest::appear(zap.nav.get());
-            QCOMPARE(requestsStartingWith(m_receiver->requestLog(), listPath).size(), 2);
+            QCOMPARE(requestsStartingWith(m_receiver->commandLog(), listPath).size(), 2);
             return;
         case FaultKind::Oversized:
             QCOMPARE(rows.size(), 10000);
@@ -647,7 +647,7 @@ void TestZap::badAnswersGiveEmptyOrPartialLists()
             // Not cached: the next showing asks again.
             KelvaroTest::disappear(zap.nav.get());
             KelvaroTest::appear(zap.nav.get());
-            QCOMPARE(requestsStartingWith(m_receiver->requestLog(), listPath).size(), 2);
+            QCOMPARE(requestsStartingWith(m_receiver->commandLog(), listPath).size(), 2);
             return;
         }
         if (fault == FaultKind::Oversized)
@@ -823,7 +823,7 @@ void TestZap::emptyBouquetShowsNoRows()
     channels = zap.open(row);
     QVERIFY(channels);
     QCOMPARE(channels->tableView()->numberOfRowsInSection(0), 0);
-    QVERIFY(requestsStartingWith(m_receiver->requestLog(), "/web/getservices").isEmpty()); // cached empty
+    QVERIFY(requestsStartingWith(m_receiver->commandLog(), "/web/getservices").isEmpty()); // cached empty
 }
 
 void TestZap::thousandChannelBouquet()

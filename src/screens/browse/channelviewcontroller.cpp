@@ -1,14 +1,17 @@
 #include "channelviewcontroller.h"
 
 #include "barbuttonitem.h"
+#include "channellogos.h"
 #include "connectionstatus.h"
 #include "epgnowandnextviewcontroller.h"
 #include "eventviewcontroller.h"
 #include "log.h"
 #include "navigationcontroller.h"
 #include "navigationitem.h"
+#include "streamrequests.h"
 #include "tabbarcontroller.h"
 #include "threads.h"
+#include "watching.h"
 
 namespace {
 
@@ -26,6 +29,15 @@ ChannelViewController::ChannelViewController(QObject *parent)
 void ChannelViewController::viewDidLoad()
 {
     TableViewController::viewDidLoad();
+    // A logo that arrives redraws only its channel's rows, so the list keeps its place.
+    connect(ChannelLogos::instance(), &ChannelLogos::logoArrived, this, [this](const QString &reference) {
+        QList<IndexPath> rows;
+        for (qsizetype row = 0; row < m_resultArray.count(); ++row)
+            if (m_resultArray.reference(row) == reference)
+                rows << IndexPath::indexPathForRow(int(row), 0);
+        if (!rows.isEmpty())
+            tableView()->reloadRowsAtIndexPaths(rows);
+    });
     if (TabBarController *tabs = tabBarController())
         connect(tabs, &TabBarController::didSelectItem, this, &ChannelViewController::didSelectItem,
                 Qt::UniqueConnection);
@@ -121,6 +133,12 @@ TableViewCell *ChannelViewController::cellForRowAtIndexPath(const IndexPath &ind
     if (!cell)
         cell = new TableViewCell(CellIdentifier);
     cell->textLabel().text = name;
+    const std::optional<QString> reference = m_resultArray.reference(entry);
+    cell->setValue(QStringLiteral("rowAction"), StreamRequests::canStream(reference) ? tr("Watch") : QString());
+    const QVariantMap logo = ChannelLogos::instance()->cellValues(
+        {reference.value_or(QString()), m_resultArray.name(entry), m_currentBoquet});
+    for (auto it = logo.constBegin(); it != logo.constEnd(); ++it)
+        cell->setValue(it.key(), it.value());
     cell->setAccessoryType(m_zapMode ? TableViewCell::None : TableViewCell::DisclosureIndicator);
     return cell;
 }
@@ -139,6 +157,16 @@ void ChannelViewController::didSelectRowAtIndexPath(const IndexPath &indexPath)
     guide->setServiceReference(m_resultArray.reference(entry));
     guide->setServiceName(m_resultArray.name(entry));
     navigation->pushViewController(guide, true);
+}
+
+void ChannelViewController::rowActionTappedForRowWithIndexPath(const IndexPath &indexPath)
+{
+    // The row's own channel, whatever the filter shows above it.
+    const qsizetype entry = entryAt(indexPath);
+    if (entry < 0 || m_resultArray.isSeparator(entry))
+        return;
+    Watching::watchChannel(m_resultArray.reference(entry).value_or(QString()),
+                           m_resultArray.name(entry).value_or(QString()));
 }
 
 void ChannelViewController::showEpgNowAndNext()

@@ -11,7 +11,7 @@ class TabBarItem;
 
 // The channels of one bouquet in the bouquet browser. A tap opens the channel's programme guide;
 // on Enigma2 the "EPG Now" button opens the now/next guide of the whole bouquet. This browser
-// never switches the receiver.
+// never switches the receiver. Rows show the channels' logos as the zap browser's do.
 class ChannelViewController : public TableViewController
 {
     Q_OBJECT
@@ -52,6 +52,8 @@ public:
     TableViewCell *cellForRowAtIndexPath(const IndexPath &indexPath) override;
     // Opens the channel's programme guide in a new EventViewController.
     void didSelectRowAtIndexPath(const IndexPath &indexPath) override;
+    // The row's "Watch": the channel in a player on this device (Watching::watchChannel).
+    void rowActionTappedForRowWithIndexPath(const IndexPath &indexPath) override;
     // The programme guide opened last (nullptr once the stack has let it go).
     EventViewController *eventViewController() const { return m_eventViewController; }
 

@@ -27,11 +27,24 @@ Item {
         maximumLineCount: 1
     }
 
+    readonly property var values: cell && cell.values ? cell.values : ({})
+
+    ChannelLogo { // the channel's logo, where the screen gives one
+        id: logo
+        objectName: "logo"
+        visible: root.values.logoShown === true
+        anchors { left: parent.left; leftMargin: Theme.spacingL; verticalCenter: parent.verticalCenter }
+        source: visible ? String(root.values.logo) : ""
+        initials: visible ? String(root.values.logoInitials) : ""
+        highlighted: root.highlighted
+    }
+
     CellLabel {
         id: channelName
         objectName: "channelName"
         label: root.labels.channelName
-        anchors { left: parent.left; leftMargin: Theme.spacingL; right: startStop.left; rightMargin: Theme.spacingS
+        anchors { left: logo.visible ? logo.right : parent.left; leftMargin: logo.visible ? Theme.spacing : Theme.spacingL
+                  right: startStop.left; rightMargin: Theme.spacingS
                   top: parent.top; topMargin: 7 }
         color: root.colorOf(label, Theme.text)
     }

@@ -1,6 +1,7 @@
 #include "epgnowandnextviewcontroller.h"
 
 #include "barbuttonitem.h"
+#include "channellogos.h"
 #include "connectionstatus.h"
 #include "fuzzydateformatter.h"
 #include "navigationitem.h"
@@ -27,6 +28,15 @@ void EpgNowAndNextViewController::viewDidLoad()
     _formatter->setTimeStyle(FuzzyDateFormatter::ShortStyle);
     m_events.clear();
     m_type = QStringLiteral("now");
+    // A logo that arrives redraws only the rows of its channel.
+    connect(ChannelLogos::instance(), &ChannelLogos::logoArrived, this, [this](const QString &reference) {
+        QList<IndexPath> rows;
+        for (qsizetype row = 0; row < m_events.size(); ++row)
+            if (m_events.at(row) && m_events.at(row)->sref() == reference)
+                rows << IndexPath::indexPathForRow(int(row), 0);
+        if (!rows.isEmpty())
+            tableView()->reloadRowsAtIndexPaths(rows);
+    }, Qt::UniqueConnection);
     fetchEvents();
     // Still empty here: the events come through the queue once this has returned.
     tableView()->reloadData();
@@ -71,5 +81,9 @@ TableViewCell *EpgNowAndNextViewController::cellForRowAtIndexPath(const IndexPat
         _formatter ? _formatter->stringFromDate(event->begin()).value_or(QString()) : QString(),
         _formatter ? _formatter->stringFromDate(event->end()).value_or(QString()) : QString());
     fillCell(cell, *event, true, startStop);
+    const QVariantMap logo = ChannelLogos::instance()->cellValues(
+        {event->sref().value_or(QString()), event->sname(), m_currentBoquet});
+    for (auto it = logo.constBegin(); it != logo.constEnd(); ++it)
+        cell->setValue(it.key(), it.value());
     return cell;
 }

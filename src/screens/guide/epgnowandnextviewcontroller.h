@@ -6,7 +6,8 @@
 
 // The now/next guide of one bouquet, opened from its channel screen: the event running now on
 // each of the bouquet's services, one row each in the receiver's order. "EPG Next" in the top bar
-// switches the list to the events that come next and is gone until the screen next appears.
+// switches the list to the events that come next and is gone until the screen next appears. Each
+// row carries its channel's logo (cell values "logo", "logoInitials").
 class EpgNowAndNextViewController : public EventListViewController
 {
     Q_OBJECT

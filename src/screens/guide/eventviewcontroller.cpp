@@ -1,5 +1,6 @@
 #include "eventviewcontroller.h"
 
+#include "channellogos.h"
 #include "connectionstatus.h"
 #include "currenteventviewcontroller.h"
 #include "fuzzydateformatter.h"
@@ -39,6 +40,11 @@ void EventViewController::viewDidLoad()
     _eventsYesterday.clear();
     _eventsTomorrow.clear();
     setTitle(m_serviceName.value_or(QString()));
+    connect(ChannelLogos::instance(), &ChannelLogos::logoArrived, this, [this](const QString &reference) {
+        if (reference == m_serviceReference)
+            updateLogo();
+    }, Qt::UniqueConnection);
+    updateLogo();
     fetchEPG(this, [this](const std::shared_ptr<Event> &event) { addEvent(event); },
              m_serviceReference.value_or(QString()));
 }
@@ -175,4 +181,14 @@ void EventViewController::didSelectRowAtIndexPath(const IndexPath &indexPath)
         navigation->pushViewController(detail, true);
     else
         detail->deleteLater(); // no stack to hold it
+}
+
+void EventViewController::updateLogo()
+{
+    const QVariantMap logo = ChannelLogos::instance()->cellValues(
+        {m_serviceReference.value_or(QString()), m_serviceName, std::nullopt});
+    if (logo == m_logo)
+        return;
+    m_logo = logo;
+    emit logoChanged();
 }

@@ -24,6 +24,11 @@ class EventViewController : public TableViewController
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made in C++")
+    // The channel's logo beside its name above the guide: the file URL once on hand (else empty),
+    // and the initials shown until then or where the receiver has none.
+    Q_PROPERTY(QString logo READ logo NOTIFY logoChanged)
+    Q_PROPERTY(QString logoInitials READ logoInitials NOTIFY logoChanged)
+    Q_PROPERTY(bool logoShown READ logoShown NOTIFY logoChanged)
 public:
     using EventList = QList<std::shared_ptr<Event>>;
 
@@ -60,6 +65,10 @@ public:
     // clock until set. Set it before the screen loads.
     void setClock(std::function<double()> clock) { m_clock = std::move(clock); }
 
+    QString logo() const { return m_logo.value(QStringLiteral("logo")).toString(); }
+    QString logoInitials() const { return m_logo.value(QStringLiteral("logoInitials")).toString(); }
+    bool logoShown() const { return m_logo.value(QStringLiteral("logoShown")).toBool(); }
+
     int numberOfSectionsInTableView() override;
     std::optional<QString> titleForHeaderInSection(int section) override;
     int numberOfRowsInSection(int section) override;
@@ -67,8 +76,12 @@ public:
     double heightForRowAtIndexPath(const IndexPath &indexPath) override;
     void didSelectRowAtIndexPath(const IndexPath &indexPath) override;
 
+signals:
+    void logoChanged();
+
 private:
     double now() const;
+    void updateLogo();
 
     std::optional<QString> m_serviceReference;
     std::optional<QString> m_serviceName;
@@ -79,4 +92,5 @@ private:
     EventList _events;
     QPointer<CurrentEventViewController> m_currentEventViewController;
     std::function<double()> m_clock;
+    QVariantMap m_logo;
 };

@@ -177,6 +177,15 @@ Rectangle {
                 onClicked: page.controller.playButtonAction()
             }
             ActionButton {
+                objectName: "watchButtonAction"
+                Layout.topMargin: Theme.spacing
+                text: qsTr("Watch")
+                glyph: "play"
+                filled: false
+                Accessible.description: qsTr("Plays the recording in a player on this device")
+                onClicked: page.controller.watchButtonAction()
+            }
+            ActionButton {
                 objectName: "deleteButtonAction"
                 Layout.topMargin: Theme.spacing
                 text: qsTr("Delete")

@@ -8,6 +8,7 @@
 #include "navigationcontroller.h"
 #include "requests.h"
 #include "url.h"
+#include "watching.h"
 
 #include <QLocale>
 
@@ -84,6 +85,12 @@ void CurrentMovieViewController::playButtonAction()
 {
     // The answer is not shown: the receiver's picture is the result.
     zapTo(m_myMovie ? m_myMovie->sref().value_or(QString()) : QString());
+}
+
+void CurrentMovieViewController::watchButtonAction()
+{
+    if (m_myMovie)
+        Watching::watchRecording(*m_myMovie);
 }
 
 bool CurrentMovieViewController::zapTo(const QString &serviceReference)

@@ -37,6 +37,8 @@ public:
     void viewDidLoad() override;
 
     Q_INVOKABLE void playButtonAction();
+    // The recording in a player on this device (Watching::watchRecording).
+    Q_INVOKABLE void watchButtonAction();
     Q_INVOKABLE void deleteButtonAction();
     // actionSheet:didDismissWithButtonIndex:
     void didDismissWithButtonIndex(ActionSheet *actionSheet, int buttonIndex) override;

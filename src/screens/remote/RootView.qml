@@ -144,15 +144,28 @@ Rectangle {
                 onClicked: root.controller.addOwnReceiver()
             }
 
-            // The bouquets, their channels and the programme guide.
-            ActionButton {
+            // The bouquets, their channels and the programme guide; the channel shown, watched here.
+            Row {
                 id: browse
-                objectName: "testButton"
                 width: parent.width
-                glyph: "bouquets"
-                text: qsTr("Bouquets and guide")
-                Accessible.name: qsTr("Bouquets, channels and programme guide")
-                onClicked: root.controller.testButton()
+                spacing: Theme.spacingS
+                ActionButton {
+                    objectName: "testButton"
+                    width: parent.width - watchButton.width - parent.spacing
+                    glyph: "bouquets"
+                    text: qsTr("Bouquets and guide")
+                    Accessible.name: qsTr("Bouquets, channels and programme guide")
+                    onClicked: root.controller.testButton()
+                }
+                ActionButton {
+                    id: watchButton
+                    objectName: "watch"
+                    width: Math.round(parent.width / 3)
+                    glyph: "play"
+                    text: qsTr("Watch")
+                    Accessible.name: qsTr("Watch the channel on this device")
+                    onClicked: root.controller.watch()
+                }
             }
 
             Row {

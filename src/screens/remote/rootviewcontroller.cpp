@@ -16,6 +16,7 @@
 #include "settingsviewcontroller.h"
 #include "threads.h"
 #include "url.h"
+#include "watching.h"
 
 #include <QPointer>
 
@@ -324,6 +325,11 @@ void RootViewController::loadScreenShot()
     m_screenShotViewController->setIsEngima2(isEnigma2());
     if (NavigationController *nav = navigationController())
         nav->pushViewController(m_screenShotViewController, true);
+}
+
+void RootViewController::watch()
+{
+    Watching::watchCurrent();
 }
 
 void RootViewController::testButton()

@@ -84,6 +84,8 @@ public:
     // The bouquet browser: on Enigma2 one bouquet screen, made on first use and pushed again each
     // time; on Enigma1 a new one each time, which lives while it is on the stack.
     Q_INVOKABLE void testButton();
+    // The channel the receiver shows, in a player on this device (Watching::watchCurrent).
+    Q_INVOKABLE void watch();
 
     // The screen's own copies of the base URL and firmware flag, its connected flag and its menu
     // state (declared below); the key and query workers hold it themselves.

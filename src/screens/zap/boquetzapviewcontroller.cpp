@@ -103,12 +103,17 @@ void BoquetZapViewController::didSelectRowAtIndexPath(const IndexPath &indexPath
 void BoquetZapViewController::showChannels(const QPointer<BoquetZapViewController> &screen,
                                            const ServiceLists::Bouquet &bouquet)
 {
+    std::optional<QString> reference;
+    if (const auto *record = std::get_if<std::shared_ptr<e2service>>(&bouquet); record && *record)
+        reference = (*record)->e2servicereference();
+
     ServiceLists::ChannelScreenHooks hooks;
-    hooks.push = [screen, bouquet](const std::optional<ServiceLists::ChannelList> &cached) -> QObject * {
+    hooks.push = [screen, bouquet, reference](const std::optional<ServiceLists::ChannelList> &cached) -> QObject * {
         if (!screen)
             return nullptr;
-        ChannelZapViewController *channels = pushChannelScreen(screen, [&cached, &bouquet](ChannelZapViewController *c) {
+        ChannelZapViewController *channels = pushChannelScreen(screen, [&cached, &bouquet, &reference](ChannelZapViewController *c) {
             c->setBouquet(bouquet);
+            c->setBouquetReference(reference);
             if (!cached) {
                 c->showEmptyList(ChannelZapViewController::tr("Reading the channel list…"));
                 return;

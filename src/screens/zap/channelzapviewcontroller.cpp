@@ -1,10 +1,13 @@
 #include "channelzapviewcontroller.h"
 
+#include "channellogos.h"
 #include "connectionstatus.h"
 #include "currentchannel.h"
 #include "log.h"
 #include "tabbarcontroller.h"
+#include "streamrequests.h"
 #include "threads.h"
+#include "watching.h"
 #include "zap.h"
 
 namespace {
@@ -24,6 +27,14 @@ ChannelZapViewController::ChannelZapViewController(QObject *parent)
 void ChannelZapViewController::viewDidLoad()
 {
     TableViewController::viewDidLoad();
+    connect(ChannelLogos::instance(), &ChannelLogos::logoArrived, this, [this](const QString &reference) {
+        QList<IndexPath> rows;
+        for (qsizetype row = 0; row < m_resultArray.count(); ++row)
+            if (m_resultArray.reference(row) == reference)
+                rows << IndexPath::indexPathForRow(int(row), 0);
+        if (!rows.isEmpty())
+            tableView()->reloadRowsAtIndexPaths(rows);
+    });
     if (TabBarController *tabs = tabBarController())
         connect(tabs, &TabBarController::didSelectItem, this, &ChannelZapViewController::didSelectItem,
                 Qt::UniqueConnection);
@@ -135,6 +146,11 @@ TableViewCell *ChannelZapViewController::cellForRowAtIndexPath(const IndexPath &
     if (!cell)
         cell = new TableViewCell(CellIdentifier);
     cell->textLabel().text = name.value_or(QString());
+    const std::optional<QString> reference = entry < 0 ? std::nullopt : m_resultArray.reference(entry);
+    cell->setValue(QStringLiteral("rowAction"), StreamRequests::canStream(reference) ? tr("Watch") : QString());
+    const QVariantMap logo = ChannelLogos::instance()->cellValues({reference.value_or(QString()), name, m_bouquetReference});
+    for (auto it = logo.constBegin(); it != logo.constEnd(); ++it)
+        cell->setValue(it.key(), it.value());
     bool marked = false;
     if (m_marksByName) {
         // The receiver's channel is known by its name only: exact, case-sensitive equality.
@@ -187,6 +203,16 @@ void ChannelZapViewController::didSelectRowAtIndexPath(const IndexPath &indexPat
             return;
     }
     tableView()->deselectRowAtIndexPath(indexPath, true);
+}
+
+void ChannelZapViewController::rowActionTappedForRowWithIndexPath(const IndexPath &indexPath)
+{
+    // The row's own channel, whatever the filter shows above it.
+    const qsizetype entry = entryAt(indexPath);
+    if (entry < 0 || m_resultArray.isSeparator(entry))
+        return;
+    Watching::watchChannel(m_resultArray.reference(entry).value_or(QString()),
+                           m_resultArray.name(entry).value_or(QString()));
 }
 
 bool ChannelZapViewController::zapTo(const QString &serviceReference)

@@ -12,6 +12,8 @@ class TabBarItem;
 // status's current channel, matched by exact name) carries a checkmark; a tap moves the mark,
 // titles the screen with the channel and switches the receiver to it. Each showing asks the
 // receiver for its current channel on a worker thread (no alert when it cannot be reached).
+// Each row shows the channel's logo, or its initials until the logo has arrived (only that row
+// is drawn again then).
 class ChannelZapViewController : public TableViewController
 {
     Q_OBJECT
@@ -45,6 +47,10 @@ public:
     void setCurrentChannel(const std::optional<QString> &name) { m_currentChannel = name; }
     std::optional<QString> currentChannel() const { return m_currentChannel; }
 
+    // The bouquet the channels were listed in (Enigma2), for the receiver's list of its logos.
+    void setBouquetReference(const std::optional<QString> &reference) { m_bouquetReference = reference; }
+    std::optional<QString> bouquetReference() const { return m_bouquetReference; }
+
     // The row that carries the checkmark, or none (also while the filter hides it).
     std::optional<IndexPath> lastIndexPath() const;
     bool filterable() const { return m_resultArray.count() > ServiceLists::FilterableLength; }
@@ -59,6 +65,8 @@ public:
     // for the receiver's answer, at most the short time-out). From then on only the tapped row
     // is marked: every row marked before is redrawn without it. A heading does nothing.
     void didSelectRowAtIndexPath(const IndexPath &indexPath) override;
+    // The row's "Watch": the channel in a player on this device (Watching::watchChannel).
+    void rowActionTappedForRowWithIndexPath(const IndexPath &indexPath) override;
 
     // zapTo: — switches the receiver to the channel; true when it accepted.
     bool zapTo(const QString &serviceReference);
@@ -94,5 +102,6 @@ private:
     bool m_marksByName = true;
     std::optional<QString> m_currentChannel;
     std::optional<ServiceLists::Bouquet> m_bouquet;
+    std::optional<QString> m_bouquetReference;
     bool m_zapMode = false;
 };

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <string>
+
+namespace sim {
+
+// cpp-httplib's server with two differences in how it reads a request head, so that it takes
+// what the receivers' own web servers take:
+// - a target whose query holds a second "?" (a reference that holds a URL) is read as it stands,
+//   where the library answers 400; the handler finds the target as received in receivedTarget();
+// - Accept-Encoding is not looked at: the receivers never compress, for any client.
+class ReceiverServer : public httplib::Server
+{
+public:
+    // The request target exactly as the client sent it, for the request being handled on this
+    // thread.
+    static const std::string &receivedTarget();
+
+private:
+    bool process_and_close_socket(socket_t sock) override;
+};
+
+} // namespace sim

@@ -1,0 +1,201 @@
+#include "streamaddress.h"
+
+#include "activereceiver.h"
+#include "http.h"
+#include "log.h"
+#include "movie.h"
+#include "requests.h"
+#include "streamprobe.h"
+#include "url.h"
+#include "zap.h"
+
+#include <QXmlStreamReader>
+
+namespace StreamAddress {
+
+namespace {
+
+struct Tr
+{
+    Q_DECLARE_TR_FUNCTIONS(StreamAddress)
+};
+
+Stream failed(Stream::Status status, int httpStatus = 0)
+{
+    Stream s;
+    s.status = status;
+    s.httpStatus = httpStatus;
+    return s;
+}
+
+Stream::Status statusOfAnswer(int httpStatus)
+{
+    if (httpStatus == 0)
+        return Stream::NoAnswer;
+    if (httpStatus == 404)
+        return Stream::NotOffered;
+    if (httpStatus == 401)
+        return Stream::LoginRefused;
+    return Stream::Failed;
+}
+
+// A playlist the web interface sends: its first address, then the stream server's look at it.
+Stream fromPlaylist(const Receiver &receiver, const QString &url, const QString &title)
+{
+    const Http::StatusAndBody answer = Http::sendB(url);
+    if (answer.status != 200)
+        return failed(statusOfAnswer(answer.status), answer.status);
+    const std::optional<QString> address = StreamRequests::firstAddress(QString::fromUtf8(answer.body));
+    if (!address)
+        return failed(Stream::NotOffered, answer.status);
+    Stream stream;
+    stream.address = *address;
+    stream.title = title;
+    check(receiver, stream);
+    return stream;
+}
+
+// The first service the current-service request lists: {reference, name}; none without an
+// answer, an empty reference for "N/A".
+std::optional<std::pair<QString, QString>> currentService(const Receiver &receiver, int *httpStatus)
+{
+    const Http::StatusAndBody answer = Http::sendB(Requests::currentChannel(receiver.base(), true));
+    *httpStatus = answer.status;
+    if (answer.status != 200)
+        return std::nullopt;
+    QXmlStreamReader xml(answer.body);
+    QString reference, name;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == u"e2service")
+            break;
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == u"e2servicereference")
+            reference = xml.readElementText().trimmed();
+        else if (xml.name() == u"e2servicename")
+            name = xml.readElementText().trimmed();
+    }
+    if (reference == QLatin1String("N/A"))
+        reference.clear();
+    return std::make_pair(reference, name);
+}
+
+} // namespace
+
+QString Receiver::base() const
+{
+    return Url::baseUrl(user, password, host);
+}
+
+Receiver Receiver::active()
+{
+    ActiveReceiver *r = ActiveReceiver::instance();
+    Receiver receiver;
+    receiver.host = r->ipAddress().value_or(QString());
+    receiver.user = r->userName().value_or(QString());
+    receiver.password = r->password().value_or(QString());
+    receiver.isEnigma2 = r->isEnigma2();
+    return receiver;
+}
+
+QString Stream::playerAddress(const Receiver &receiver) const
+{
+    return needsLogin ? StreamRequests::withLogin(address, receiver.user, receiver.password) : address;
+}
+
+QString Stream::message() const
+{
+    switch (status) {
+    case Ready: return QString();
+    case NoAnswer: return Tr::tr("The receiver did not answer.");
+    case NothingPlaying: return Tr::tr("The receiver shows no channel to watch.");
+    case NotOffered: return Tr::tr("This receiver does not offer this stream.");
+    case NoFreeTuner:
+        return Tr::tr("The receiver could not start the stream: no tuner is free for this channel.");
+    case LoginRefused: return Tr::tr("The receiver refused the login for the stream.");
+    case Failed: break;
+    }
+    return httpStatus ? Tr::tr("The stream could not be started (HTTP %1).").arg(httpStatus)
+                      : Tr::tr("The stream could not be started.");
+}
+
+void check(const Receiver &receiver, Stream &stream)
+{
+    int code = StreamProbe::status(stream.address);
+    if (code == 401 && !receiver.user.isEmpty()) {
+        code = StreamProbe::status(stream.address, StreamProbe::Login {receiver.user, receiver.password});
+        stream.needsLogin = true;
+    }
+    Log::line(QStringLiteral("Stream %1: %2").arg(Url::withoutUserInfo(stream.address), QString::number(code)));
+    stream.httpStatus = code;
+    if (code >= 200 && code < 300)
+        stream.status = Stream::Ready;
+    else if (code == 400)
+        stream.status = Stream::NoFreeTuner;
+    else
+        stream.status = statusOfAnswer(code);
+}
+
+Stream channel(const Receiver &receiver, const QString &serviceReference, const QString &name)
+{
+    const QString base = receiver.base();
+    if (!receiver.isEnigma2) {
+        // The Enigma1 playlist streams whatever the receiver shows.
+        if (!Zap::zapTo(base, false, serviceReference))
+            return failed(Stream::NoAnswer);
+        return fromPlaylist(receiver, StreamRequests::enigma1LiveStream(base), name);
+    }
+    const QString url = StreamRequests::streamPlaylist(base, serviceReference, name);
+    const Http::StatusAndBody answer = Http::sendB(url);
+    Stream stream;
+    if (answer.status == 404) {
+        // No playlist request on this web interface: the stream server serves the reference itself.
+        stream.address = StreamRequests::streamPortAddress(receiver.host, serviceReference, receiver.streamPort);
+    } else if (answer.status != 200) {
+        return failed(statusOfAnswer(answer.status), answer.status);
+    } else if (const std::optional<QString> address = StreamRequests::firstAddress(QString::fromUtf8(answer.body))) {
+        stream.address = *address;
+    } else {
+        return failed(Stream::NotOffered, answer.status);
+    }
+    stream.title = name;
+    check(receiver, stream);
+    // The stream server refusing the connection means there is none to watch from.
+    if (stream.status == Stream::NoAnswer)
+        stream.status = Stream::NotOffered;
+    return stream;
+}
+
+Stream current(const Receiver &receiver)
+{
+    if (!receiver.isEnigma2)
+        return fromPlaylist(receiver, StreamRequests::enigma1LiveStream(receiver.base()), QString());
+    int httpStatus = 0;
+    const std::optional<std::pair<QString, QString>> service = currentService(receiver, &httpStatus);
+    if (!service)
+        return failed(statusOfAnswer(httpStatus), httpStatus);
+    if (service->first.isEmpty())
+        return failed(Stream::NothingPlaying);
+    return channel(receiver, service->first, service->second);
+}
+
+Stream recording(const Receiver &receiver, const Movie &movie)
+{
+    const QString title = movie.title().value_or(QString());
+    if (!receiver.isEnigma2) {
+        if (!movie.sref())
+            return failed(Stream::NotOffered);
+        return fromPlaylist(receiver, StreamRequests::enigma1RecordingStream(receiver.base(), *movie.sref()), title);
+    }
+    const std::optional<QString> file = StreamRequests::recordingFileName(movie.filename(), movie.sref());
+    if (!file)
+        return failed(Stream::NotOffered);
+    Stream stream;
+    stream.address = StreamRequests::recordingFile(Url::withoutUserInfo(receiver.base()), *file);
+    stream.title = title;
+    check(receiver, stream);
+    return stream;
+}
+
+} // namespace StreamAddress
