@@ -7,8 +7,11 @@
 #include "connectionstatus.h"
 #include "windowtestmain.h"
 #include "simulatedreceiver.h"
+#include "http.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -39,6 +42,8 @@ private slots:
     void cleanupTestCase();
     void openABouquetAndZap();
     void failedBouquetListTriesAgain();
+    void hangingBouquetListIsCancelled_data();
+    void hangingBouquetListIsCancelled();
 
 private:
     sim::SimulatedReceiver m_receiver;
@@ -220,6 +225,71 @@ void TestZapWindow::failedBouquetListTriesAgain()
     QCOMPARE(bouquets->tableView()->rowTexts().size(), m_receiver.bouquets().size());
     QVERIFY(!sentence->isVisible());
     QVERIFY(!button->isVisible());
+}
+
+void TestZapWindow::hangingBouquetListIsCancelled_data()
+{
+    QTest::addColumn<bool>("escape"); // else a tap on Cancel
+    QTest::newRow("tap on Cancel") << false;
+    QTest::newRow("Escape") << true;
+}
+
+void TestZapWindow::hangingBouquetListIsCancelled()
+{
+    QFETCH(bool, escape);
+    ConnectionStatus::clearCache();
+    m_receiver.setFault(QStringLiteral("/web/getservices"), sim::FaultKind::NoAnswer);
+    auto *tabs = new TabBarController;
+    auto *bouquets = new BoquetZapViewController;
+    auto *zapStack = new NavigationController(bouquets);
+    zapStack->tabBarItem()->setTitle(QStringLiteral("Zap"));
+    auto *remoteStack = new NavigationController(new ViewController(QStringLiteral("MissingInterface")));
+    remoteStack->tabBarItem()->setTitle(QStringLiteral("Remote"));
+    tabs->setViewControllers({remoteStack, zapStack});
+    AppWindow w(tabs);
+    w.setAnimated(false);
+    QVERIFY(w.show());
+    QVERIFY(KelvaroTest::settle(w));
+
+    // Half a second into the wait: what is waited for, and Cancel, the one control input reaches.
+    QString overlayName;
+    QString cancelName;
+    qint64 shownAfter = -1;
+    QElapsedTimer clock;
+    QTimer::singleShot(Http::GuiWaitPatienceMs + 300, [&] {
+        QQuickItem *overlay = w.findItem(QStringLiteral("busyOverlay"));
+        QQuickItem *cancel = w.findItem(QStringLiteral("cancelRequest"));
+        if (!overlay || !cancel)
+            return;
+        shownAfter = clock.elapsed();
+        overlayName = QAccessible::queryAccessibleInterface(overlay)->text(QAccessible::Name);
+        cancelName = QAccessible::queryAccessibleInterface(cancel)->text(QAccessible::Name);
+        QTest::keyClick(w.window(), Qt::Key_Down); // held: nothing behind the overlay moves
+        w.saveScreenshot(shot(QStringLiteral("zap-waiting")));
+        if (escape)
+            QTest::keyClick(w.window(), Qt::Key_Escape);
+        else
+            KelvaroTest::click(w, QStringLiteral("cancelRequest"));
+    });
+    clock.start();
+    tabs->setSelectedIndex(1); // the bouquet list is asked for on the GUI thread
+    QTRY_VERIFY_WITH_TIMEOUT(!bouquets->tableView()->placeholderText().isEmpty()
+                             && bouquets->tableView()->placeholderText() != QStringLiteral("Reading the channel list…"), 10000);
+    const qint64 took = clock.elapsed();
+
+    QVERIFY2(shownAfter >= Http::GuiWaitPatienceMs, QByteArray::number(shownAfter));
+    QCOMPARE(overlayName, QStringLiteral("Waiting for the bouquet list from %1…").arg(m_receiver.hostAndPort()));
+    QCOMPARE(cancelName, QStringLiteral("Cancel"));
+    QVERIFY2(took < 3000, QByteArray::number(took)); // not the minute of the deadline
+    // Ended as a time-out: a list that could not be read, with its way to try again.
+    QVERIFY(KelvaroTest::settle(w));
+    QCOMPARE(bouquets->tableView()->placeholderText(), QStringLiteral("The bouquet list could not be read."));
+    QVERIFY(!w.findItem(QStringLiteral("busyOverlay")));
+    QCOMPARE(tabs->selectedIndex(), 1); // Escape gave the request its answer, it did not go back
+    m_receiver.clearFaults();
+    QVERIFY(KelvaroTest::click(w, QStringLiteral("tryAgain")));
+    QVERIFY(KelvaroTest::settle(w));
+    QCOMPARE(bouquets->tableView()->rowTexts().size(), m_receiver.bouquets().size());
 }
 
 KELVARO_WINDOW_TEST_MAIN(TestZapWindow)
