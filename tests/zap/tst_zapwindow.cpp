@@ -19,6 +19,8 @@
 
 KELVARO_IMPORT_QML_PLUGINS
 
+Q_DECLARE_METATYPE(sim::FaultKind)
+
 namespace {
 
 QString shot(const QString &name)
@@ -41,6 +43,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void openABouquetAndZap();
+    void failedBouquetListTriesAgain_data();
     void failedBouquetListTriesAgain();
     void hangingBouquetListIsCancelled_data();
     void hangingBouquetListIsCancelled();
@@ -186,10 +189,20 @@ void TestZapWindow::openABouquetAndZap()
     QVERIFY(channels->tableView()->numberOfRowsInSection(0) >= 1000);
 }
 
+void TestZapWindow::failedBouquetListTriesAgain_data()
+{
+    QTest::addColumn<sim::FaultKind>("fault");
+    QTest::addColumn<bool>("partial"); // some bouquets came before the failure
+    QTest::newRow("http500") << sim::FaultKind::Http500 << false;
+    QTest::newRow("cut off") << sim::FaultKind::Truncated << true;
+}
+
 void TestZapWindow::failedBouquetListTriesAgain()
 {
+    QFETCH(sim::FaultKind, fault);
+    QFETCH(bool, partial);
     ConnectionStatus::clearCache();
-    m_receiver.setFault(QStringLiteral("/web/getservices"), sim::FaultKind::Http500);
+    m_receiver.setFault(QStringLiteral("/web/getservices"), fault);
     auto *tabs = new TabBarController;
     auto *bouquets = new BoquetZapViewController;
     auto *zapStack = new NavigationController(bouquets);
@@ -201,8 +214,9 @@ void TestZapWindow::failedBouquetListTriesAgain()
     QVERIFY(w.show());
     QVERIFY(KelvaroTest::settle(w));
 
-    // Where the rows would be: the sentence and the button, both in the accessibility tree.
-    QVERIFY(!w.findItem("row_0_0"));
+    // Where the rows would be (under the rows read before the failure): the sentence and the
+    // button, both in the accessibility tree.
+    QCOMPARE(w.findItem("row_0_0") != nullptr, partial);
     QQuickItem *sentence = w.findItem("placeholderText");
     QVERIFY(sentence);
     QVERIFY(sentence->isVisible());
@@ -215,7 +229,13 @@ void TestZapWindow::failedBouquetListTriesAgain()
     QVERIFY(buttonA11y);
     QCOMPARE(buttonA11y->role(), QAccessible::Button);
     QCOMPARE(buttonA11y->text(QAccessible::Name), QStringLiteral("Try again"));
-    QVERIFY(w.saveScreenshot(shot("zap-bouquets-failed")));
+    if (partial) { // a band at the foot of the list, the rows above it
+        QQuickItem *list = w.findItem("bouquetList");
+        QVERIFY(list);
+        const QPointF top = sentence->mapToItem(list, QPointF(0, 0));
+        QVERIFY2(top.y() > list->height() / 2, qPrintable(QString::number(top.y())));
+    }
+    QVERIFY(w.saveScreenshot(shot(partial ? "zap-bouquets-cut-off" : "zap-bouquets-failed")));
 
     // The receiver is back: the button brings the bouquets and the sentence goes.
     m_receiver.clearFaults();
