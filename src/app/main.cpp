@@ -1,6 +1,7 @@
 // kelvaro: the touch remote control. `--demo` runs it against a simulated receiver inside the
-// process, with preferences and credential entries of its own, so the user's receivers are never
-// touched.
+// process, with preferences and credential entries of its own, so the user's receivers are not
+// touched until the user adds a receiver of their own there: that one goes to the user's own
+// preferences, the app switches to them, and the next start is on that receiver.
 #include "application.h"
 #include "appwindow.h"
 #include "channellogos.h"
@@ -68,7 +69,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption demo(
         QStringLiteral("demo"),
         QStringLiteral("Run against a simulated receiver inside the program, with preferences of its own "
-                       "(\"Kelvaro-demo\"); your own receivers are not touched."));
+                       "(\"Kelvaro-demo\"); a receiver you add as your own there goes to your own "
+                       "preferences, and Kelvaro starts on it from then on."));
     const QCommandLineOption firmware(QStringLiteral("firmware"),
                                       QStringLiteral("With --demo: enigma2 (default) or enigma1."),
                                       QStringLiteral("NAME"), QStringLiteral("enigma2"));
@@ -124,14 +126,21 @@ int main(int argc, char *argv[])
     if (receiver && demoLogos.isValid())
         ChannelLogos::instance()->setCacheFolder(demoLogos.path());
 
-    ProfileStore store(receiver ? QStringLiteral("Kelvaro-demo") : QStringLiteral("Kelvaro"));
-    ProfileStore::setShared(&store);
+    // The user's own preferences; in the demo they wait behind the demo's until it is left.
+    ProfileStore own(QStringLiteral("Kelvaro"));
+    std::unique_ptr<ProfileStore> demoStore;
     if (receiver) {
+        demoStore = std::make_unique<ProfileStore>(QStringLiteral("Kelvaro-demo"));
+        ProfileStore::setShared(demoStore.get());
+        ProfileStore::setOwnStore(&own);
         // The main screen reads the host at once; the rest goes through the credential store,
         // which may keep the first frame waiting for tens of milliseconds.
         Application::instance()->awaitFirstFrame();
-        store.writeActiveReceiver(receiver->hostAndPort(), DemoUser, receiver->firmware() == sim::Firmware::Enigma2);
-        Application::instance()->afterFirstFrame(&store, [&store, &receiver] { pointDemoAt(store, *receiver); });
+        demoStore->writeActiveReceiver(receiver->hostAndPort(), DemoUser, receiver->firmware() == sim::Firmware::Enigma2);
+        ProfileStore *demo = demoStore.get();
+        Application::instance()->afterFirstFrame(demo, [demo, &receiver] { pointDemoAt(*demo, *receiver); });
+    } else {
+        ProfileStore::setShared(&own);
     }
 
     int rc = 1;
@@ -155,5 +164,6 @@ int main(int argc, char *argv[])
         Background::waitForAll();
     }
     ProfileStore::setShared(nullptr);
+    ProfileStore::setOwnStore(nullptr);
     return rc;
 }

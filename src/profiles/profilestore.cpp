@@ -1,5 +1,7 @@
 #include "profilestore.h"
 
+#include <utility>
+
 #include "activereceiver.h"
 #include "log.h"
 #include "profilelist.h"
@@ -70,6 +72,7 @@ std::optional<QString> optionalText(const QSettings &settings, const QString &ke
 }
 
 ProfileStore *sharedStore = nullptr;
+ProfileStore *ownStore = nullptr; // the user's own store while the demo runs
 
 } // namespace
 
@@ -100,6 +103,25 @@ ProfileStore *ProfileStore::shared()
 void ProfileStore::setShared(ProfileStore *store)
 {
     sharedStore = store;
+}
+
+void ProfileStore::setOwnStore(ProfileStore *own)
+{
+    ownStore = own;
+}
+
+bool ProfileStore::isDemo()
+{
+    return ownStore != nullptr;
+}
+
+void ProfileStore::leaveDemo()
+{
+    ProfileStore *own = std::exchange(ownStore, nullptr);
+    if (!own)
+        return;
+    setShared(own);
+    own->loadList();
 }
 
 void ProfileStore::loadList()

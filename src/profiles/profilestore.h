@@ -61,6 +61,13 @@ public:
     static ProfileStore *shared();
     static void setShared(ProfileStore *store);
 
+    // The demo runs on a store of its own while the user's own store waits behind it (nullptr:
+    // no demo). Leaving the demo makes the own store the shared one and loads its list into the
+    // in-memory list, so what is saved from then on is the user's, and the next start finds it.
+    static void setOwnStore(ProfileStore *own);
+    static bool isDemo();
+    static void leaveDemo();
+
     // Loads "DreamboxList" into the in-memory profile list (ProfileList; a new empty list first).
     void loadList();
     // Puts the seed profile in when the list is empty; its firmware follows the active receiver.

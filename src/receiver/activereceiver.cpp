@@ -4,6 +4,7 @@
 #include "threads.h"
 #include "url.h"
 
+#include <QCoreApplication>
 #include <utility>
 
 ActiveReceiver *ActiveReceiver::instance()
@@ -127,6 +128,12 @@ void ActiveReceiver::probeSession()
             return;
         m_probedBase = base = m_hostNameDNS;
     }
-    // Off the GUI thread: a receiver that does not answer must not hold the screen.
-    Background::start([base = *base] { Http::probeSession(base); });
+    // Off the GUI thread: a receiver that does not answer must not hold the screen. Nothing is
+    // started once the application is going away: a network manager made then would outlive it.
+    if (QCoreApplication::closingDown())
+        return;
+    Background::start([base = *base] {
+        if (!QCoreApplication::closingDown())
+            Http::probeSession(base);
+    });
 }

@@ -132,6 +132,28 @@ bool brokeInTransfer(QNetworkReply::NetworkError error)
         || error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure;
 }
 
+// The hooks of a window that shows a blocking wait, and the GUI thread's wait now running
+// (innermost first; only the GUI thread touches them).
+Http::GuiWaitHooks &guiWaitHooks()
+{
+    static Http::GuiWaitHooks hooks;
+    return hooks;
+}
+
+struct GuiWait
+{
+    bool *timedOut;
+    QPointer<QNetworkReply> reply;
+    GuiWait *outer;
+};
+GuiWait *currentGuiWait = nullptr;
+
+bool onGuiThread()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
 struct Exchange
 {
     QDeadlineTimer deadline;
@@ -223,7 +245,30 @@ Outcome exchange(const QUrl &url, const Exchange &x, const std::optional<QByteAr
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) {
         deadline.start(std::chrono::milliseconds(std::max<qint64>(0, x.deadline.remainingTime())));
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        const Http::GuiWaitHooks hooks = onGuiThread() ? guiWaitHooks() : Http::GuiWaitHooks{};
+        if (!hooks.longWaitBegan) {
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        } else {
+            // Input is held back; after the patience the window shows what is waited for and a
+            // Cancel that ends the wait as the deadline would. From then on input is delivered:
+            // the window's overlay takes it, and lets only its Cancel through.
+            GuiWait wait {&timedOut, reply, currentGuiWait};
+            currentGuiWait = &wait;
+            QTimer patience;
+            patience.setSingleShot(true);
+            patience.setTimerType(Qt::PreciseTimer);
+            QObject::connect(&patience, &QTimer::timeout, &loop, [&loop] { loop.exit(1); });
+            patience.start(Http::GuiWaitPatienceMs);
+            // 1: the patience ran out; 0: the answer came, or the application quits.
+            if (loop.exec(QEventLoop::ExcludeUserInputEvents) == 1 && !reply->isFinished() && !reg.quitting.load()) {
+                hooks.longWaitBegan(url.adjusted(QUrl::RemoveUserInfo).toString());
+                if (!reply->isFinished())
+                    loop.exec(QEventLoop::AllEvents);
+                if (hooks.waitEnded)
+                    hooks.waitEnded();
+            }
+            currentGuiWait = wait.outer;
+        }
     }
     // The loop also ends, unfinished, when the application quits during the wait.
     if (!reply->isFinished())
@@ -411,6 +456,21 @@ void forgetSessions()
     Sessions &s = sessions();
     QMutexLocker lock(&s.mutex);
     s.ids.clear();
+}
+
+void setGuiWaitHooks(const GuiWaitHooks &hooks)
+{
+    guiWaitHooks() = hooks;
+}
+
+bool cancelGuiWait()
+{
+    GuiWait *wait = onGuiThread() ? currentGuiWait : nullptr;
+    if (!wait || !wait->reply || wait->reply->isFinished())
+        return false;
+    *wait->timedOut = true; // counted exactly as a request that ran out of time
+    wait->reply->abort();
+    return true;
 }
 
 void abortAll()

@@ -72,6 +72,21 @@ std::optional<QString> probeSession(const QString &base, int timeoutMs = ShortTi
 std::optional<QString> sessionFor(const QString &base);
 void forgetSessions();
 
+// A window that shows a request holding the GUI thread. `longWaitBegan` is called once the
+// request has waited GuiWaitPatienceMs (with its URL, without the login); from then until
+// `waitEnded`, user input is delivered again, for the window to let through only a way to
+// cancelGuiWait. Without hooks (the default) input stays held for the whole wait.
+constexpr int GuiWaitPatienceMs = 500;
+struct GuiWaitHooks
+{
+    std::function<void(const QString &url)> longWaitBegan;
+    std::function<void()> waitEnded;
+};
+void setGuiWaitHooks(const GuiWaitHooks &hooks);
+// Ends the request the GUI thread waits for now (the innermost) as its deadline would: a failed
+// request, counted as a time-out. False when none is waiting. GUI thread only.
+bool cancelGuiWait();
+
 // Aborts every request in flight, on whichever thread it waits, and fails every later one at
 // once. Called when the application is about to quit (connected on the first request).
 void abortAll();

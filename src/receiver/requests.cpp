@@ -1,5 +1,7 @@
 #include "requests.h"
 
+#include <QUrl>
+
 #include "url.h"
 
 #include <cmath>
@@ -212,6 +214,39 @@ QString timerChange(const QString &base, const TimerChange &c)
         url += QLatin1String("&pipzap=") + q(*c.pipZap);
     return url + Url::fill(QStringLiteral("&channelOld=%@&beginOld=%@&endOld=%@&deleteOldOnSave=1"),
                            {q(c.old.serviceReference), q(c.old.begin), q(c.old.end)});
+}
+
+QString whatIsAsked(const QString &url)
+{
+    const QUrl parsed(url);
+    const QString path = parsed.path();
+    const QString query = parsed.query();
+    auto is = [&path](const char *prefix) { return path.startsWith(QLatin1String(prefix)); };
+    if (is("/web/getservices"))
+        return query.contains(QLatin1String("sRef=")) ? QStringLiteral("the channel list") : QStringLiteral("the bouquet list");
+    if (is("/xml/services"))
+        return query.contains(QLatin1String("mode=3")) ? QStringLiteral("the recordings") : QStringLiteral("the bouquet list");
+    if (is("/web/movielist"))
+        return QStringLiteral("the recordings");
+    if (is("/web/moviedelete") || is("/cgi-bin/deleteMovie"))
+        return QStringLiteral("the recording to be deleted");
+    if (is("/web/epgsearch"))
+        return QStringLiteral("the programme search");
+    if (is("/web/epg") || is("/xml/serviceepg"))
+        return QStringLiteral("the programme guide");
+    if (is("/web/zap") || is("/cgi-bin/zapTo"))
+        return QStringLiteral("the channel switch");
+    if (is("/web/powerstate") || is("/cgi-bin/admin"))
+        return QStringLiteral("the power command");
+    if (is("/web/timer") || is("/xml/timers") || is("/addTimerEvent") || is("/deleteTimerEvent"))
+        return QStringLiteral("the timers");
+    if (is("/web/subservices") || is("/channels/"))
+        return QStringLiteral("the current channel");
+    if (is("/web/remotecontrol") || is("/cgi-bin/rc") || is("/cgi-bin/videocontrol"))
+        return QStringLiteral("the key press");
+    if (is("/api/getservices"))
+        return QStringLiteral("the channel logos");
+    return QStringLiteral("an answer");
 }
 
 } // namespace Requests

@@ -104,4 +104,8 @@ struct TimerChange
 // Enigma2 only; deleteOldOnSave=1 so that every interface changes the timer rather than adding one.
 QString timerChange(const QString &base, const TimerChange &change);
 
+// What a request of this catalogue asks the receiver for, in a few words ("the bouquet list"),
+// for a screen that waits for it; "an answer" for a URL it does not know.
+QString whatIsAsked(const QString &url);
+
 } // namespace Requests

@@ -134,6 +134,26 @@ const ServiceList &ChannelList::enigma1() const
     return channels ? *channels : empty;
 }
 
+QList<qsizetype> filteredRows(const ChannelList &list, const QString &filter)
+{
+    const QString wanted = filter.trimmed();
+    QList<qsizetype> rows;
+    rows.reserve(list.count());
+    for (qsizetype row = 0; row < list.count(); ++row) {
+        if (wanted.isEmpty()) {
+            rows.append(row);
+            continue;
+        }
+        if (list.isSeparator(row))
+            continue;
+        QString name = list.name(row).value_or(QString());
+        name.removeIf([](QChar c) { return c.unicode() >= 0x80 && c.unicode() <= 0x9f; });
+        if (name.contains(wanted, Qt::CaseInsensitive))
+            rows.append(row);
+    }
+    return rows;
+}
+
 BouquetList fetchBouquetList(const QString &base, bool isEnigma2)
 {
     NetworkActivity::Scope activity;
@@ -289,6 +309,20 @@ void showChannels(const QString &base, const Bouquet &bouquet, const ChannelScre
 void showChannels(const Bouquet &bouquet, const ChannelScreenSteps &steps)
 {
     showChannels(ActiveReceiver::instance()->hostNameDNS().value_or(QString()), bouquet, steps);
+}
+
+void showChannelsAgain(const Bouquet &bouquet, const QPointer<QObject> &screen,
+                       const std::function<void(QObject *, const ChannelList &)> &show)
+{
+    // The shown screen stands in for the one a choice would push.
+    ChannelScreenHooks hooks;
+    hooks.push = [screen, show](const std::optional<ChannelList> &cached) -> QObject * {
+        if (screen && cached)
+            show(screen, *cached);
+        return screen;
+    };
+    hooks.show = show;
+    showChannels(bouquet, stepsOnMainThread(hooks));
 }
 
 } // namespace ServiceLists

@@ -4,6 +4,7 @@
 #include "service.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -82,6 +83,13 @@ private:
     bool m_readFailed = false;
 };
 
+// The entries of `list` a filter leaves, as indexes into it in order: every entry for a blank
+// filter; else the channels (never headings) whose name holds the filter's text, ignoring case,
+// blanks around the filter and the C1 control characters some receivers put into names.
+QList<qsizetype> filteredRows(const ChannelList &list, const QString &filter);
+// Lists longer than this get a filter field.
+inline constexpr qsizetype FilterableLength = 20;
+
 // The bouquet list of the firmware, fetched first when its cache holds none (on the GUI thread
 // the caller waits as for any request sent there). A fresh list starts a new, empty channel map
 // of its firmware. A failed fetch (readFailed()) leaves the bouquet cache none, so the next
@@ -155,5 +163,12 @@ ChannelScreenSteps stepsOnMainThread(const ChannelScreenHooks &hooks);
 void showChannels(const QString &base, const Bouquet &bouquet, const ChannelScreenSteps &steps);
 // The same with the active receiver's base URL (ActiveReceiver).
 void showChannels(const Bouquet &bouquet, const ChannelScreenSteps &steps);
+
+// The channels of a bouquet read again for a channel screen already shown (its "Try again"), on
+// the calling (worker) thread: from the cache if it holds them by now, else from the receiver
+// (cached when read whole); `show` hands the list to the screen on the GUI thread, and is not
+// called once the screen is gone.
+void showChannelsAgain(const Bouquet &bouquet, const QPointer<QObject> &screen,
+                       const std::function<void(QObject *, const ChannelList &)> &show);
 
 } // namespace ServiceLists

@@ -5,7 +5,7 @@ import KelvaroToolkit
 import Kelvaro
 
 // The application window: top bar, the selected tab's navigation stack, the tab bar, and over
-// everything the alerts/sheets and the busy overlay. Phone-sized, portrait, resizable.
+// everything the brief note, the alerts/sheets and the busy overlay. Phone-sized, portrait, resizable.
 Window {
     id: window
     required property AppWindow shell
@@ -74,6 +74,7 @@ Window {
         }
     }
 
+    ToastOverlay { bottomGap: window.tabs.viewControllers.length > 1 ? Theme.tabBarHeight : 0 }
     PopupOverlay { }
     BusyOverlay { }
     }

@@ -56,6 +56,78 @@ ListView {
         }
         event.accepted = true
     }
+    // The table's sentence where its rows would be (a list that came empty, one being read, one
+    // that could not be read, with its button); for a list read only in part, a band under the
+    // rows it has, which stay scrollable above it.
+    readonly property bool placeholderShown: table !== null && table.placeholderText !== ""
+                                             && (!table.hasRows || table.placeholderWithRows)
+    readonly property bool placeholderBand: placeholderShown && table.hasRows
+    bottomMargin: placeholderBand ? placeholder.height : 0
+    Rectangle {
+        id: placeholder
+        parent: list // over the list, not inside its scrolling content
+        visible: list.placeholderShown
+        z: 3
+        x: list.sideMargin
+        width: list.width - 2 * list.sideMargin
+        height: placeholderColumn.implicitHeight + 2 * Theme.spacingL
+        y: list.placeholderBand ? list.height - height : Math.max(0, Math.round((list.height - height) / 3))
+        color: list.placeholderBand ? Theme.surface : "transparent"
+        Rectangle {
+            visible: list.placeholderBand
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            height: 1
+            color: Theme.separator
+        }
+        Column {
+            id: placeholderColumn
+            anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter
+                      leftMargin: Theme.spacingXL; rightMargin: Theme.spacingXL }
+            spacing: Theme.spacing
+            Text {
+                objectName: "placeholderText"
+                width: parent.width
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                text: list.table ? list.table.placeholderText : ""
+                font.pixelSize: Theme.fontBody
+                color: Theme.secondaryText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: Theme.displayText(text)
+                Accessible.ignored: !list.placeholderShown
+            }
+            AbstractButton {
+                id: placeholderAction
+                objectName: "tryAgain"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: list.table !== null && list.table.placeholderActionTitle !== ""
+                implicitWidth: Math.max(160, placeholderLabel.implicitWidth + 2 * Theme.spacingXL)
+                implicitHeight: Theme.minTouch
+                text: list.table ? list.table.placeholderActionTitle : ""
+                focusPolicy: Qt.StrongFocus
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.ignored: !visible || !list.placeholderShown
+                Accessible.onPressAction: list.table.triggerPlaceholderAction()
+                onClicked: list.table.triggerPlaceholderAction()
+                background: Rectangle {
+                    FocusRing { shown: placeholderAction.visualFocus; cornerRadius: parent.radius }
+                    radius: Theme.radius
+                    color: placeholderAction.down ? Qt.darker(Theme.accent, 1.25) : Theme.accent
+                }
+                contentItem: Text {
+                    id: placeholderLabel
+                    text: placeholderAction.text
+                    color: "white"
+                    font.pixelSize: Theme.fontBody
+                    font.bold: true
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+            }
+        }
+    }
+
     highlight: Item {
         z: 2
         FocusRing { shown: list.activeFocus && list.currentIndex >= 0; anchors.margins: 2; cornerRadius: 4 }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
@@ -19,6 +20,8 @@ class ProgressHUD : public QObject
     QML_UNCREATABLE("made in C++")
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(bool shown READ isShown NOTIFY shownChanged)
+    // Empty: no button. Otherwise the title of the overlay's one button (cancel()).
+    Q_PROPERTY(QString cancelTitle READ cancelTitle NOTIFY textChanged)
 public:
     explicit ProgressHUD(QObject *parent = nullptr) : QObject(parent) {}
     ~ProgressHUD() override;
@@ -30,6 +33,17 @@ public:
     void show(bool shown);
     void hide() { show(false); }
 
+    QString cancelTitle() const { return m_cancelTitle; }
+    void setCancelAction(const QString &title, std::function<void()> action);
+    // The overlay's button (a tap, Escape, or the accessibility press).
+    Q_INVOKABLE void cancel();
+
+    // From now on a request that holds the GUI thread longer than Http::GuiWaitPatienceMs shows
+    // this overlay: what is waited for, from which receiver, and "Cancel", which ends the request
+    // as its time-out would. Meanwhile the only keys taken are Escape (Cancel); touches go to the
+    // overlay, which covers the window. Called by the window.
+    static void showForBlockingRequests();
+
     // The overlay now shown (the newest), or nullptr.
     static ProgressHUD *current();
 
@@ -39,6 +53,8 @@ signals:
 
 private:
     QString m_text;
+    QString m_cancelTitle;
+    std::function<void()> m_cancelAction;
     bool m_shown = false;
 };
 

@@ -126,6 +126,7 @@ std::optional<IndexPath> TableView::pathAt(int flatIndex) const
 void TableView::reloadData()
 {
     const int before = m_loaded ? int(m_entries.size()) : -1;
+    const bool hadRows = m_loaded && hasRows();
     beginResetModel();
     load();
     // A reload clears the selection.
@@ -133,6 +134,8 @@ void TableView::reloadData()
     endResetModel();
     if (before != int(m_entries.size()))
         emit countChanged();
+    if (hadRows != hasRows())
+        emit hasRowsChanged();
     emit selectionChanged();
 }
 
@@ -168,6 +171,25 @@ void TableView::setEditing(bool editing, bool animated)
     emit editingChanged();
     if (m_loaded && !m_entries.empty())
         emit dataChanged(index(0), index(int(m_entries.size()) - 1), {DeletableRole});
+}
+
+void TableView::setPlaceholder(const QString &text, const QString &actionTitle, std::function<void()> action,
+                               bool withRows)
+{
+    m_placeholderText = text;
+    m_placeholderActionTitle = action ? actionTitle : QString();
+    m_placeholderAction = std::move(action);
+    m_placeholderWithRows = withRows;
+    emit placeholderChanged();
+}
+
+void TableView::triggerPlaceholderAction()
+{
+    if (m_placeholderText.isEmpty() || !m_placeholderAction)
+        return;
+    // A copy: the action usually reads the list again and sets a new placeholder meanwhile.
+    const std::function<void()> action = m_placeholderAction;
+    action();
 }
 
 void TableView::selectRowAtIndexPath(const IndexPath &indexPath, bool animated)
@@ -332,6 +354,12 @@ int TableView::rowIndexFrom(int flatIndex, int steps)
         target = at + steps + ((steps < 0 && (m_entries[flatIndex].row < 0)) ? 1 : 0);
     target = std::clamp(target, 0, int(rows.size()) - 1);
     return rows[target];
+}
+
+bool TableView::hasRows() const
+{
+    ensureLoaded();
+    return std::any_of(m_entries.begin(), m_entries.end(), [](const Entry &entry) { return entry.row >= 0; });
 }
 
 int TableView::count()

@@ -10,6 +10,7 @@
 #include <QVariantMap>
 #include <QVector>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -174,9 +175,17 @@ class TableView : public QAbstractListModel
     QML_NAMED_ELEMENT(TableViewModel) // QtQuick and QtWebView have their own TableView
     QML_UNCREATABLE("made in C++")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // Whether any section has a row (section headers alone do not count).
+    Q_PROPERTY(bool hasRows READ hasRows NOTIFY hasRowsChanged)
     Q_PROPERTY(double rowHeight READ rowHeight WRITE setRowHeight NOTIFY rowHeightChanged)
     Q_PROPERTY(bool editing READ isEditing WRITE setEditing NOTIFY editingChanged)
     Q_PROPERTY(int selectedIndex READ selectedFlatIndex NOTIFY selectionChanged)
+    // What the table says where its rows would be (KTableView draws it while the table has no
+    // rows, or, for a failure, also under the rows it has): a short sentence and, when its title
+    // is not empty, one button that calls the action given with it ("Try again").
+    Q_PROPERTY(QString placeholderText READ placeholderText NOTIFY placeholderChanged)
+    Q_PROPERTY(QString placeholderActionTitle READ placeholderActionTitle NOTIFY placeholderChanged)
+    Q_PROPERTY(bool placeholderWithRows READ placeholderWithRows NOTIFY placeholderChanged)
 public:
     enum Roles {
         KindRole = Qt::UserRole + 1, // "header" or "row"
@@ -204,6 +213,17 @@ public:
     void setRowHeight(double height);
     bool isEditing() const { return m_editing; }
     void setEditing(bool editing, bool animated = false);
+
+    // The sentence (and the button) shown in place of rows (while no section has any); an empty
+    // sentence shows nothing.
+    // `withRows`: shown also when the table has rows (a list read only in part).
+    void setPlaceholder(const QString &text, const QString &actionTitle = {},
+                        std::function<void()> action = {}, bool withRows = false);
+    QString placeholderText() const { return m_placeholderText; }
+    QString placeholderActionTitle() const { return m_placeholderActionTitle; }
+    bool placeholderWithRows() const { return m_placeholderWithRows; }
+    // The placeholder's button, as a tap (or the accessibility press) gives it.
+    Q_INVOKABLE void triggerPlaceholderAction();
 
     std::optional<IndexPath> indexPathForSelectedRow() const { return m_selected; }
     void selectRowAtIndexPath(const IndexPath &indexPath, bool animated);
@@ -234,6 +254,7 @@ public:
     Q_INVOKABLE int rowIndexFrom(int flatIndex, int steps);
 
     int count();
+    bool hasRows() const;
     int selectedFlatIndex();
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -242,9 +263,11 @@ public:
 
 signals:
     void countChanged();
+    void hasRowsChanged();
     void rowHeightChanged();
     void editingChanged();
     void selectionChanged();
+    void placeholderChanged();
 
 private:
     struct Entry
@@ -267,6 +290,10 @@ private:
     double m_rowHeight = 44;
     bool m_editing = false;
     std::optional<IndexPath> m_selected;
+    QString m_placeholderText;
+    QString m_placeholderActionTitle;
+    std::function<void()> m_placeholderAction;
+    bool m_placeholderWithRows = false;
     // Filled lazily from const accessors (the model's data() is const).
     mutable bool m_loaded = false;
     mutable std::vector<Entry> m_entries;

@@ -11,3 +11,18 @@ void TableViewController::viewWillAppear(bool animated)
     if (const std::optional<IndexPath> selected = m_tableView->indexPathForSelectedRow())
         m_tableView->deselectRowAtIndexPath(*selected, animated);
 }
+
+void TableViewController::showEmptyList(const QString &sentence)
+{
+    m_tableView->setPlaceholder(sentence);
+}
+
+void TableViewController::showFailedList(const QString &sentence, std::function<void()> tryAgain)
+{
+    m_tableView->setPlaceholder(sentence, tr("Try again"), std::move(tryAgain), true);
+}
+
+void TableViewController::clearListState()
+{
+    m_tableView->setPlaceholder(QString());
+}

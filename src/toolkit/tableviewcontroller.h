@@ -19,6 +19,14 @@ public:
     TableView *tableView() const { return m_tableView; }
     void viewWillAppear(bool animated) override;
 
+    // What the table shows where its rows would be, one call per state: a sentence while it has
+    // no rows (a list the receiver sent empty, one still being read); a sentence and a "Try again"
+    // button that calls `tryAgain` for a list that could not be read (kept under the rows read
+    // before the failure, if any); nothing.
+    void showEmptyList(const QString &sentence);
+    void showFailedList(const QString &sentence, std::function<void()> tryAgain);
+    void clearListState();
+
 private:
     TableView *m_tableView;
 };

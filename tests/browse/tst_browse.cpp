@@ -129,6 +129,10 @@ private slots:
     void channelScreenGetsTheBouquetReference();
     void emptyListsShowEmptyTables_data() { addFirmwareRows(); }
     void emptyListsShowEmptyTables();
+    void failedChannelListTriesAgain();
+    void filteredTapOpensThatChannelsGuide();
+    void emptyGuideSaysSo_data();
+    void emptyGuideSaysSo();
     void channelTapOpensItsGuide_data() { addFirmwareRows(); }
     void channelTapOpensItsGuide();
     void headingsOpenNothingAndHiddenEntriesStayHidden_data() { addFirmwareRows(); }
@@ -389,6 +393,8 @@ void TestBrowse::emptyListsShowEmptyTables()
         ChannelViewController *channels = browse.open(row);
         QVERIFY(channels);
         QCOMPARE(channels->tableView()->numberOfRowsInSection(0), 0);
+        QCOMPARE(channels->tableView()->placeholderText(), QStringLiteral("This bouquet has no channels."));
+        QCOMPARE(channels->tableView()->placeholderActionTitle(), QString());
         browse.back();
         m_receiver->clearRequestLog();
         channels = browse.open(row);
@@ -408,6 +414,89 @@ void TestBrowse::emptyListsShowEmptyTables()
     KelvaroTest::appear(browse.nav.get());
     QCOMPARE(m_receiver->commandLog().size(), 1);
     QCOMPARE(browse.table()->numberOfRowsInSection(0), 0);
+    QCOMPARE(browse.table()->placeholderText(), QStringLiteral("The bouquet list could not be read."));
+    QCOMPARE(browse.table()->placeholderActionTitle(), QStringLiteral("Try again"));
+    // Once the receiver answers, "Try again" brings the bouquets.
+    m_receiver->clearFaults();
+    browse.table()->triggerPlaceholderAction();
+    QCOMPARE(browse.table()->numberOfRowsInSection(0), int(m_receiver->bouquets().size()));
+    QCOMPARE(browse.table()->placeholderActionTitle(), QString());
+    ChannelViewController *channels = browse.open(0);
+    QVERIFY(channels);
+    QCOMPARE(channels->tableView()->rowTexts(), namesOf(m_receiver->bouquets().at(0)));
+}
+
+void TestBrowse::failedChannelListTriesAgain()
+{
+    BrowseStack browse;
+    m_receiver->setFault(QStringLiteral("/web/getservices"), FaultKind::Http500);
+    ChannelViewController *channels = browse.open(1);
+    QVERIFY(channels);
+    QVERIFY(channels->tableView()->rowTexts().isEmpty());
+    QCOMPARE(channels->tableView()->placeholderText(), QStringLiteral("The channel list could not be read."));
+    m_receiver->clearFaults();
+    channels->tableView()->triggerPlaceholderAction();
+    KelvaroTest::waitForIdle();
+    QCOMPARE(KelvaroTest::top<ChannelViewController>(browse.nav.get()), channels);
+    QCOMPARE(channels->tableView()->rowTexts(), namesOf(m_receiver->bouquets().at(1)));
+    QCOMPARE(channels->_currentBoquet(), std::optional<QString>(m_receiver->bouquets().at(1).reference));
+}
+
+void TestBrowse::filteredTapOpensThatChannelsGuide()
+{
+    int row = -1;
+    const auto bouquets = m_receiver->bouquets();
+    for (int b = 0; b < bouquets.size(); ++b)
+        if (bouquets[b].channels.size() > 100)
+            row = b;
+    QVERIFY(row >= 0);
+    BrowseStack browse;
+    ChannelViewController *channels = browse.open(row);
+    QVERIFY(channels);
+    QVERIFY(channels->filterable());
+    channels->setFilterText(QStringLiteral("ARTE"));
+    const QStringList shown = channels->tableView()->rowTexts();
+    QVERIFY(shown.contains(QStringLiteral("arte HD")));
+    for (const QString &name : shown)
+        QVERIFY2(name.contains(QStringLiteral("arte"), Qt::CaseInsensitive), qPrintable(name));
+    const int tapped = int(shown.indexOf(QStringLiteral("arte HD")));
+    channels->tableView()->tapRow(channels->tableView()->flatIndexOf(0, tapped));
+    KelvaroTest::waitForIdle();
+    auto *guide = KelvaroTest::top<EventViewController>(browse.nav.get());
+    QVERIFY(guide);
+    QCOMPARE(guide->serviceName(), std::optional<QString>(QStringLiteral("arte HD")));
+    QString reference;
+    for (const auto &channel : bouquets[row].channels)
+        if (channel.name == QLatin1String("arte HD"))
+            reference = channel.reference;
+    QCOMPARE(guide->serviceReference(), std::optional<QString>(reference));
+}
+
+void TestBrowse::emptyGuideSaysSo_data()
+{
+    QTest::addColumn<QString>("channel");
+    QTest::addColumn<bool>("empty");
+    QTest::newRow("a stream without a guide") << QStringLiteral("Live News (IPTV)") << true;
+    QTest::newRow("a channel with its guide") << QStringLiteral("Das Erste HD") << false;
+}
+
+void TestBrowse::emptyGuideSaysSo()
+{
+    QFETCH(QString, channel);
+    QFETCH(bool, empty);
+    BrowseStack browse;
+    ChannelViewController *channels = browse.open(0);
+    QVERIFY(channels);
+    const int row = int(channels->tableView()->rowTexts().indexOf(channel));
+    QVERIFY(row >= 0);
+    channels->tableView()->tapRow(channels->tableView()->flatIndexOf(0, row));
+    KelvaroTest::waitForIdle();
+    auto *guide = KelvaroTest::top<EventViewController>(browse.nav.get());
+    QVERIFY(guide);
+    QCOMPARE(guide->tableView()->hasRows(), !empty);
+    // The sentence is there either way; the table shows it only while it has no rows.
+    QCOMPARE(guide->tableView()->placeholderText(),
+             QStringLiteral("The receiver has no programme guide for this channel."));
 }
 
 void TestBrowse::channelTapOpensItsGuide()

@@ -4,6 +4,7 @@
 #include "answers.h"
 #include "connectionstatus.h"
 #include "requests.h"
+#include "threads.h"
 #include "url.h"
 
 #include <QtTest>
@@ -14,6 +15,10 @@ class TestRequests : public QObject
     Q_OBJECT
 
 private slots:
+    // Session probes started by the receiver switches in these tests end before the application.
+    void cleanupTestCase() { Background::waitForAll(); }
+    void whatIsAskedNamesTheRequest_data();
+    void whatIsAskedNamesTheRequest();
     void escapeUrl_data();
     void escapeUrl();
     void escapeQueryValue_data();
@@ -699,6 +704,32 @@ void TestRequests::activeReceiverSignalsReachTheGuiThread()
     QVERIFY(!handledOn); // queued, not run on the worker
     QTRY_COMPARE(handledOn, QThread::currentThread());
     QCOMPARE(seen, std::optional<QString>("Das Erste HD"));
+}
+
+void TestRequests::whatIsAskedNamesTheRequest_data()
+{
+    const QString base = QStringLiteral("http://root:pw@box:80");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("what");
+    for (bool e2 : {true, false}) {
+        const char *fw = e2 ? "enigma2" : "enigma1";
+        QTest::addRow("%s bouquets", fw) << Requests::bouquetList(base, e2) << "the bouquet list";
+        QTest::addRow("%s recordings", fw) << Requests::movieList(base, e2) << "the recordings";
+        QTest::addRow("%s guide", fw) << Requests::serviceEPG(base, e2, "1:0:19:283D:3FB:1:C00000:0:0:0:") << "the programme guide";
+        QTest::addRow("%s zap", fw) << Requests::zap(base, e2, "1:0:19:283D:3FB:1:C00000:0:0:0:") << "the channel switch";
+        QTest::addRow("%s standby", fw) << Requests::standby(base, e2) << "the power command";
+        QTest::addRow("%s timers", fw) << Requests::timerList(base, e2) << "the timers";
+        QTest::addRow("%s current channel", fw) << Requests::currentChannel(base, e2) << "the current channel";
+    }
+    QTest::newRow("channels") << Requests::channelList(base, "1:7:1:0:0:0:0:0:0:0:FROM BOUQUET") << "the channel list";
+    QTest::newRow("unknown") << QStringLiteral("http://box/other") << "an answer";
+}
+
+void TestRequests::whatIsAskedNamesTheRequest()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, what);
+    QCOMPARE(Requests::whatIsAsked(url), what);
 }
 
 QTEST_GUILESS_MAIN(TestRequests)

@@ -68,6 +68,8 @@ private slots:
     void aKeptManagerSendsEachUrlsOwnCredentials_data();
     void aKeptManagerSendsEachUrlsOwnCredentials();
     void mainThreadWaitKeepsTheEventLoopTurning();
+    void aLongWaitCanBeCancelledAsATimeOut_data();
+    void aLongWaitCanBeCancelledAsATimeOut();
     void backgroundThreadsSendToo();
     void activityFlagIsOnWhileFormsBAndDRun();
     void currentChannelQuery_data();
@@ -597,6 +599,75 @@ void TestSending::mainThreadWaitKeepsTheEventLoopTurning()
     const std::optional<QByteArray> body = Http::sendA(Requests::remoteControl(base(), true, "103"));
     QVERIFY(body);
     QVERIFY2(ticks >= 5, QByteArray::number(ticks)); // the window would have kept painting
+}
+
+void TestSending::aLongWaitCanBeCancelledAsATimeOut_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<int>("delayMs");  // 0: the receiver never answers
+    QTest::addColumn<bool>("cancel");  // cancelled as soon as the window is told
+    QTest::addColumn<bool>("longWait"); // the window is told at all
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("A hanging, cancelled") << "A" << 0 << true << true << false;
+    QTest::newRow("C hanging, cancelled") << "C" << 0 << true << true << false;
+    QTest::newRow("D hanging, cancelled") << "D" << 0 << true << true << false;
+    QTest::newRow("A slow, waited for") << "A" << 900 << false << true << true;
+    QTest::newRow("A quick: no overlay") << "A" << 100 << false << false << true;
+}
+
+void TestSending::aLongWaitCanBeCancelledAsATimeOut()
+{
+    QFETCH(QString, form);
+    QFETCH(int, delayMs);
+    QFETCH(bool, cancel);
+    QFETCH(bool, longWait);
+    QFETCH(bool, answered);
+    if (delayMs == 0)
+        m_sim->setFault(QStringLiteral("/"), sim::FaultKind::NoAnswer);
+    else
+        m_sim->setDelayMs(delayMs);
+    const QString url = Requests::bouquetList(Url::baseUrl(QStringLiteral("root"), QStringLiteral("s3cret"),
+                                                           m_sim->hostAndPort()), true);
+    QStringList told;
+    qint64 toldAfter = -1;
+    int ended = 0;
+    QElapsedTimer clock;
+    Http::GuiWaitHooks hooks;
+    hooks.longWaitBegan = [&](const QString &waitingFor) {
+        told << waitingFor;
+        toldAfter = clock.elapsed();
+        if (cancel) // as the overlay's button would, from the wait's own event loop
+            QTimer::singleShot(50, [] { QVERIFY(Http::cancelGuiWait()); });
+    };
+    hooks.waitEnded = [&] { ++ended; };
+    Http::setGuiWaitHooks(hooks);
+    clock.start();
+    bool got = false;
+    QString error;
+    if (form == QLatin1String("A"))
+        got = Http::sendA(url).has_value();
+    else if (form == QLatin1String("C"))
+        got = Http::readC(url).has_value();
+    else
+        got = Http::fetchD(url, [](const QByteArray &) { return true; }, Http::DefaultTimeoutMs, &error)
+              == Http::StreamResult::Finished;
+    const qint64 took = clock.elapsed();
+    Http::setGuiWaitHooks({});
+
+    QCOMPARE(got, answered);
+    QCOMPARE(told.size(), longWait ? 1 : 0);
+    QCOMPARE(ended, longWait ? 1 : 0);
+    QVERIFY(!Http::cancelGuiWait()); // nothing waits any more
+    if (longWait) {
+        QCOMPARE(told.first(), QStringLiteral("http://%1/web/getservices").arg(m_sim->hostAndPort())); // no login
+        QVERIFY2(toldAfter >= Http::GuiWaitPatienceMs - 20, QByteArray::number(toldAfter));
+    }
+    if (cancel) {
+        // Ended at once, not after the minute's deadline, and failed as a time-out fails.
+        QVERIFY2(took < 5000, QByteArray::number(took));
+        if (form == QLatin1String("D"))
+            QCOMPARE(error, QStringLiteral("No whole answer before the deadline."));
+    }
 }
 
 void TestSending::backgroundThreadsSendToo()

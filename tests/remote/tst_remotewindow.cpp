@@ -10,6 +10,8 @@
 #include "navigationcontroller.h"
 #include "profilestore.h"
 #include "rootviewcontroller.h"
+#include "connectionstatus.h"
+#include "settingsviewcontroller.h"
 #include "simulatedreceiver.h"
 #include "windowtestmain.h"
 
@@ -98,6 +100,7 @@ private slots:
     void tappingTheShownTabReturnsToItsFirstScreen();
     void treeAScreenReaderCanUse();
     void credentialsAreReadAfterTheFirstFrame();
+    void demoLeadsToYourOwnReceiver();
 
 private:
     void startApp();
@@ -106,6 +109,7 @@ private:
     QTemporaryDir m_prefs;
     sim::SimulatedReceiver m_receiver;
     std::unique_ptr<ProfileStore> m_store;
+    std::unique_ptr<ProfileStore> m_ownStore; // the user's own preferences behind a demo
     std::unique_ptr<KelvaroAppDelegate> m_app;
 };
 
@@ -135,7 +139,9 @@ void TestRemoteWindow::cleanup()
     KelvaroTest::waitForIdle();
     m_app.reset();
     ProfileStore::setShared(nullptr);
+    ProfileStore::setOwnStore(nullptr);
     m_store.reset();
+    m_ownStore.reset();
 }
 
 void TestRemoteWindow::cleanupTestCase()
@@ -153,6 +159,80 @@ void TestRemoteWindow::startApp()
     QTRY_VERIFY(m_app->rootViewController()->isConnected());
     QVERIFY(KelvaroTest::settle(w));
     m_receiver.clearRequestLog();
+}
+
+void TestRemoteWindow::demoLeadsToYourOwnReceiver()
+{
+    // The app as --demo starts it: the demo's preferences in front, the user's own behind them.
+    m_app.reset();
+    m_ownStore = std::make_unique<ProfileStore>(QStringLiteral("Kelvaro-own-remotewindow"),
+                                                std::make_shared<MemoryCredentialStore>());
+    ProfileStore::setOwnStore(m_ownStore.get());
+    const QString host = m_receiver.hostAndPort();
+    ConnectionStatus::connectionStatus()->setMyDreamBoxList(
+        QVariantList{makeProfile(host, QStringLiteral("root"), QString(), QStringLiteral("Demo receiver"), true)});
+    m_store->writeList();
+    startApp();
+    AppWindow &w = *m_app->window();
+    RootViewController *root = m_app->rootViewController();
+
+    // It says so where the user looks, and offers the user's own receiver.
+    QVERIFY(root->isDemo());
+    QQuickItem *status = w.findItem(QStringLiteral("channelInfo"));
+    QVERIFY(status);
+    QVERIFY2(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Name).startsWith(QStringLiteral("Demo receiver")),
+             qPrintable(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Name)));
+    QQuickItem *offer = w.findItem(QStringLiteral("addOwnReceiver"));
+    QVERIFY(offer && offer->isVisible());
+    QVERIFY(w.saveScreenshot(shot(QStringLiteral("remote-demo"))));
+
+    // Going back without saving stays in the demo; the own preferences are untouched.
+    NavigationController *stack = m_app->tabBarController()->navigationControllerAt(0);
+    QVERIFY(KelvaroTest::click(w, QStringLiteral("addOwnReceiver")));
+    QVERIFY(KelvaroTest::settle(w));
+    auto *settings = KelvaroTest::top<SettingsViewController>(stack);
+    QVERIFY(settings);
+    QVERIFY(settings->leavesDemo());
+    QCOMPARE(settings->DreamboxListIndexInt(), -1);
+    QVERIFY(w.saveScreenshot(shot(QStringLiteral("settings-own-receiver"))));
+    QVERIFY(w.findItem(QStringLiteral("leavesDemo"))); // says where it will be kept
+    QVERIFY(KelvaroTest::click(w, QStringLiteral("goBack")));
+    QVERIFY(KelvaroTest::settle(w));
+    QVERIFY(ProfileStore::isDemo());
+    QCOMPARE(ProfileStore::shared(), m_store.get());
+    QVERIFY(!QSettings(QStringLiteral("Kelvaro"), QStringLiteral("Kelvaro-own-remotewindow")).contains("host_preference"));
+
+    // Saved: the receiver is in the user's own preferences, the app has left the demo.
+    QVERIFY(KelvaroTest::click(w, QStringLiteral("addOwnReceiver")));
+    QVERIFY(KelvaroTest::settle(w));
+    settings = KelvaroTest::top<SettingsViewController>(stack);
+    QVERIFY(settings);
+    settings->setNameOutlet(QStringLiteral("Living room"));
+    settings->setHostnameOutet(host);
+    settings->setUsernameOutlet(QStringLiteral("root"));
+    settings->setEnigma2Outlet(true);
+    QVERIFY(KelvaroTest::click(w, QStringLiteral("saveSettings")));
+    QVERIFY(KelvaroTest::settle(w));
+    QCOMPARE(stack->topViewController(), root);
+    QVERIFY(!ProfileStore::isDemo());
+    QCOMPARE(ProfileStore::shared(), m_ownStore.get());
+    QSettings own(QStringLiteral("Kelvaro"), QStringLiteral("Kelvaro-own-remotewindow"));
+    QCOMPARE(own.value("host_preference").toString(), host); // what ./run looks for
+    QCOMPARE(m_ownStore->readActiveProfile().host, std::optional<QString>(host));
+    QStringList ownNames;
+    for (const QVariant &entry : own.value("DreamboxList").toList())
+        ownNames << entry.toMap().value(ProfileKey::Name).toString();
+    QVERIFY2(ownNames.contains(QStringLiteral("Living room")), qPrintable(ownNames.join('|')));
+    QVERIFY(!ownNames.contains(QStringLiteral("Demo receiver")));
+    QSettings demo(QStringLiteral("Kelvaro"), QStringLiteral("Kelvaro-remotewindow"));
+    for (const QVariant &entry : demo.value("DreamboxList").toList())
+        QVERIFY(entry.toMap().value(ProfileKey::Name).toString() != QStringLiteral("Living room"));
+    QTRY_VERIFY(root->isConnected());
+    QVERIFY(KelvaroTest::settle(w));
+    QVERIFY(!root->isDemo());
+    QCOMPARE(root->receiverName(), QStringLiteral("Living room"));
+    QVERIFY(!w.findItem(QStringLiteral("addOwnReceiver"))); // no longer shown
+    QVERIFY(w.saveScreenshot(shot(QStringLiteral("remote-own-receiver"))));
 }
 
 QString TestRemoteWindow::focusedName() const

@@ -118,6 +118,8 @@ private slots:
     void entryKinds();
     void hiddenEntriesLeaveTheChannelList_data();
     void hiddenEntriesLeaveTheChannelList();
+    void filterNarrowsToMatchingChannels_data();
+    void filterNarrowsToMatchingChannels();
 };
 
 void TestServices::init()
@@ -729,6 +731,41 @@ void TestServices::hiddenEntriesLeaveTheChannelList()
     QCOMPARE(shown.readFailed(), readFailed);
     QCOMPARE(shown.isEnigma2(), isEnigma2);
     QCOMPARE(list.count(), qsizetype(entries.size())); // the cached list itself is left whole
+}
+
+void TestServices::filterNarrowsToMatchingChannels_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QList<qsizetype>>("rows");
+    QTest::newRow("empty: everything, headings too") << QString() << QList<qsizetype>{0, 1, 2, 3, 4, 5};
+    QTest::newRow("blank: everything") << QStringLiteral("  ") << QList<qsizetype>{0, 1, 2, 3, 4, 5};
+    QTest::newRow("any case") << QStringLiteral("ERSTE") << QList<qsizetype>{1};
+    QTest::newRow("inside a name, several") << QStringLiteral("hd") << QList<qsizetype>{1, 3};
+    QTest::newRow("a heading's name matches no heading") << QStringLiteral("news") << QList<qsizetype>{4};
+    QTest::newRow("blanks around the filter") << QStringLiteral(" arte ") << QList<qsizetype>{3};
+    QTest::newRow("control characters in a name") << QStringLiteral("kabel eins") << QList<qsizetype>{5};
+    QTest::newRow("nothing") << QStringLiteral("zzz") << QList<qsizetype>{};
+}
+
+void TestServices::filterNarrowsToMatchingChannels()
+{
+    QFETCH(QString, filter);
+    QFETCH(QList<qsizetype>, rows);
+    const QList<QPair<QString, QString>> entries = {
+        {"1:64:1:0:0:0:0:0:0:0::News", "News"},
+        {"1:0:19:283D:3FB:1:C00000:0:0:0:", "Das Erste HD"},
+        {"1:64:2:0:0:0:0:0:0:0::Culture", "Culture"},
+        {"1:0:19:283E:3FB:1:C00000:0:0:0:", "arte HD"},
+        {"1:0:1:2F3A:441:1:C00000:0:0:0:", "n-tv News"},
+        {"1:0:1:2F1C:441:1:C00000:0:0:0:", QString(QChar(0x86)) + "Kabel" + QChar(0x87) + " eins"}};
+    E2ServiceList records;
+    for (const auto &[reference, name] : entries) {
+        auto record = std::make_shared<e2service>();
+        record->setE2servicereference(reference);
+        record->setE2servicename(name);
+        records << record;
+    }
+    QCOMPARE(ServiceLists::filteredRows(ServiceLists::ChannelList(records), filter), rows);
 }
 
 QTEST_GUILESS_MAIN(TestServices)

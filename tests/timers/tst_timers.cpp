@@ -600,7 +600,9 @@ void TestTimers::enigma1RunningTimerIsDeletedOnlyWhenAskedAgain()
         QVERIFY(requestsTo("/deleteTimerEvent").last().endsWith("&force=yes"));
         QVERIFY(namesOnReceiver().isEmpty());
         QCOMPARE(screen->table()->rowTexts(), QStringList{});
-        QCOMPARE(screen->list->footerText(), QStringLiteral("No timers are set on this receiver."));
+        QCOMPARE(screen->table()->placeholderText(), QStringLiteral("No timers are set on this receiver."));
+        QVERIFY(!screen->table()->hasRows());
+        QCOMPARE(screen->list->footerText(), QString());
     } else {
         QCOMPARE(requestsTo("/deleteTimerEvent").size(), 1);
         QCOMPARE(namesOnReceiver(), QStringList{"Running"});

@@ -567,6 +567,71 @@ private slots:
         QCOMPARE(list.cellCalls, 6);
     }
 
+    void tableHasRowsIgnoresHeaders_data()
+    {
+        QTest::addColumn<QStringList>("headers"); // one section per entry, "" without a header
+        QTest::addColumn<QList<int>>("rows");     // rows per section
+        QTest::addColumn<bool>("hasRows");
+        QTest::newRow("no sections") << QStringList() << QList<int>() << false;
+        QTest::newRow("headers alone") << QStringList{"Yesterday", "Today"} << QList<int>{0, 0} << false;
+        QTest::newRow("a row under a header") << QStringList{"Yesterday", "Today"} << QList<int>{0, 1} << true;
+        QTest::newRow("plain rows") << QStringList{""} << QList<int>{3} << true;
+    }
+
+    void tableHasRowsIgnoresHeaders()
+    {
+        QFETCH(QStringList, headers);
+        QFETCH(QList<int>, rows);
+        QFETCH(bool, hasRows);
+        Listing list;
+        TableView *t = list.tableView();
+        QVERIFY(!t->hasRows());
+        QSignalSpy changed(t, &TableView::hasRowsChanged);
+        for (int s = 0; s < headers.size(); ++s) {
+            QStringList texts;
+            for (int r = 0; r < rows.at(s); ++r)
+                texts << QStringLiteral("row %1").arg(r);
+            list.sections << Listing::Section{headers.at(s).isEmpty() ? std::nullopt : std::optional<QString>(headers.at(s)), texts};
+        }
+        t->reloadData();
+        QCOMPARE(t->hasRows(), hasRows);
+        QCOMPARE(changed.count(), hasRows ? 1 : 0);
+    }
+
+    void tablePlaceholderAndItsAction()
+    {
+        Listing list;
+        TableView *t = list.tableView();
+        QSignalSpy changed(t, &TableView::placeholderChanged);
+        int tries = 0;
+        list.showEmptyList(QStringLiteral("Nothing here."));
+        QCOMPARE(t->placeholderText(), QStringLiteral("Nothing here."));
+        QCOMPARE(t->placeholderActionTitle(), QString());
+        QVERIFY(!t->placeholderWithRows());
+        t->triggerPlaceholderAction(); // no button, nothing to do
+
+        // A failure offers to try again; the action may replace the state it was called from.
+        list.showFailedList(QStringLiteral("Could not be read."), [&] {
+            ++tries;
+            list.sections = {{std::nullopt, {"Back again"}}};
+            list.showEmptyList(QStringLiteral("Nothing here."));
+            list.tableView()->reloadData();
+        });
+        QCOMPARE(t->placeholderText(), QStringLiteral("Could not be read."));
+        QCOMPARE(t->placeholderActionTitle(), QStringLiteral("Try again"));
+        QVERIFY(t->placeholderWithRows());
+        t->triggerPlaceholderAction();
+        QCOMPARE(tries, 1);
+        QCOMPARE(t->rowTexts(), QStringList{"Back again"});
+        QCOMPARE(t->placeholderActionTitle(), QString());
+        t->triggerPlaceholderAction(); // the old action went with its state
+        QCOMPARE(tries, 1);
+
+        list.clearListState();
+        QCOMPARE(t->placeholderText(), QString());
+        QCOMPARE(changed.count(), 4);
+    }
+
     void tableSelectionClearsOnAppear()
     {
         auto *nav = new NavigationController(new Listing);

@@ -14,6 +14,7 @@
 #include "screenshotwebviewcontroller.h"
 #include "settingsviewcontroller.h"
 #include "simulatedreceiver.h"
+#include "toast.h"
 #include "application.h"
 #include "url.h"
 
@@ -62,6 +63,10 @@ private slots:
 
     void powerCommandsReachTheReceiver_data();
     void powerCommandsReachTheReceiver();
+    void rebootAsksFirst_data();
+    void rebootAsksFirst();
+    void powerNoteWhenNothingAnswers_data();
+    void powerNoteWhenNothingAnswers();
     void disconnectedShowsTheAlertAndSendsNothing_data();
     void disconnectedShowsTheAlertAndSendsNothing();
     void satfinderAndSettingsAreMadeOnceAndReused();
@@ -103,6 +108,7 @@ void TestTools::init()
     QVERIFY(m_sim->start());
     ConnectionStatus::connectionStatus()->setActiveReceiver(m_sim->hostAndPort(), User, Password, true);
     Application::instance()->clearOpenedUrls();
+    Toast::instance()->dismiss();
     takeLog();
 }
 
@@ -138,22 +144,30 @@ void TestTools::powerCommandsReachTheReceiver_data()
     QTest::addColumn<int>("reboots");
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<QStringList>("logged");
+    QTest::addColumn<QString>("note"); // what the brief note says was sent
 
     QTest::newRow("Enigma2 standby") << "shutdown" << true << false << "/web/powerstate?newstate=5"
-                                     << true << 0 << QStringList() << QStringList {"0"};
+                                     << true << 0 << QStringList() << QStringList {"0"}
+                                     << "Standby";
     QTest::newRow("Enigma2 reboot") << "reboot" << true << false << "/web/powerstate?newstate=2"
-                                    << false << 1 << QStringList() << QStringList {"2"};
+                                    << false << 1 << QStringList() << QStringList {"2"}
+                                     << "Reboot";
     QTest::newRow("Enigma2 wake-up") << "wakeup" << true << true << "/web/powerstate?newstate=4"
-                                     << false << 0 << QStringList() << QStringList();
+                                     << false << 0 << QStringList() << QStringList()
+                                     << "Wake up";
     // The power key would toggle an awake receiver into standby; wake-up leaves it awake.
     QTest::newRow("Enigma2 wake-up, awake") << "wakeup" << true << false << "/web/powerstate?newstate=4"
-                                            << false << 0 << QStringList() << QStringList();
+                                            << false << 0 << QStringList() << QStringList()
+                                     << "Wake up";
     QTest::newRow("Enigma1 standby") << "shutdown" << false << false << "/cgi-bin/admin?command=standby"
-                                     << true << 0 << QStringList() << QStringList {"standby"};
+                                     << true << 0 << QStringList() << QStringList {"standby"}
+                                     << "Standby";
     QTest::newRow("Enigma1 reboot") << "reboot" << false << false << "/cgi-bin/admin?command=reboot"
-                                    << false << 1 << QStringList() << QStringList {"reboot"};
+                                    << false << 1 << QStringList() << QStringList {"reboot"}
+                                     << "Reboot";
     QTest::newRow("Enigma1 wake-up") << "wakeup" << false << true << "/cgi-bin/admin?command=wakeup"
-                                     << false << 0 << QStringList() << QStringList {"wakeup"};
+                                     << false << 0 << QStringList() << QStringList {"wakeup"}
+                                     << "Wake up";
 }
 
 void TestTools::powerCommandsReachTheReceiver()
@@ -166,6 +180,7 @@ void TestTools::powerCommandsReachTheReceiver()
     QFETCH(int, reboots);
     QFETCH(QStringList, keys);
     QFETCH(QStringList, logged);
+    QFETCH(QString, note);
 
     m_sim->setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
     m_sim->setStandby(startInStandby);
@@ -174,6 +189,12 @@ void TestTools::powerCommandsReachTheReceiver()
 
     // The request is sent inside the handler: it has reached the receiver when the call returns.
     QVERIFY(QMetaObject::invokeMethod(tools, action.toLatin1().constData()));
+    if (action == QLatin1String("reboot")) { // asked first; sent on the answer
+        QVERIFY(m_sim->requestLog().isEmpty());
+        ActionSheet *sheet = KelvaroTest::lastSheet();
+        QVERIFY(sheet);
+        QVERIFY(KelvaroTest::answerSheet(sheet->destructiveButtonIndex()));
+    }
 
     QCOMPARE(distinct(m_sim->commandLog()), QSet<QString> {target});
     QCOMPARE(m_sim->inStandby(), inStandby);
@@ -185,6 +206,75 @@ void TestTools::powerCommandsReachTheReceiver()
         QVERIFY2(!line.contains(Password) && !line.contains(QStringLiteral("dream")), qPrintable(line));
     QVERIFY(KelvaroTest::alerts().isEmpty());
     QCOMPARE(m_nav->topViewController(), tools);
+    // No profile names this host: the note names it by its address.
+    QCOMPARE(Toast::instance()->text(), QStringLiteral("%1 sent to %2.").arg(note, m_sim->hostAndPort()));
+}
+
+void TestTools::rebootAsksFirst_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::addColumn<QString>("answer"); // "Reboot", "Cancel" or "Escape"
+    QTest::addColumn<int>("reboots");
+    for (bool e2 : {true, false}) {
+        const char *fw = e2 ? "Enigma2" : "Enigma1";
+        QTest::addRow("%s Reboot", fw) << e2 << "Reboot" << 1;
+        QTest::addRow("%s Cancel", fw) << e2 << "Cancel" << 0;
+        QTest::addRow("%s Escape", fw) << e2 << "Escape" << 0;
+    }
+}
+
+void TestTools::rebootAsksFirst()
+{
+    QFETCH(bool, isEnigma2);
+    QFETCH(QString, answer);
+    QFETCH(int, reboots);
+    m_sim->setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
+    MoreFunctionsViewController *tools = openTools(isEnigma2, true);
+    tools->reboot();
+    QCOMPARE(KelvaroTest::sheets().size(), 1);
+    ActionSheet *sheet = KelvaroTest::lastSheet();
+    QCOMPARE(sheet->title(), QStringLiteral("Are you sure?"));
+    QCOMPARE(sheet->buttonTitles(), (QStringList{"Reboot", "Cancel"}));
+    QCOMPARE(sheet->buttonTitleAtIndex(sheet->destructiveButtonIndex()), QStringLiteral("Reboot"));
+    QVERIFY(m_sim->requestLog().isEmpty());
+    QVERIFY(!Toast::instance()->isShown());
+
+    if (answer == QLatin1String("Escape"))
+        sheet->answerCancel();
+    else
+        QVERIFY(KelvaroTest::answerSheet(int(sheet->buttonTitles().indexOf(answer))));
+    QVERIFY(KelvaroTest::sheets().isEmpty());
+    QCOMPARE(m_sim->rebootCount(), reboots);
+    QCOMPARE(m_sim->requestLog().isEmpty(), reboots == 0);
+    QCOMPARE(Toast::instance()->isShown(), reboots > 0);
+    QCOMPARE(m_nav->topViewController(), tools);
+}
+
+void TestTools::powerNoteWhenNothingAnswers_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("Enigma2 standby") << "shutdown" << true << "Standby";
+    QTest::newRow("Enigma2 wake-up") << "wakeup" << true << "Wake up";
+    QTest::newRow("Enigma1 standby") << "shutdown" << false << "Standby";
+}
+
+void TestTools::powerNoteWhenNothingAnswers()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, isEnigma2);
+    QFETCH(QString, note);
+    // The profile names the receiver; it has gone away since the screen was opened.
+    ConnectionStatus *status = ConnectionStatus::connectionStatus();
+    const std::optional<QVariantList> profiles = status->myDreamBoxList();
+    status->setMyDreamBoxList(QVariantList{
+        makeProfile(m_sim->hostAndPort(), User, Password, QStringLiteral("Living room"), isEnigma2)});
+    MoreFunctionsViewController *tools = openTools(isEnigma2, true);
+    m_sim->stop();
+    QVERIFY(QMetaObject::invokeMethod(tools, action.toLatin1().constData()));
+    QCOMPARE(Toast::instance()->text(), QStringLiteral("%1 sent to Living room, but it did not answer.").arg(note));
+    status->setMyDreamBoxList(profiles);
 }
 
 void TestTools::disconnectedShowsTheAlertAndSendsNothing_data()
@@ -222,6 +312,7 @@ void TestTools::disconnectedShowsTheAlertAndSendsNothing()
     else
         QCOMPARE(distinct(m_sim->commandLog()), QSet<QString> {target});
     QVERIFY(takeLog().isEmpty());
+    QCOMPARE(Toast::instance()->isShown(), !target.isEmpty()); // a note only for what was sent
 
     if (!alert) {
         QVERIFY(KelvaroTest::alerts().isEmpty());

@@ -13,6 +13,7 @@
 #include "tabbarcontroller.h"
 #include "url.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -48,6 +49,7 @@ class TestToolsWindow : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QAccessible::setActive(true); }
     void init()
     {
         m_sim = std::make_unique<sim::SimulatedReceiver>();
@@ -84,6 +86,32 @@ private slots:
         QVERIFY(!m_sim->inStandby());
         QVERIFY(m_sim->commandLog().contains(QStringLiteral("/web/powerstate?newstate=4")));
         QVERIFY(m_sim->keysPressed().isEmpty());
+        // A brief note says what went out, in the accessibility tree too.
+        QQuickItem *note = w.findItem(QStringLiteral("toast"));
+        QVERIFY(note && note->isVisible());
+        QAccessibleInterface *noteA11y = QAccessible::queryAccessibleInterface(note);
+        QVERIFY(noteA11y);
+        QCOMPARE(noteA11y->text(QAccessible::Name), QStringLiteral("Wake up sent to %1.").arg(m_sim->hostAndPort()));
+        QVERIFY(w.saveScreenshot(screenshotPath(QStringLiteral("tools-note.png"))));
+
+        // A reboot is asked for first: Cancel sends nothing, Reboot sends it.
+        QVERIFY(KelvaroTest::click(w, QStringLiteral("reboot")));
+        QVERIFY(KelvaroTest::settle(w));
+        ActionSheet *sheet = KelvaroTest::lastSheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->title(), QStringLiteral("Are you sure?"));
+        QVERIFY(w.saveScreenshot(screenshotPath(QStringLiteral("tools-reboot-question.png"))));
+        QVERIFY(KelvaroTest::click(w, QStringLiteral("popupButton%1").arg(sheet->cancelButtonIndex())));
+        QVERIFY(KelvaroTest::settle(w));
+        QCOMPARE(m_sim->rebootCount(), 0);
+        QVERIFY(KelvaroTest::click(w, QStringLiteral("reboot")));
+        QVERIFY(KelvaroTest::settle(w));
+        sheet = KelvaroTest::lastSheet();
+        QVERIFY(sheet);
+        QVERIFY(KelvaroTest::click(w, QStringLiteral("popupButton%1").arg(sheet->destructiveButtonIndex())));
+        QVERIFY(KelvaroTest::settle(w));
+        QCOMPARE(m_sim->rebootCount(), 1);
+        QCOMPARE(noteA11y->text(QAccessible::Name), QStringLiteral("Reboot sent to %1.").arg(m_sim->hostAndPort()));
 
         // On to the satfinder page of the active receiver.
         QVERIFY(KelvaroTest::click(w, QStringLiteral("satfinder")));

@@ -161,12 +161,16 @@ private slots:
     void failedQueryTitlesKelvaro();
     void badAnswersGiveEmptyOrPartialLists_data();
     void badAnswersGiveEmptyOrPartialLists();
+    void failedListsOfferToTryAgain_data();
+    void failedListsOfferToTryAgain();
     void unansweredBouquetListEndsEmpty_data() { addFirmwareRows(); }
     void unansweredBouquetListEndsEmpty();
     void unansweredChannelListLeavesTheScreenUsable_data() { addFirmwareRows(); }
     void unansweredChannelListLeavesTheScreenUsable();
     void emptyBouquetShowsNoRows_data() { addFirmwareRows(); }
     void emptyBouquetShowsNoRows();
+    void filterKeepsMarksAndTapsOnTheirChannels_data() { addFirmwareRows(); }
+    void filterKeepsMarksAndTapsOnTheirChannels();
     void thousandChannelBouquet_data() { addFirmwareRows(); }
     void thousandChannelBouquet();
     void tabBarChangeIsLogged();
@@ -682,6 +686,72 @@ void TestZap::badAnswersGiveEmptyOrPartialLists()
     }
 }
 
+void TestZap::failedListsOfferToTryAgain_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::addColumn<bool>("onChannelList"); // the fault set once the bouquet list is cached
+    QTest::addColumn<FaultKind>("fault");
+    QTest::addRow("enigma2 bouquet list http500") << true << false << FaultKind::Http500;
+    QTest::addRow("enigma2 bouquet list truncated") << true << false << FaultKind::Truncated;
+    QTest::addRow("enigma2 channel list http500") << true << true << FaultKind::Http500;
+    QTest::addRow("enigma2 channel list malformed") << true << true << FaultKind::Malformed;
+    QTest::addRow("enigma1 service list http500") << false << false << FaultKind::Http500;
+}
+
+void TestZap::failedListsOfferToTryAgain()
+{
+    QFETCH(bool, isEnigma2);
+    QFETCH(bool, onChannelList);
+    QFETCH(FaultKind, fault);
+    const QString listPath = isEnigma2 ? "/web/getservices" : "/xml/services";
+    if (!onChannelList)
+        m_receiver->setFault(listPath, fault);
+    ZapStack zap;
+    TableView *table = zap.table();
+    ChannelZapViewController *channels = nullptr;
+    QStringList expected;
+    for (const auto &bouquet : m_receiver->bouquets())
+        expected << bouquet.name;
+    if (onChannelList) {
+        QCOMPARE(table->rowTexts(), expected);
+        QCOMPARE(table->placeholderActionTitle(), QString()); // read whole: nothing to try again
+        m_receiver->setFault(listPath, fault);
+        channels = zap.open(0);
+        QVERIFY(channels);
+        table = channels->tableView();
+        expected = namesOf(m_receiver->bouquets().at(0));
+    }
+
+    // The screen says the list could not be read and offers to try again.
+    QCOMPARE(table->placeholderText(), onChannelList ? QStringLiteral("The channel list could not be read.")
+                                                     : QStringLiteral("The bouquet list could not be read."));
+    QCOMPARE(table->placeholderActionTitle(), QStringLiteral("Try again"));
+    QVERIFY(table->placeholderWithRows()); // also under rows read before the failure
+    const QStringList partial = table->rowTexts();
+    QVERIFY(partial.size() < expected.size());
+    QCOMPARE(partial, expected.mid(0, partial.size()));
+
+    // The receiver is back: one tap reads the list again, whole, on the same screen.
+    m_receiver->clearFaults();
+    m_receiver->clearRequestLog();
+    table->triggerPlaceholderAction();
+    KelvaroTest::waitForIdle();
+    if (onChannelList)
+        QCOMPARE(KelvaroTest::top<ChannelZapViewController>(zap.nav.get()), channels);
+    QCOMPARE(table->rowTexts(), expected);
+    QCOMPARE(requestsStartingWith(m_receiver->requestLog(), listPath).size(), 1);
+    QCOMPARE(table->placeholderActionTitle(), QString());
+    QVERIFY(!table->placeholderWithRows());
+    if (onChannelList) { // read whole, so now cached: the same bouquet opens without a request
+        table->tapRow(table->flatIndexOf(0, int(expected.indexOf("arte HD"))));
+        QCOMPARE(m_receiver->currentServiceName(), QStringLiteral("arte HD"));
+        zap.back();
+        m_receiver->clearRequestLog();
+        QVERIFY(zap.open(0));
+        QVERIFY(requestsStartingWith(m_receiver->requestLog(), listPath).isEmpty());
+    }
+}
+
 void TestZap::unansweredBouquetListEndsEmpty()
 {
     QFETCH(bool, isEnigma2);
@@ -695,6 +765,9 @@ void TestZap::unansweredBouquetListEndsEmpty()
     QVERIFY(!silent.isRunning());
     QVERIFY(zap.table()->rowTexts().isEmpty());
     QCOMPARE(zap.nav->topViewController(), zap.bouquets);
+    // No answer is no empty list: the screen says so and offers to try again.
+    QCOMPARE(zap.table()->placeholderText(), QStringLiteral("The bouquet list could not be read."));
+    QCOMPARE(zap.table()->placeholderActionTitle(), QStringLiteral("Try again"));
 }
 
 void TestZap::unansweredChannelListLeavesTheScreenUsable()
@@ -715,9 +788,10 @@ void TestZap::unansweredChannelListLeavesTheScreenUsable()
     QVERIFY(silent.waitForRequests(isEnigma2 ? 2 : 1, 5000));
     auto *channels = KelvaroTest::top<ChannelZapViewController>(zap.nav.get());
     QPointer<ChannelZapViewController> guard(channels);
-    if (isEnigma2)
+    if (isEnigma2) {
         QVERIFY(channels->tableView()->rowTexts().isEmpty());
-    else
+        QCOMPARE(channels->tableView()->placeholderText(), QStringLiteral("Reading the channel list…"));
+    } else
         QTRY_COMPARE(channels->tableView()->rowTexts(), namesOf(m_receiver->bouquets().at(0)));
     QCOMPARE(channels->title(), QString());
 
@@ -741,6 +815,9 @@ void TestZap::emptyBouquetShowsNoRows()
     QVERIFY(channels);
     QCOMPARE(channels->tableView()->numberOfRowsInSection(0), 0);
     QVERIFY(!channels->lastIndexPath());
+    // Read whole and empty: a sentence, nothing to try again.
+    QCOMPARE(channels->tableView()->placeholderText(), QStringLiteral("This bouquet has no channels."));
+    QCOMPARE(channels->tableView()->placeholderActionTitle(), QString());
     zap.back();
     m_receiver->clearRequestLog();
     channels = zap.open(row);
@@ -768,6 +845,56 @@ void TestZap::thousandChannelBouquet()
     table->tapRow(table->flatIndexOf(0, 999));
     QCOMPARE(markedRows(table), QList<int>{999});
     QCOMPARE(m_receiver->currentServiceName(), expected.at(999));
+}
+
+void TestZap::filterKeepsMarksAndTapsOnTheirChannels()
+{
+    const int row = bouquetRow("Astra 19.2°E (all channels)");
+    QVERIFY(row >= 0);
+    const QStringList all = namesOf(m_receiver->bouquets().at(row));
+    ZapStack zap;
+    // A short bouquet needs no filter; a long one has it.
+    ChannelZapViewController *favourites = zap.open(0);
+    QVERIFY(favourites);
+    QVERIFY(!favourites->filterable());
+    zap.back();
+    ChannelZapViewController *channels = zap.open(row);
+    QVERIFY(channels);
+    QVERIFY(channels->filterable());
+    TableView *table = channels->tableView();
+    const int current = int(all.indexOf("Das Erste HD"));
+    QCOMPARE(markedRows(table), QList<int>{current});
+
+    // Typing narrows the list to matching names; headings are hidden meanwhile.
+    channels->setFilterText(QStringLiteral("zdf"));
+    const QStringList shown = table->rowTexts();
+    QVERIFY(!shown.isEmpty() && shown.size() < all.size());
+    for (int r = 0; r < shown.size(); ++r) {
+        QVERIFY2(shown[r].contains(QStringLiteral("zdf"), Qt::CaseInsensitive), qPrintable(shown[r]));
+        QVERIFY(!isHeading(table, r));
+    }
+    QVERIFY(!channels->lastIndexPath()); // the marked channel is filtered out
+    QVERIFY(markedRows(table).isEmpty());
+
+    // A tap zaps to the channel of the tapped row, which takes the mark.
+    const int tapped = int(shown.size()) - 1;
+    table->tapRow(table->flatIndexOf(0, tapped));
+    QCOMPARE(m_receiver->currentServiceName(), shown[tapped]);
+    QCOMPARE(channels->title(), shown[tapped]);
+    QCOMPARE(markedRows(table), QList<int>{tapped});
+    QCOMPARE(channels->lastIndexPath(), std::optional<IndexPath>(IndexPath{0, tapped}));
+
+    // Without the filter the whole list is back, headings included, the mark on that channel only.
+    channels->setFilterText(QString());
+    QCOMPARE(table->rowTexts(), all);
+    const int inFull = int(all.indexOf(shown[tapped]));
+    QCOMPARE(markedRows(table), QList<int>{inFull});
+    QCOMPARE(channels->lastIndexPath(), std::optional<IndexPath>(IndexPath{0, inFull}));
+
+    // No match: an empty table that says why.
+    channels->setFilterText(QStringLiteral("no such channel"));
+    QVERIFY(!table->hasRows());
+    QCOMPARE(table->placeholderText(), QStringLiteral("No channel name holds “no such channel”."));
 }
 
 void TestZap::tabBarChangeIsLogged()

@@ -56,6 +56,10 @@ void BoquetViewController::viewDidAppear(bool animated)
 void BoquetViewController::showResult(const ServiceLists::BouquetList &list)
 {
     m_resultArray = list;
+    if (list.readFailed())
+        showFailedList(tr("The bouquet list could not be read."), [this] { showResult(ServiceLists::fetchBouquetList()); });
+    else
+        showEmptyList(tr("The receiver lists no bouquets."));
     tableView()->reloadData();
 }
 
@@ -112,15 +116,18 @@ void BoquetViewController::showChannels(const QPointer<BoquetViewController> &sc
         reference = (*record)->e2servicereference();
 
     ServiceLists::ChannelScreenHooks hooks;
-    hooks.push = [screen, reference](const std::optional<ServiceLists::ChannelList> &cached) -> QObject * {
+    hooks.push = [screen, reference, bouquet](const std::optional<ServiceLists::ChannelList> &cached) -> QObject * {
         if (!screen)
             return nullptr;
         NavigationController *navigation = screen->navigationController();
         if (!navigation)
             return nullptr;
         auto *channels = new ChannelViewController; // parentless: the stack owns it once pushed
+        channels->setBouquet(bouquet);
         if (cached)
             channels->showResult(*cached);
+        else
+            channels->showEmptyList(ChannelViewController::tr("Reading the channel list…"));
         if (reference)
             channels->set_currentBoquet(reference);
         navigation->pushViewController(channels, true);

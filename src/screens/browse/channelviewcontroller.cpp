@@ -10,6 +10,7 @@
 #include "navigationitem.h"
 #include "streamrequests.h"
 #include "tabbarcontroller.h"
+#include "threads.h"
 #include "watching.h"
 
 namespace {
@@ -60,7 +61,48 @@ void ChannelViewController::viewWillAppear(bool animated)
 void ChannelViewController::showResult(const ServiceLists::ChannelList &list)
 {
     m_resultArray = list.withoutHidden();
+    m_rows = ServiceLists::filteredRows(m_resultArray, m_filterText);
+    updateListState();
     tableView()->reloadData();
+    emit listChanged();
+}
+
+void ChannelViewController::updateListState()
+{
+    if (m_resultArray.readFailed())
+        showFailedList(tr("The channel list could not be read."), [this] { showChannelsAgain(); });
+    else if (!m_filterText.trimmed().isEmpty())
+        showEmptyList(tr("No channel name holds “%1”.").arg(m_filterText.trimmed()));
+    else
+        showEmptyList(tr("This bouquet has no channels."));
+}
+
+void ChannelViewController::setFilterText(const QString &text)
+{
+    if (text == m_filterText)
+        return;
+    m_filterText = text;
+    m_rows = ServiceLists::filteredRows(m_resultArray, m_filterText);
+    updateListState();
+    tableView()->reloadData();
+    emit filterTextChanged();
+}
+
+qsizetype ChannelViewController::entryAt(const IndexPath &indexPath) const
+{
+    return indexPath.section == 0 && indexPath.row >= 0 && indexPath.row < m_rows.size() ? m_rows.at(indexPath.row) : -1;
+}
+
+void ChannelViewController::showChannelsAgain()
+{
+    if (!m_bouquet)
+        return;
+    showEmptyList(tr("Reading the channel list…"));
+    Background::start([screen = QPointer<QObject>(this), bouquet = *m_bouquet] {
+        ServiceLists::showChannelsAgain(bouquet, screen, [](QObject *shown, const ServiceLists::ChannelList &list) {
+            static_cast<ChannelViewController *>(shown)->showResult(list);
+        });
+    });
 }
 
 int ChannelViewController::numberOfSectionsInTableView()
@@ -71,16 +113,18 @@ int ChannelViewController::numberOfSectionsInTableView()
 int ChannelViewController::numberOfRowsInSection(int section)
 {
     Q_UNUSED(section);
-    return int(m_resultArray.count());
+    return int(m_rows.size());
 }
 
 TableViewCell *ChannelViewController::cellForRowAtIndexPath(const IndexPath &indexPath)
 {
-    if (m_resultArray.isSeparator(indexPath.row)) {
+    const qsizetype entry = entryAt(indexPath);
+    const QString name = entry < 0 ? QString() : m_resultArray.name(entry).value_or(QString());
+    if (entry >= 0 && m_resultArray.isSeparator(entry)) {
         TableViewCell *heading = tableView()->dequeueReusableCellWithIdentifier(HeadingIdentifier);
         if (!heading)
             heading = new TableViewCell(HeadingIdentifier, TableViewCell::Heading);
-        heading->textLabel().text = m_resultArray.name(indexPath.row).value_or(QString());
+        heading->textLabel().text = name;
         heading->setAccessoryType(TableViewCell::None);
         heading->setSelectionStyle(TableViewCell::SelectionNone);
         return heading;
@@ -88,11 +132,11 @@ TableViewCell *ChannelViewController::cellForRowAtIndexPath(const IndexPath &ind
     TableViewCell *cell = tableView()->dequeueReusableCellWithIdentifier(CellIdentifier);
     if (!cell)
         cell = new TableViewCell(CellIdentifier);
-    cell->textLabel().text = m_resultArray.name(indexPath.row).value_or(QString());
-    cell->setValue(QStringLiteral("rowAction"),
-                   StreamRequests::canStream(m_resultArray.reference(indexPath.row)) ? tr("Watch") : QString());
+    cell->textLabel().text = name;
+    const std::optional<QString> reference = m_resultArray.reference(entry);
+    cell->setValue(QStringLiteral("rowAction"), StreamRequests::canStream(reference) ? tr("Watch") : QString());
     const QVariantMap logo = ChannelLogos::instance()->cellValues(
-        {m_resultArray.reference(indexPath.row).value_or(QString()), m_resultArray.name(indexPath.row), m_currentBoquet});
+        {reference.value_or(QString()), m_resultArray.name(entry), m_currentBoquet});
     for (auto it = logo.constBegin(); it != logo.constEnd(); ++it)
         cell->setValue(it.key(), it.value());
     cell->setAccessoryType(m_zapMode ? TableViewCell::None : TableViewCell::DisclosureIndicator);
@@ -101,25 +145,28 @@ TableViewCell *ChannelViewController::cellForRowAtIndexPath(const IndexPath &ind
 
 void ChannelViewController::didSelectRowAtIndexPath(const IndexPath &indexPath)
 {
+    const qsizetype entry = entryAt(indexPath);
     // A heading names the channels below it; it has no guide.
-    if (indexPath.row < 0 || indexPath.row >= m_resultArray.count() || m_resultArray.isSeparator(indexPath.row))
+    if (entry < 0 || m_resultArray.isSeparator(entry))
         return;
     NavigationController *navigation = navigationController();
     if (!navigation)
         return;
     auto *guide = new EventViewController; // parentless: the stack owns it once pushed
     m_eventViewController = guide;
-    guide->setServiceReference(m_resultArray.reference(indexPath.row));
-    guide->setServiceName(m_resultArray.name(indexPath.row));
+    guide->setServiceReference(m_resultArray.reference(entry));
+    guide->setServiceName(m_resultArray.name(entry));
     navigation->pushViewController(guide, true);
 }
 
 void ChannelViewController::rowActionTappedForRowWithIndexPath(const IndexPath &indexPath)
 {
-    if (indexPath.row < 0 || indexPath.row >= m_resultArray.count())
+    // The row's own channel, whatever the filter shows above it.
+    const qsizetype entry = entryAt(indexPath);
+    if (entry < 0 || m_resultArray.isSeparator(entry))
         return;
-    Watching::watchChannel(m_resultArray.reference(indexPath.row).value_or(QString()),
-                           m_resultArray.name(indexPath.row).value_or(QString()));
+    Watching::watchChannel(m_resultArray.reference(entry).value_or(QString()),
+                           m_resultArray.name(entry).value_or(QString()));
 }
 
 void ChannelViewController::showEpgNowAndNext()

@@ -17,6 +17,10 @@ class ChannelViewController : public TableViewController
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made in C++")
+    // A long list gets a filter field; typing narrows the rows to the channels whose names hold
+    // the text (headings hidden meanwhile); a tap opens the guide of the channel tapped.
+    Q_PROPERTY(bool filterable READ filterable NOTIFY listChanged)
+    Q_PROPERTY(QString filterText READ filterText WRITE setFilterText NOTIFY filterTextChanged)
 public:
     explicit ChannelViewController(QObject *parent = nullptr);
 
@@ -25,9 +29,15 @@ public:
 
     // showResult: — replaces the list and reloads the table, so a list handed over while the
     // screen is already shown (a cache miss) appears at once. Entries the user hid are left out;
-    // headings stay in place as heading rows that open nothing.
+    // headings stay in place as heading rows that open nothing. An empty list says so; one that
+    // could not be read says so with "Try again" (showChannelsAgain).
     void showResult(const ServiceLists::ChannelList &list);
     const ServiceLists::ChannelList &resultArray() const { return m_resultArray; }
+
+    // The bouquet the list is of, for its "Try again" when the list could not be read.
+    void setBouquet(const ServiceLists::Bouquet &bouquet) { m_bouquet = bouquet; }
+    // Reads the bouquet's channels again on a worker thread (the cache first) and shows them.
+    void showChannelsAgain();
 
     // set_currentBoquet: — the bouquet's reference (Enigma2), handed on to the now/next guide.
     void set_currentBoquet(const std::optional<QString> &reference) { m_currentBoquet = reference; }
@@ -54,9 +64,24 @@ public:
     // tabBar:didSelectItem:
     void didSelectItem(TabBarItem *item);
 
+    bool filterable() const { return m_resultArray.count() > ServiceLists::FilterableLength; }
+    QString filterText() const { return m_filterText; }
+    void setFilterText(const QString &text);
+
+signals:
+    void listChanged();
+    void filterTextChanged();
+
 private:
+    // The list entry a table row shows (the filter leaves some), -1 for none.
+    qsizetype entryAt(const IndexPath &indexPath) const;
+    void updateListState();
+
+    QList<qsizetype> m_rows;
+    QString m_filterText;
     ServiceLists::ChannelList m_resultArray;
     std::optional<QString> m_currentBoquet;
+    std::optional<ServiceLists::Bouquet> m_bouquet;
     QPointer<EventViewController> m_eventViewController;
     bool m_zapMode = false;
 };

@@ -28,6 +28,7 @@ public:
     Q_INVOKABLE void showEPGNext();
 
     void fetchEventlist(QObject *target, EpgNowNextXMLReader::Action action) override;
+    QString emptyListSentence() const override { return tr("The receiver has no programme guide for this bouquet."); }
     TableViewCell *cellForRowAtIndexPath(const IndexPath &indexPath) override;
 
 private:

@@ -7,6 +7,7 @@
 #include "navigationcontroller.h"
 #include "networkactivity.h"
 #include "nowandnextviewcontrollcell.h"
+#include "threads.h"
 
 #include <QDateTime>
 
@@ -36,7 +37,14 @@ EventListViewController::~EventListViewController() = default;
 
 void EventListViewController::fetchEvents()
 {
+    clearListState();
     fetchEventlist(this, [this](const std::shared_ptr<Event> &event) { addEvent(event); });
+    // Queued behind the events of this reading: only then is an empty table an empty answer (a
+    // failed read brings its error row).
+    MainQueue::post([screen = QPointer<EventListViewController>(this)] {
+        if (screen)
+            screen->showEmptyList(screen->emptyListSentence());
+    });
 }
 
 void EventListViewController::fetchWith(const std::optional<QString> &url, QObject *target,

@@ -47,6 +47,8 @@ public:
 protected:
     EventListViewController(const QString &nibName, double rowHeight, QObject *parent);
 
+    // What the table says when the receiver sent no event at all.
+    virtual QString emptyListSentence() const = 0;
     // Sends `url` (none: nothing to send) through a now/next reader.
     void fetchWith(const std::optional<QString> &url, QObject *target, EpgNowNextXMLReader::Action action);
     // The fonts, colours and texts both cells share, the start-stop text aside; `startStopBold`

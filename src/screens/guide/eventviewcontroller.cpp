@@ -63,8 +63,11 @@ void EventViewController::fetchEPG(QObject *target, EnigmaEventXMLReader::Action
     // only now, one queued call each. A reset queued behind the last of them shows them all at
     // once, without a reset per event.
     MainQueue::post([screen = QPointer<EventViewController>(this)] {
-        if (screen)
-            screen->tableView()->reloadData();
+        if (!screen)
+            return;
+        screen->tableView()->reloadData();
+        // A failed read brings its error row; no row at all is a guide the receiver sent empty.
+        screen->showEmptyList(tr("The receiver has no programme guide for this channel."));
     });
 }
 

@@ -22,6 +22,7 @@ public:
     void viewDidLoad() override;
 
     void fetchEventlist(QObject *target, EpgNowNextXMLReader::Action action) override;
+    QString emptyListSentence() const override { return tr("No programme matches this search."); }
     TableViewCell *cellForRowAtIndexPath(const IndexPath &indexPath) override;
 
 private:

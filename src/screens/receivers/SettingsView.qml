@@ -108,6 +108,20 @@ Rectangle {
                 }
             }
 
+            Text { // from the demo: where this receiver is kept
+                objectName: "leavesDemo"
+                visible: page.controller.leavesDemo
+                Layout.fillWidth: true
+                Layout.topMargin: Theme.spacing
+                text: qsTr("Your own receiver is kept in your own preferences: Kelvaro switches to it "
+                           + "now and starts with it from now on, without the demo.")
+                wrapMode: Text.Wrap
+                font.pixelSize: Theme.fontSmall
+                color: Theme.secondaryText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+
             GroupHeader { text: qsTr("Receiver") }
             Rectangle { // the rounded group of fields
                 Layout.fillWidth: true

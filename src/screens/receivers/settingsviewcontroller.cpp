@@ -59,6 +59,9 @@ void SettingsViewController::saveSettings()
         return;
     }
     setHostMessage(QString());
+    // The user's own receiver goes to the user's own preferences, not the demo's.
+    if (m_leavesDemo && ProfileStore::isDemo())
+        ProfileStore::leaveDemo();
     ProfileStore *store = ProfileStore::shared();
     const bool storeWasReachable = store && store->credentialStoreReachable();
 
@@ -91,6 +94,14 @@ void SettingsViewController::saveSettings()
 
     if (NavigationController *nav = navigationController())
         nav->popViewControllerAnimated(true);
+}
+
+void SettingsViewController::setLeavesDemo(bool leaves)
+{
+    if (leaves == m_leavesDemo)
+        return;
+    m_leavesDemo = leaves;
+    emit dreamboxListIndexIntChanged();
 }
 
 void SettingsViewController::deleteAction()

@@ -28,6 +28,8 @@ class SettingsViewController : public ViewController, public ActionSheetDelegate
     Q_PROPERTY(QString hostMessage READ hostMessage NOTIFY hostMessageChanged)
     // Empty while the credential store works; otherwise what the user must know about passwords.
     Q_PROPERTY(QString credentialMessage READ credentialMessage NOTIFY credentialMessageChanged)
+    // Opened from the demo to add the user's own receiver: saving leaves the demo.
+    Q_PROPERTY(bool leavesDemo READ leavesDemo NOTIFY dreamboxListIndexIntChanged)
 public:
     // initWithNibName:bundle: with "SettingsViewController"; the title is "Settings".
     explicit SettingsViewController(QObject *parent = nullptr);
@@ -60,6 +62,10 @@ public:
     void setEnigma2Outlet(bool on);
 
     bool deleteEnabled() const { return m_index >= 0; }
+    // Set by the opener with a new profile (-1): the save goes to the user's own preferences
+    // (ProfileStore::leaveDemo first), so the next start is on that receiver, without the demo.
+    bool leavesDemo() const { return m_leavesDemo; }
+    void setLeavesDemo(bool leaves);
     QString credentialMessage() const;
     QString hostMessage() const { return m_hostMessage; }
 
@@ -77,5 +83,6 @@ private:
     QString m_host, m_password, m_user, m_name;
     QString m_hostMessage;
     bool m_enigma2 = false;
+    bool m_leavesDemo = false;
     int m_index = 0;
 };

@@ -9,6 +9,7 @@
 #include "networkactivity.h"
 #include "requests.h"
 #include "timerlistviewcontroller.h"
+#include "threads.h"
 
 namespace {
 
@@ -52,7 +53,14 @@ void MovieListViewController::viewDidAppear(bool animated)
 
 void MovieListViewController::fetchMovies()
 {
+    clearListState();
     fetchMovielist(this, [this](const std::shared_ptr<Movie> &movie) { addMovie(movie); });
+    // Queued behind the movies of this reading: only then is an empty table an empty answer (a
+    // failed read brings its error row).
+    MainQueue::post([screen = QPointer<MovieListViewController>(this)] {
+        if (screen)
+            screen->showEmptyList(tr("There are no recordings on the receiver."));
+    });
 }
 
 void MovieListViewController::fetchMovielist(QObject *target, const MovieXMLReader::Action &action)

@@ -84,11 +84,12 @@ Rectangle {
             x: (root.width - width) / 2
             // Spare height first widens the gaps (up to the large step), the rest goes above and
             // below, so the keys sit in the middle of a tall window.
-            readonly property real othersHeight: stateRow.height + browse.height + actions.height + menuRow.height
+            readonly property real othersHeight: stateRow.height + (demoOffer.visible ? demoOffer.height : 0)
+                                                 + browse.height + actions.height + menuRow.height
                                                  + colourRow.height + volume.height
                                                  + (media.visible ? media.height : 0)
             readonly property real keysHeight: othersHeight + cross.height
-            readonly property int gaps: media.visible ? 7 : 6
+            readonly property int gaps: (media.visible ? 7 : 6) + (demoOffer.visible ? 1 : 0)
             // The cross takes what is left at the largest gaps, within a thumb's reach.
             readonly property real crossSize: Math.max(236, Math.min(280, width,
                 flick.height - 2 * Theme.spacingXL - othersHeight - gaps * Theme.spacingXL))
@@ -129,6 +130,18 @@ Rectangle {
                           : name + " · " + (root.controller.isEnigma2 ? "Enigma2" : "Enigma1")
                             + " · " + (root.controller.isConnected ? qsTr("connected") : qsTr("not reachable"))
                 }
+            }
+
+            // In the demo: say so, and lead on to the user's own receiver.
+            ActionButton {
+                id: demoOffer
+                objectName: "addOwnReceiver"
+                visible: root.controller.isDemo
+                width: parent.width
+                glyph: "receivers"
+                text: qsTr("This is a demo · Add your own receiver")
+                Accessible.name: qsTr("This is a demo receiver. Add your own receiver")
+                onClicked: root.controller.addOwnReceiver()
             }
 
             // The bouquets, their channels and the programme guide; the channel shown, watched here.

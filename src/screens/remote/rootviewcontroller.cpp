@@ -301,6 +301,22 @@ void RootViewController::showSettings()
         nav->pushViewController(m_settingsViewController, true);
 }
 
+void RootViewController::addOwnReceiver()
+{
+    NavigationController *nav = navigationController();
+    if (!nav)
+        return;
+    auto *settings = new SettingsViewController; // parentless: the stack owns it once pushed
+    settings->setDreamboxListIndexInt(-1);
+    settings->setLeavesDemo(true);
+    nav->pushViewController(settings, true);
+}
+
+bool RootViewController::isDemo() const
+{
+    return ProfileStore::isDemo();
+}
+
 void RootViewController::moreFunctions()
 {
     if (!m_moreFunctionsViewController)

@@ -36,6 +36,9 @@ class RootViewController : public ViewController, public AlertViewDelegate
     Q_PROPERTY(bool connecting READ isConnecting NOTIFY connectedChanged)
     // The six media outlets are hidden together for an Enigma2 receiver and shown for Enigma1.
     Q_PROPERTY(bool mediaButtonsHidden READ mediaButtonsHidden NOTIFY receiverChanged)
+    // True while the app runs on its built-in demo receiver; the screen says so and offers to add
+    // the user's own receiver (addOwnReceiver).
+    Q_PROPERTY(bool isDemo READ isDemo NOTIFY receiverChanged)
 public:
     explicit RootViewController(QObject *parent = nullptr);
     ~RootViewController() override;
@@ -74,6 +77,9 @@ public:
 
     // The screens this one opens.
     Q_INVOKABLE void showSettings();
+    // From the demo: a new settings screen for the user's own receiver, whose save leaves the
+    // demo (SettingsViewController::setLeavesDemo).
+    Q_INVOKABLE void addOwnReceiver();
     Q_INVOKABLE void moreFunctions();
     Q_INVOKABLE void loadScreenShot();
     // The bouquet browser: on Enigma2 one bouquet screen, made on first use and pushed again each
@@ -116,6 +122,7 @@ public:
     QString receiverName() const;
     bool isConnecting() const { return m_state->connecting.load(); }
     bool mediaButtonsHidden() const { return m_mediaButtonsHidden; }
+    bool isDemo() const;
 
     // The screens made on first use and reused (nullptr before that).
     SettingsViewController *settingsViewController() const { return m_settingsViewController; }

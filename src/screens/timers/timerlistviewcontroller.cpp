@@ -126,10 +126,13 @@ std::shared_ptr<ListedTimer> TimerListViewController::timerAt(const IndexPath &i
 
 void TimerListViewController::updateFooter()
 {
+    // An empty list says so where the rows would be; the hint under the rows needs some.
+    if (m_fetched)
+        showEmptyList(tr("No timers are set on this receiver."));
+    else
+        clearListState();
     QString text;
-    if (m_fetched && m_pending.isEmpty() && m_finished.isEmpty())
-        text = tr("No timers are set on this receiver.");
-    else if (m_fetched)
+    if (m_fetched && (!m_pending.isEmpty() || !m_finished.isEmpty()))
         text = isEnigma2() ? tr("Tap a timer to delete it or to switch it off or on.")
                            : tr("Tap a timer to delete it. This receiver cannot switch timers off.");
     if (text != m_footerText) {

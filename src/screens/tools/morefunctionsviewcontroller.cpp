@@ -8,6 +8,7 @@
 #include "satfinderviewcontroller.h"
 #include "settingsviewcontroller.h"
 #include "timerlistviewcontroller.h"
+#include "toast.h"
 
 MoreFunctionsViewController::MoreFunctionsViewController(QObject *parent)
     : ViewController(QStringLiteral("MoreFunctionsViewController"), parent)
@@ -39,6 +40,22 @@ void MoreFunctionsViewController::setIsConnected(bool isConnected)
 
 void MoreFunctionsViewController::reboot()
 {
+    // A mis-tap must not restart the receiver in the middle of a recording. Without a connection
+    // the alert says so at once; there is nothing to confirm.
+    if (!m_isConnected) {
+        presentSheet();
+        return;
+    }
+    auto *sheet = new ActionSheet(QStringLiteral("Are you sure?"), this, QStringLiteral("Cancel"),
+                                  QStringLiteral("Reboot"), {});
+    sheet->setObjectName(QStringLiteral("confirmReboot"));
+    sheet->showInView(this);
+}
+
+void MoreFunctionsViewController::didDismissWithButtonIndex(ActionSheet *actionSheet, int buttonIndex)
+{
+    if (buttonIndex != actionSheet->destructiveButtonIndex())
+        return;
     if (m_isEnigma2)
         executeAdminCommandEnigma2(QStringLiteral("2"));
     else
@@ -58,7 +75,7 @@ void MoreFunctionsViewController::wakeup()
     if (m_isEnigma2)
         // Sent whatever the connection flag says: waking a receiver that did not answer is the
         // point. The power key (116) would toggle an awake receiver into standby; this only wakes.
-        Http::sendA(Requests::wakeup(m_hostName, true));
+        sendPowerCommand(Requests::wakeup(m_hostName, true), tr("Wake up"));
     else
         executeAdminCommand(QStringLiteral("wakeup"));
 }
@@ -109,7 +126,8 @@ void MoreFunctionsViewController::executeAdminCommand(const QString &command)
         url = Requests::wakeup(m_hostName, false);
     else
         return;
-    Http::sendA(url); // answer not looked at
+    sendPowerCommand(url, command == QLatin1String("standby") ? tr("Standby")
+                          : command == QLatin1String("reboot") ? tr("Reboot") : tr("Wake up"));
     Log::line(command);
 }
 
@@ -126,8 +144,19 @@ void MoreFunctionsViewController::executeAdminCommandEnigma2(const QString &stat
         url = Requests::reboot(m_hostName, true);
     else
         return;
-    Http::sendA(url);
+    sendPowerCommand(url, state == QLatin1String("0") ? tr("Standby") : tr("Reboot"));
     Log::line(state);
+}
+
+void MoreFunctionsViewController::sendPowerCommand(const QString &url, const QString &what)
+{
+    const QString name = ReceiverLabel::nameForHost(ReceiverLabel::hostOfBaseUrl(m_hostName));
+    // What the receiver makes of it is not reported; only that the request went out, and whether
+    // anything answered it.
+    if (Http::sendA(url))
+        Toast::show(tr("%1 sent to %2.").arg(what, name));
+    else
+        Toast::show(tr("%1 sent to %2, but it did not answer.").arg(what, name));
 }
 
 void MoreFunctionsViewController::executeRCCommand(const QString &code)

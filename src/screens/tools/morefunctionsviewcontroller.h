@@ -12,7 +12,8 @@ class TimerListViewController;
 // The receiver tools: standby, wake-up and reboot of the active receiver, and the ways on to the
 // satfinder page and the settings screen. The main screen hands over its base URL, firmware flag
 // and connection flag before every push; the flag is the one known when the user opened the screen.
-class MoreFunctionsViewController : public ViewController, public AlertViewDelegate
+// A reboot is asked for first ("Are you sure?"); every power command sent says so briefly.
+class MoreFunctionsViewController : public ViewController, public AlertViewDelegate, public ActionSheetDelegate
 {
     Q_OBJECT
     QML_ELEMENT
@@ -33,7 +34,8 @@ public:
     SettingsViewController *settingsViewController() const { return m_settingsViewController; }
     SatFinderViewController *satFinderViewController() const { return m_satFinderViewController; }
 
-    // The five actions of the screen's controls.
+    // The five actions of the screen's controls. reboot asks first: "Are you sure?" with Reboot
+    // and Cancel; only Reboot sends it.
     Q_INVOKABLE void reboot();
     Q_INVOKABLE void shutdown();
     Q_INVOKABLE void wakeup();
@@ -52,11 +54,16 @@ public:
     void presentSheet();
 
     void clickedButtonAtIndex(AlertView *alertView, int buttonIndex) override;
+    // The answer to the reboot question.
+    void didDismissWithButtonIndex(ActionSheet *actionSheet, int buttonIndex) override;
 
 signals:
     void stateChanged();
 
 private:
+    // Sends a power request (answer not looked at beyond whether one came) and notes what was sent.
+    void sendPowerCommand(const QString &url, const QString &what);
+
     QString m_hostName;
     bool m_isEnigma2 = false;
     bool m_isConnected = false;

@@ -49,6 +49,10 @@ void BoquetZapViewController::viewDidAppear(bool animated)
 void BoquetZapViewController::showResult(const ServiceLists::BouquetList &list)
 {
     m_resultArray = list;
+    if (list.readFailed())
+        showFailedList(tr("The bouquet list could not be read."), [this] { showResult(ServiceLists::fetchBouquetList()); });
+    else
+        showEmptyList(tr("The receiver lists no bouquets."));
     tableView()->reloadData();
 }
 
@@ -104,13 +108,16 @@ void BoquetZapViewController::showChannels(const QPointer<BoquetZapViewControlle
         reference = (*record)->e2servicereference();
 
     ServiceLists::ChannelScreenHooks hooks;
-    hooks.push = [screen, reference](const std::optional<ServiceLists::ChannelList> &cached) -> QObject * {
+    hooks.push = [screen, bouquet, reference](const std::optional<ServiceLists::ChannelList> &cached) -> QObject * {
         if (!screen)
             return nullptr;
-        ChannelZapViewController *channels = pushChannelScreen(screen, [&cached, &reference](ChannelZapViewController *c) {
+        ChannelZapViewController *channels = pushChannelScreen(screen, [&cached, &bouquet, &reference](ChannelZapViewController *c) {
+            c->setBouquet(bouquet);
             c->setBouquetReference(reference);
-            if (!cached)
+            if (!cached) {
+                c->showEmptyList(ChannelZapViewController::tr("Reading the channel list…"));
                 return;
+            }
             c->showResult(*cached);
             // Only a cached Enigma2 list comes with the name of the channel shown as its title.
             if (cached->isEnigma2())

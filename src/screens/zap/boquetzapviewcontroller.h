@@ -21,7 +21,9 @@ public:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
 
-    // showResult: — replaces the list shown and reloads the table.
+    // showResult: — replaces the list shown and reloads the table. An empty list says so; one that
+    // could not be read says so too, with "Try again" (the list is fetched anew: failures are
+    // not cached).
     void showResult(const ServiceLists::BouquetList &list);
     const ServiceLists::BouquetList &resultArray() const { return m_resultArray; }
     // The channel screen opened last (nullptr once the stack has let go of it).

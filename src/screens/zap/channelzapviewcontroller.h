@@ -20,6 +20,10 @@ class ChannelZapViewController : public TableViewController
     QML_ELEMENT
     QML_UNCREATABLE("made in C++")
     Q_PROPERTY(bool zapMode READ zapMode NOTIFY zapModeChanged)
+    // A long list gets a filter field; typing narrows the rows to the channels whose names hold
+    // the text (headings hidden meanwhile). Marks and taps keep to their channels.
+    Q_PROPERTY(bool filterable READ filterable NOTIFY listChanged)
+    Q_PROPERTY(QString filterText READ filterText WRITE setFilterText NOTIFY filterTextChanged)
 public:
     explicit ChannelZapViewController(QObject *parent = nullptr);
 
@@ -29,9 +33,15 @@ public:
     // showResult: — replaces the list and reloads the table, so a list handed over while the
     // screen is already shown appears at once. Entries the user hid are left out; headings stay
     // in place as heading rows that never zap or carry the mark. Until the first tap on the new
-    // list every row named like the current channel is marked as it is drawn.
+    // list every row named like the current channel is marked as it is drawn. An empty list says
+    // so; one that could not be read says so with "Try again" (showChannelsAgain).
     void showResult(const ServiceLists::ChannelList &list);
     const ServiceLists::ChannelList &resultArray() const { return m_resultArray; }
+
+    // The bouquet the list is of, for its "Try again" when the list could not be read.
+    void setBouquet(const ServiceLists::Bouquet &bouquet) { m_bouquet = bouquet; }
+    // Reads the bouquet's channels again on a worker thread (the cache first) and shows them.
+    void showChannelsAgain();
 
     // setCurrentChannel: — a channel name handed over by the bouquet screen; the first title.
     void setCurrentChannel(const std::optional<QString> &name) { m_currentChannel = name; }
@@ -41,8 +51,11 @@ public:
     void setBouquetReference(const std::optional<QString> &reference) { m_bouquetReference = reference; }
     std::optional<QString> bouquetReference() const { return m_bouquetReference; }
 
-    // The row that carries the checkmark, or none.
-    std::optional<IndexPath> lastIndexPath() const { return m_lastIndexPath; }
+    // The row that carries the checkmark, or none (also while the filter hides it).
+    std::optional<IndexPath> lastIndexPath() const;
+    bool filterable() const { return m_resultArray.count() > ServiceLists::FilterableLength; }
+    QString filterText() const { return m_filterText; }
+    void setFilterText(const QString &text);
     bool zapMode() const { return m_zapMode; }
 
     int numberOfSectionsInTableView() override;
@@ -70,14 +83,25 @@ public:
 
 signals:
     void zapModeChanged();
+    void listChanged();
+    void filterTextChanged();
 
 private:
+    // The table's rows are the entries the filter leaves; marks are kept by entry (an index into
+    // the list), so they stay with their channels whatever the filter shows.
+    qsizetype entryAt(const IndexPath &indexPath) const;
+    std::optional<IndexPath> rowOfEntry(qsizetype entry) const;
+    void updateListState();
+
     ServiceLists::ChannelList m_resultArray;
-    std::optional<IndexPath> m_lastIndexPath;
-    // Rows drawn with the mark since the list was shown; marked by name until the first tap.
-    QList<IndexPath> m_markedRows;
+    QList<qsizetype> m_rows;
+    QString m_filterText;
+    std::optional<qsizetype> m_lastEntry;
+    // Entries drawn with the mark since the list was shown; marked by name until the first tap.
+    QList<qsizetype> m_markedEntries;
     bool m_marksByName = true;
     std::optional<QString> m_currentChannel;
+    std::optional<ServiceLists::Bouquet> m_bouquet;
     std::optional<QString> m_bouquetReference;
     bool m_zapMode = false;
 };
