@@ -136,6 +136,10 @@ private slots:
     void zapSwitchesToTheEventsChannel();
     void eventTableViewCellTimeText_data();
     void eventTableViewCellTimeText();
+    void timersMarkTheirEvents_data() { addFirmwareRows(); }
+    void timersMarkTheirEvents();
+    void unreadableTimerListMarksNothing_data();
+    void unreadableTimerListMarksNothing();
 
 private:
     sim::SimulatedReceiver::Channel channelNamed(const QString &name) const;
@@ -686,6 +690,102 @@ void TestGuide::eventTableViewCellTimeText()
     QCOMPARE(cell.eventNameLabel().text, QStringLiteral("Sportschau"));
     QCOMPARE(cell.eventTimeLabel().text, QStringLiteral("Today, 20:15 - 20:16"));
 
+}
+
+
+namespace {
+
+// The rows of the screen whose cell carries the timer mark, as "section/row".
+QStringList markedRows(EventViewController *guide)
+{
+    QStringList marked;
+    for (int s = 0; s < 4; ++s)
+        for (int r = 0; r < guide->eventsInSection(s).size(); ++r)
+            if (guide->tableView()->cellAt({s, r}).value("values").toMap().value("timerSet").toBool())
+                marked.append(QStringLiteral("%1/%2").arg(s).arg(r));
+    return marked;
+}
+
+sim::SimulatedReceiver::Timer timerOn(const QString &reference, const sim::SimulatedReceiver::Event &event)
+{
+    sim::SimulatedReceiver::Timer timer;
+    timer.reference = reference;
+    timer.name = event.title;
+    timer.begin = event.start;
+    timer.end = event.start + event.duration;
+    return timer;
+}
+
+} // namespace
+
+void TestGuide::timersMarkTheirEvents()
+{
+    const auto channel = channelNamed("Das Erste HD");
+    const auto other = channelNamed("ZDF HD");
+    QVERIFY(!channel.reference.isEmpty() && !other.reference.isEmpty());
+    const auto guideData = m_receiver->guide(channel.reference);
+    QVERIFY(guideData.size() > 4);
+    // A later event (not running now, so its description has one addition only), whose
+    // neighbours touch its span at both ends; and a timer at the same hour on another channel.
+    const auto &timed = guideData.at(guideData.size() - 3);
+    QVERIFY(m_receiver->addTimer(timerOn(channel.reference, timed)));
+    QVERIFY(m_receiver->addTimer(timerOn(other.reference, guideData.at(guideData.size() - 2))));
+    QVERIFY(m_receiver->addTimer(timerOn(other.reference, timed)));
+
+    GuideStack stack(channel.reference, channel.name);
+    KelvaroTest::waitForIdle();
+    const QStringList log = m_receiver->commandLog();
+    QCOMPARE(log.size(), 2);
+    QVERIFY2(log.last().endsWith(m_isEnigma2 ? "/web/timerlist" : "/xml/timers"), qPrintable(log.last()));
+
+    // Exactly the timed event carries the mark, in the cell and in its accessible description.
+    std::optional<IndexPath> timedPath;
+    for (int s = 0; s < 4; ++s)
+        for (int r = 0; r < stack.guide->eventsInSection(s).size(); ++r)
+            if (stack.guide->eventsInSection(s).at(r)->begin() == std::optional<double>(double(timed.start)))
+                timedPath = IndexPath{s, r};
+    QVERIFY(timedPath);
+    QCOMPARE(markedRows(stack.guide), QStringList{QStringLiteral("%1/%2").arg(timedPath->section).arg(timedPath->row)});
+    const QString header = stack.table()->headerTitle(timedPath->section).value_or(QString());
+    QCOMPARE(stack.table()->cellAt(*timedPath).value("values").toMap().value("accessibleDescription").toString(),
+             header + ", timer set");
+    for (int s = 0; s < 4; ++s)
+        for (int r = 0; r < stack.guide->eventsInSection(s).size(); ++r)
+            if (!(s == timedPath->section && r == timedPath->row))
+                QVERIFY(!stack.table()->cellAt({s, r}).value("values").toMap().value("accessibleDescription")
+                             .toString().contains("timer set"));
+}
+
+void TestGuide::unreadableTimerListMarksNothing_data()
+{
+    QTest::addColumn<FaultKind>("fault");
+    QTest::newRow("enigma2 http500") << FaultKind::Http500;
+    QTest::newRow("enigma2 malformed") << FaultKind::Malformed;
+    QTest::newRow("enigma2 truncated") << FaultKind::Truncated;
+    QTest::newRow("enigma1 http500") << FaultKind::Http500;
+    QTest::newRow("enigma1 malformed") << FaultKind::Malformed;
+}
+
+void TestGuide::unreadableTimerListMarksNothing()
+{
+    QFETCH(FaultKind, fault);
+    const auto channel = channelNamed("Das Erste HD");
+    const auto guideData = m_receiver->guide(channel.reference);
+    QVERIFY(guideData.size() > 4);
+    QVERIFY(m_receiver->addTimer(timerOn(channel.reference, guideData.at(guideData.size() - 3))));
+    m_receiver->setFault(m_isEnigma2 ? "/web/timerlist" : "/xml/timers", fault);
+
+    GuideStack stack(channel.reference, channel.name);
+    KelvaroTest::waitForIdle();
+    QCOMPARE(m_receiver->commandLog().size(), 2);
+    // The guide stands as it would without timers: every event, no error row, no alert, no mark.
+    const QList<std::shared_ptr<Event>> events = allEvents(stack.guide);
+    QCOMPARE(int(events.size()), int(guideData.size()));
+    for (const auto &event : events)
+        QVERIFY(event->title() != std::optional<QString>(ErrorTitle));
+    QCOMPARE(stack.table()->count(), 4 + int(events.size()));
+    QVERIFY(KelvaroTest::alerts().isEmpty());
+    QCOMPARE(markedRows(stack.guide), QStringList());
 }
 
 QTEST_MAIN(TestGuide)

@@ -9,6 +9,7 @@
 #include "networkactivity.h"
 #include "requests.h"
 #include "threads.h"
+#include "timerlistxmlreader.h"
 
 #include <QDateTime>
 
@@ -39,6 +40,7 @@ void EventViewController::viewDidLoad()
     _eventsToday.clear();
     _eventsYesterday.clear();
     _eventsTomorrow.clear();
+    m_timers.clear();
     setTitle(m_serviceName.value_or(QString()));
     connect(ChannelLogos::instance(), &ChannelLogos::logoArrived, this, [this](const QString &reference) {
         if (reference == m_serviceReference)
@@ -47,6 +49,58 @@ void EventViewController::viewDidLoad()
     updateLogo();
     fetchEPG(this, [this](const std::shared_ptr<Event> &event) { addEvent(event); },
              m_serviceReference.value_or(QString()));
+    // Queued behind the guide's own deliveries and reset, so the timers are read once the rows show.
+    MainQueue::post([screen = QPointer<EventViewController>(this)] {
+        if (screen)
+            screen->fetchTimerMarks();
+    });
+}
+
+void EventViewController::fetchTimerMarks()
+{
+    ConnectionStatus *status = ConnectionStatus::connectionStatus();
+    const QString url = Requests::timerList(status->hostNameDNS().value_or(QString()), status->isEnigma2());
+    const QString service = m_serviceReference.value_or(QString());
+    m_timers.clear();
+    {
+        NetworkActivity::Scope activity;
+        std::unique_ptr<TimerListXMLReader> reader = TimerListXMLReader::initWithTarget(
+            this, [this, service](const std::shared_ptr<ListedTimer> &timer) {
+                // The error record of a failed list is not valid, and a timer without a start or
+                // an end spans nothing: neither marks a row.
+                if (timer && timer->valid() && timer->begin() && timer->end() && !service.isEmpty()
+                    && timer->serviceReference() == service)
+                    m_timers.append(timer);
+            });
+        QString error;
+        reader->parseXMLFileAtURL(url, &error);
+    }
+    // Behind the last delivered timer: only the rows that gain a mark are reloaded.
+    MainQueue::post([screen = QPointer<EventViewController>(this)] {
+        if (!screen || screen->m_timers.isEmpty())
+            return;
+        QList<IndexPath> marked;
+        for (int section = 0; section < 4; ++section) {
+            const EventList &list = screen->eventsInSection(section);
+            for (int row = 0; row < list.size(); ++row)
+                if (list.at(row) && screen->hasTimer(*list.at(row)))
+                    marked.append({section, row});
+        }
+        if (!marked.isEmpty())
+            screen->tableView()->reloadRowsAtIndexPaths(marked);
+    });
+}
+
+bool EventViewController::hasTimer(const Event &event) const
+{
+    if (!event.begin() || !event.end())
+        return false;
+    // Spans overlap when each starts before the other ends; touching ends do not count, so the
+    // programmes either side of a timed event stay unmarked.
+    for (const auto &timer : m_timers)
+        if (*timer->begin() < *event.end() && *event.begin() < *timer->end())
+            return true;
+    return false;
 }
 
 void EventViewController::fetchEPG(QObject *target, EnigmaEventXMLReader::Action action, const QString &service)
@@ -156,9 +210,13 @@ TableViewCell *EventViewController::cellForRowAtIndexPath(const IndexPath &index
     const bool runningNow = event && event->begin() && event->end() && *event->begin() <= now()
         && now() < *event->end();
     cell->setValue(QStringLiteral("runningNow"), runningNow);
+    const bool timerSet = event && hasTimer(*event);
+    cell->setValue(QStringLiteral("timerSet"), timerSet);
     const QString section = titleForHeaderInSection(indexPath.section).value_or(QString());
-    cell->setValue(QStringLiteral("accessibleDescription"),
-                   runningNow ? tr("%1, running now").arg(section) : section);
+    QString spoken = runningNow ? tr("%1, running now").arg(section) : section;
+    if (timerSet)
+        spoken = tr("%1, timer set").arg(spoken);
+    cell->setValue(QStringLiteral("accessibleDescription"), spoken);
     return cell;
 }
 

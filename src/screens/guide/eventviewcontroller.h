@@ -3,6 +3,7 @@
 #include "currenteventviewcontroller.h"
 #include "event.h"
 #include "eventxmlreader.h"
+#include "listedtimer.h"
 #include "tableviewcontroller.h"
 
 #include <QList>
@@ -48,6 +49,12 @@ public:
     void fetchEPG(QObject *target, EnigmaEventXMLReader::Action action, const QString &service);
     // addEvent: — sorts one delivered event into its day section by its start's day word.
     void addEvent(const std::shared_ptr<Event> &event);
+    // Reads the receiver's timer list and marks the rows of events that a timer on this channel
+    // overlaps; the marks arrive through the GUI thread's queue. A list that cannot be read marks
+    // nothing and says nothing.
+    void fetchTimerMarks();
+    // Whether a listed timer on this channel overlaps the event's span.
+    bool hasTimer(const Event &event) const;
 
     const EventList &eventsYesterday() const { return _eventsYesterday; }
     const EventList &eventsToday() const { return _eventsToday; }
@@ -90,6 +97,7 @@ private:
     EventList _eventsToday;
     EventList _eventsTomorrow;
     EventList _events;
+    QList<std::shared_ptr<ListedTimer>> m_timers; // this channel's listed timers
     QPointer<CurrentEventViewController> m_currentEventViewController;
     std::function<double()> m_clock;
     QVariantMap m_logo;
