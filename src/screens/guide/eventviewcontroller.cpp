@@ -62,32 +62,36 @@ void EventViewController::fetchTimerMarks()
     const QString url = Requests::timerList(status->hostNameDNS().value_or(QString()), status->isEnigma2());
     const QString service = m_serviceReference.value_or(QString());
     m_timers.clear();
-    {
-        NetworkActivity::Scope activity;
-        std::unique_ptr<TimerListXMLReader> reader = TimerListXMLReader::initWithTarget(
-            this, [this, service](const std::shared_ptr<ListedTimer> &timer) {
-                // The error record of a failed list is not valid, and a timer without a start or
-                // an end spans nothing: neither marks a row.
-                if (timer && timer->valid() && timer->begin() && timer->end() && !service.isEmpty()
-                    && timer->serviceReference() == service)
-                    m_timers.append(timer);
-            });
-        QString error;
-        reader->parseXMLFileAtURL(url, &error);
-    }
-    // Behind the last delivered timer: only the rows that gain a mark are reloaded.
-    MainQueue::post([screen = QPointer<EventViewController>(this)] {
-        if (!screen || screen->m_timers.isEmpty())
-            return;
-        QList<IndexPath> marked;
-        for (int section = 0; section < 4; ++section) {
-            const EventList &list = screen->eventsInSection(section);
-            for (int row = 0; row < list.size(); ++row)
-                if (list.at(row) && screen->hasTimer(*list.at(row)))
-                    marked.append({section, row});
+    // On a worker: the marks are extra, so a slow timer list must not hold the screen. The
+    // timers reach this screen through the GUI thread's queue, the reload behind the last one.
+    Background::start([screen = QPointer<EventViewController>(this), url, service] {
+        {
+            NetworkActivity::Scope activity;
+            std::unique_ptr<TimerListXMLReader> reader = TimerListXMLReader::initWithTarget(
+                screen.data(), [screen, service](const std::shared_ptr<ListedTimer> &timer) {
+                    // The error record of a failed list is not valid, and a timer without a start
+                    // or an end spans nothing: neither marks a row.
+                    if (screen && timer && timer->valid() && timer->begin() && timer->end() && !service.isEmpty()
+                        && timer->serviceReference() == service)
+                        screen->m_timers.append(timer);
+                });
+            QString error;
+            reader->parseXMLFileAtURL(url, &error);
         }
-        if (!marked.isEmpty())
-            screen->tableView()->reloadRowsAtIndexPaths(marked);
+        // Behind the last delivered timer: only the rows that gain a mark are reloaded.
+        MainQueue::post([screen] {
+            if (!screen || screen->m_timers.isEmpty())
+                return;
+            QList<IndexPath> marked;
+            for (int section = 0; section < 4; ++section) {
+                const EventList &list = screen->eventsInSection(section);
+                for (int row = 0; row < list.size(); ++row)
+                    if (list.at(row) && screen->hasTimer(*list.at(row)))
+                        marked.append({section, row});
+            }
+            if (!marked.isEmpty())
+                screen->tableView()->reloadRowsAtIndexPaths(marked);
+        });
     });
 }
 
