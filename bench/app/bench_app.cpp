@@ -4,6 +4,9 @@
 //   Arg 1 gives every start an empty cache folder (the first start after install), arg 0 shares one.
 // - Key: the main screen's up key (log line, a worker thread, form A) until the simulator has the
 //   request, against a GET on one long-lived QNetworkAccessManager on the GUI thread.
+// - StartAgainstMinimal: the two starts interleaved (the order swapped every iteration), with the
+//   median and spread of the per-iteration ratios of time to first frame and of peak RSS.
+//   KELVARO_START_PROGRAM names another kelvaro build to time in place of this one.
 // Run: build/bench/bench_app (QT_QPA_PLATFORM=offscreen is set for the children when unset).
 #include "connectionstatus.h"
 #include "credentialstore.h"
@@ -21,6 +24,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -127,6 +131,62 @@ void BM_StartMinimalWindow(benchmark::State &state)
 }
 BENCHMARK(BM_StartMinimalWindow)->ArgName("fresh_cache")->Arg(0)->Arg(1)->UseManualTime()->Iterations(10)
     ->Unit(benchmark::kMillisecond);
+
+double quantile(std::vector<double> values, double q)
+{
+    std::sort(values.begin(), values.end());
+    const double at = q * double(values.size() - 1);
+    const auto below = std::size_t(at);
+    const std::size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (values[above] - values[below]) * (at - double(below));
+}
+
+void BM_StartAgainstMinimal(benchmark::State &state)
+{
+    QTemporaryDir home;
+    const QByteArray other = qgetenv("KELVARO_START_PROGRAM");
+    const std::string kelvaro = other.isEmpty() ? std::string(KELVARO_BIN_DIR "/kelvaro") : other.toStdString();
+    const std::string minimal = KELVARO_BENCH_DIR "/bench_minimal_window";
+    const std::vector<std::string> kelvaroArgs{"--demo", "--exit-after-first-frame"};
+    // One start of each before timing: the page cache holds both programs and their libraries.
+    spawnUntilFirstFrame(kelvaro, kelvaroArgs, home.filePath("config"), home.filePath("cache"));
+    spawnUntilFirstFrame(minimal, {}, home.filePath("config"), home.filePath("cache"));
+    std::vector<double> frameRatios, rssRatios, kelvaroMs, minimalMs, kelvaroMb, minimalMb;
+    bool kelvaroFirst = true;
+    for (auto _ : state) {
+        StartResult k, m;
+        if (kelvaroFirst) {
+            k = spawnUntilFirstFrame(kelvaro, kelvaroArgs, home.filePath("config"), home.filePath("cache"));
+            m = spawnUntilFirstFrame(minimal, {}, home.filePath("config"), home.filePath("cache"));
+        } else {
+            m = spawnUntilFirstFrame(minimal, {}, home.filePath("config"), home.filePath("cache"));
+            k = spawnUntilFirstFrame(kelvaro, kelvaroArgs, home.filePath("config"), home.filePath("cache"));
+        }
+        kelvaroFirst = !kelvaroFirst;
+        if (!k.ok || !m.ok) {
+            state.SkipWithError("a program did not draw a first frame");
+            return;
+        }
+        state.SetIterationTime(k.toFirstFrameMs / 1000.0);
+        kelvaroMs.push_back(k.toFirstFrameMs);
+        minimalMs.push_back(m.toFirstFrameMs);
+        kelvaroMb.push_back(k.peakRssMb);
+        minimalMb.push_back(m.peakRssMb);
+        frameRatios.push_back(k.toFirstFrameMs / m.toFirstFrameMs);
+        rssRatios.push_back(k.peakRssMb / m.peakRssMb);
+    }
+    if (frameRatios.empty())
+        return;
+    state.counters["frame_ratio_median"] = quantile(frameRatios, 0.5);
+    state.counters["frame_ratio_p10"] = quantile(frameRatios, 0.1);
+    state.counters["frame_ratio_p90"] = quantile(frameRatios, 0.9);
+    state.counters["kelvaro_ms_median"] = quantile(kelvaroMs, 0.5);
+    state.counters["minimal_ms_median"] = quantile(minimalMs, 0.5);
+    state.counters["rss_ratio_median"] = quantile(rssRatios, 0.5);
+    state.counters["kelvaro_MB_median"] = quantile(kelvaroMb, 0.5);
+    state.counters["minimal_MB_median"] = quantile(minimalMb, 0.5);
+}
+BENCHMARK(BM_StartAgainstMinimal)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 sim::SimulatedReceiver &receiver()
 {

@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 KELVARO_IMPORT_QML_PLUGINS
 
@@ -96,6 +97,18 @@ int main(int argc, char *argv[])
     if (parser.isSet(firmware) && !parser.isSet(demo))
         return fail(QStringLiteral("--firmware goes with --demo; a receiver's firmware is set in its settings"));
 
+    const bool isDemo = parser.isSet(demo);
+    sim::Options demoOptions;
+    if (parser.value(firmware) == QLatin1String("enigma1"))
+        demoOptions.firmware = sim::Firmware::Enigma1;
+    else if (parser.value(firmware) != QLatin1String("enigma2"))
+        return fail(QStringLiteral("--firmware is enigma2 or enigma1"));
+    // The demo receiver's data set is built on a thread of its own while the application object
+    // and the preferences are set up; the receiver waits for what is left of it.
+    std::jthread preparing;
+    if (isDemo)
+        preparing = std::jthread(&sim::SimulatedReceiver::prepareData);
+
     // The screenshot and satfinder pages show in a web view on WebEngine, which shares its GL
     // contexts with the window. WebEngine itself loads when the first page is opened: set up at
     // start (QtWebView::initialize) it cost some 45 ms to the first frame and 20 MB of memory.
@@ -107,36 +120,30 @@ int main(int argc, char *argv[])
     if (parser.isSet(verbose))
         Log::setVerbose(true);
 
-    std::unique_ptr<sim::SimulatedReceiver> receiver;
-    if (parser.isSet(demo)) {
-        sim::Options options;
-        if (parser.value(firmware) == QLatin1String("enigma1"))
-            options.firmware = sim::Firmware::Enigma1;
-        else if (parser.value(firmware) != QLatin1String("enigma2"))
-            return fail(QStringLiteral("--firmware is enigma2 or enigma1"));
-        receiver = std::make_unique<sim::SimulatedReceiver>(options);
-        if (!receiver->start())
-            return fail(QStringLiteral("the demo receiver cannot listen on 127.0.0.1"));
-    }
-
     // The demo receiver listens on a new port each run, which would leave a logo folder behind
     // every time: its logos are kept for the run only.
     QTemporaryDir demoLogos;
     ChannelLogos::instance()->setEnabled(true);
-    if (receiver && demoLogos.isValid())
+    if (isDemo && demoLogos.isValid())
         ChannelLogos::instance()->setCacheFolder(demoLogos.path());
 
     // The user's own preferences; in the demo they wait behind the demo's until it is left.
     ProfileStore own(QStringLiteral("Kelvaro"));
     std::unique_ptr<ProfileStore> demoStore;
-    if (receiver) {
+    std::unique_ptr<sim::SimulatedReceiver> receiver;
+    if (isDemo) {
         demoStore = std::make_unique<ProfileStore>(QStringLiteral("Kelvaro-demo"));
+        receiver = std::make_unique<sim::SimulatedReceiver>(demoOptions);
+        if (!receiver->start())
+            return fail(QStringLiteral("the demo receiver cannot listen on 127.0.0.1"));
         ProfileStore::setShared(demoStore.get());
         ProfileStore::setOwnStore(&own);
         // The main screen reads the host at once; the rest goes through the credential store,
-        // which may keep the first frame waiting for tens of milliseconds.
+        // which may keep the first frame waiting for tens of milliseconds. The file is written
+        // after the first frame too, when the demo's profiles are pointed at the new port.
         Application::instance()->awaitFirstFrame();
-        demoStore->writeActiveReceiver(receiver->hostAndPort(), DemoUser, receiver->firmware() == sim::Firmware::Enigma2);
+        demoStore->writeActiveReceiver(receiver->hostAndPort(), DemoUser,
+                                       receiver->firmware() == sim::Firmware::Enigma2, ProfileStore::Write::Later);
         ProfileStore *demo = demoStore.get();
         Application::instance()->afterFirstFrame(demo, [demo, &receiver] { pointDemoAt(*demo, *receiver); });
     } else {

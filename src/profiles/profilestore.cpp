@@ -220,12 +220,13 @@ void ProfileStore::writeActiveProfile(const QString &host, const QString &user, 
     writeActiveReceiver(host, user, isEnigma2);
 }
 
-void ProfileStore::writeActiveReceiver(const QString &host, const QString &user, bool isEnigma2)
+void ProfileStore::writeActiveReceiver(const QString &host, const QString &user, bool isEnigma2, Write write)
 {
     m_settings.setValue(HostKey, host);
     m_settings.setValue(UserKey, user);
     m_settings.setValue(FirmwareKey, isEnigma2);
-    m_settings.sync();
+    if (write == Write::Through)
+        m_settings.sync();
 }
 
 void ProfileStore::appendProfile(const QVariantMap &profile)

@@ -77,8 +77,11 @@ public:
     ActiveProfile readActiveReceiver();
     std::optional<QString> readActivePassword();
     void writeActiveProfile(const QString &host, const QString &user, const QString &password, bool isEnigma2);
-    // The part of writeActiveProfile kept in the preferences.
-    void writeActiveReceiver(const QString &host, const QString &user, bool isEnigma2);
+    // The part of writeActiveProfile kept in the preferences. `Later` keeps it in memory (what this
+    // store reads) and leaves the file to the next write or sync: a start that rewrites the same
+    // keys after its first frame need not wait for the disk before it.
+    enum class Write { Through, Later };
+    void writeActiveReceiver(const QString &host, const QString &user, bool isEnigma2, Write write = Write::Through);
 
     // Changes to the in-memory list; each is written through at once, so a killed process keeps it.
     void appendProfile(const QVariantMap &profile);

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Layouts
 import KelvaroToolkit
 import Kelvaro
 
@@ -31,44 +30,50 @@ Window {
         focus: true
         Keys.onPressed: (event) => { event.accepted = window.shell.handleKey(event.key, event.text) }
 
-    ColumnLayout {
+    // Top bar, the selected tab's pages, tab bar; anchored rather than laid out, so the first frame
+    // does not wait for the layouts module.
+    Item {
         anchors.fill: parent
-        spacing: 0
         // With an alert or sheet up, what lies behind is out of reach for assistive technology too.
         enabled: PopupList.items.length === 0
 
         TopBar {
-            Layout.fillWidth: true
+            id: topBar
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            height: implicitHeight
             navigation: window.navigation
             screen: window.screen
             networkActive: window.shell.networkActive
         }
 
-        StackLayout {
+        // One page stack per tab; only the selected one shows.
+        Item {
             id: content
             objectName: "content"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            currentIndex: window.tabs.selectedIndex
+            anchors { left: parent.left; right: parent.right; top: topBar.bottom; bottom: tabBar.top }
             Repeater {
                 model: window.tabs.viewControllers
                 delegate: NavigationStack {
                     required property var modelData
                     required property int index
+                    readonly property bool selected: index === window.tabs.selectedIndex
                     // A tab's pages are built when it is first shown, not all at start, and kept.
                     property bool shown: false
-                    // Not StackLayout.isCurrentItem: Qt 6.4 leaks the attached object at exit.
-                    focus: index === window.tabs.selectedIndex
+                    anchors.fill: parent
+                    visible: selected
+                    focus: selected
                     tab: modelData
                     animated: window.shell.animated
-                    live: shown || index === window.tabs.selectedIndex
+                    live: shown || selected
                     onLiveChanged: if (live) shown = true
                 }
             }
         }
 
         TabBarView {
-            Layout.fillWidth: true
+            id: tabBar
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: visible ? implicitHeight : 0
             visible: window.tabs.viewControllers.length > 1
             tabs: window.tabs
         }

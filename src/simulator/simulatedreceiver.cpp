@@ -1397,6 +1397,11 @@ void SimulatedReceiver::Private::keyLocked(const QString &code)
 
 // ---------------------------------------------------------------------------------------------
 
+void SimulatedReceiver::prepareData()
+{
+    data::DataSet::instance();
+}
+
 SimulatedReceiver::SimulatedReceiver(Options options) : d(std::make_unique<Private>(std::move(options)))
 {
     d->resetState();

@@ -1,4 +1,5 @@
 import QtQuick
+import KelvaroToolkit
 import QtQuick.Controls
 
 // A filter field above a long list: what is typed narrows the list (the screen's filterText);

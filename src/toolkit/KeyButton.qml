@@ -1,4 +1,5 @@
 import QtQuick
+import KelvaroToolkit
 import QtQuick.Controls
 
 // A remote-control key: a rounded face with a drawn glyph and/or a label. Set objectName to the

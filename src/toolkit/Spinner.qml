@@ -1,39 +1,25 @@
 import QtQuick
-import QtQuick.Shapes
+import KelvaroToolkit
 
 // A small turning arc: the network activity indicator and the busy overlay's spinner.
-Item {
+Glyph {
     id: spinner
-    property color color: Theme.barText
     property bool running: true
+    name: "spinner"
+    color: Theme.barText
+    // About a ninth of the width, never under two pixels.
+    lineWidth: Math.max(2, width / 9) * 24 / Math.max(1, width)
     implicitWidth: 20
     implicitHeight: 20
     visible: running
     Accessible.role: Accessible.Indicator
     Accessible.name: qsTr("Loading")
 
-    Shape {
-        anchors.fill: parent
-        ShapePath {
-            strokeColor: spinner.color
-            strokeWidth: Math.max(2, spinner.width / 9)
-            fillColor: "transparent"
-            capStyle: ShapePath.RoundCap
-            PathAngleArc {
-                centerX: spinner.width / 2
-                centerY: spinner.height / 2
-                radiusX: spinner.width / 2 - 2
-                radiusY: spinner.height / 2 - 2
-                startAngle: 0
-                sweepAngle: 270
-            }
-        }
-        RotationAnimator on rotation {
-            from: 0
-            to: 360
-            duration: 900
-            loops: Animation.Infinite
-            running: spinner.running && spinner.visible
-        }
+    RotationAnimator on rotation {
+        from: 0
+        to: 360
+        duration: 900
+        loops: Animation.Infinite
+        running: spinner.running && spinner.visible
     }
 }

@@ -482,9 +482,10 @@ void TestGuide::tapOpensTheRowsEvent()
     GuideStack stack(channel.reference, channel.name);
     KelvaroTest::waitForIdle();
     const auto &list = stack.guide->eventsInSection(section);
-    QVERIFY(list.size() >= 2);
-    // The last row but one: a wrong section or row shows as another event.
-    const int row = int(list.size()) - 2;
+    // Yesterday holds a single event late in the day (the guide starts at this time yesterday).
+    QVERIFY(!list.isEmpty());
+    // The last row but one where there are two: a wrong section or row shows as another event.
+    const int row = std::max(0, int(list.size()) - 2);
     CurrentEventViewController *detail = stack.open(section, row);
     QVERIFY(detail);
     QCOMPARE(stack.guide->currentEventViewController(), detail);

@@ -101,6 +101,7 @@ private slots:
     void settingsHaveShippedDefaults();
     void aSecondRunWritesOnlyChangedSecrets_data();
     void aSecondRunWritesOnlyChangedSecrets();
+    void quittingDuringAStoreCallLeavesNothingBehind();
 
 private:
     std::unique_ptr<ProfileStore> makeStore(const QString &app, bool realKeychain);
@@ -544,6 +545,33 @@ void TestProfiles::aSecondRunWritesOnlyChangedSecrets()
     QCOMPARE(*second.readActiveProfile().password, password);
     QCOMPARE(second.keypadEndpoint().password, password);
     QCOMPARE(counting->contents().value("password_preference"), password);
+}
+
+// Quitting ends every event loop at once, also the one a call to the real credential store waits
+// in. Such a call gives up; the store's answer, still on its way, must not reach a job that is gone
+// (it did: a crash at exit, or a use-after-free under AddressSanitizer).
+void TestProfiles::quittingDuringAStoreCallLeavesNothingBehind()
+{
+    if (!haveSecretService())
+        QSKIP("no Secret Service on this bus; ./test starts one");
+    KeychainCredentialStore store(m_app);
+    QVERIFY(store.write(QStringLiteral("probe"), QStringLiteral("before")));
+
+    QCoreApplication::exit(0); // from here until the next exec() no event loop runs
+    QString error;
+    QVERIFY(!store.write(QStringLiteral("probe"), QStringLiteral("during"), &error));
+    QCOMPARE(error, QStringLiteral("The application is quitting."));
+    QVERIFY(!store.read(QStringLiteral("probe"), &error).has_value());
+    // The abandoned jobs' answers arrive now and find their jobs still there.
+    QTest::qWait(1500);
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    QCoreApplication::exec(); // ends the quitting: loops run again
+
+    // The store is still usable, and the abandoned write went through or not, nothing else.
+    const std::optional<QString> now = store.read(QStringLiteral("probe"), &error);
+    QVERIFY2(now.has_value(), qPrintable(error));
+    QVERIFY(*now == QStringLiteral("before") || *now == QStringLiteral("during"));
+    QVERIFY(store.remove(QStringLiteral("probe")));
 }
 
 #include "tst_profiles.moc"

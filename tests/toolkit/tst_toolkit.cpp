@@ -1,6 +1,7 @@
 #include "alerts.h"
 #include "application.h"
 #include "barbuttonitem.h"
+#include "glyph.h"
 #include "kelvarotest.h"
 #include "navigationcontroller.h"
 #include "navigationitem.h"
@@ -12,6 +13,8 @@
 #include "webview.h"
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -789,6 +792,59 @@ private slots:
         QCOMPARE(ProgressHUD::current(), hud);
         delete hud; // discarding a shown overlay hides it
         QCOMPARE(ProgressHUD::current(), nullptr);
+    }
+    // A glyph is drawn where its lines run and nowhere else; arcs turn the way their flags say.
+    void glyphDrawsItsLines_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QPoint>("inked");
+        QTest::addColumn<QPoint>("blank");
+        QTest::newRow("up: the chevron's tip, not below it") << "up" << QPoint(12, 8) << QPoint(12, 14);
+        QTest::newRow("power: the arc round the bottom") << "power" << QPoint(12, 20) << QPoint(20, 4);
+        QTest::newRow("power: the arc's left side") << "power" << QPoint(4, 12) << QPoint(4, 4);
+        QTest::newRow("spinner: three quarters, the upper right left open") << "spinner" << QPoint(12, 22) << QPoint(19, 5);
+        QTest::newRow("spinner: the left quarter") << "spinner" << QPoint(2, 12) << QPoint(12, 12);
+        QTest::newRow("play is filled") << "play" << QPoint(11, 12) << QPoint(21, 5);
+        QTest::newRow("record: a solid dot") << "record" << QPoint(12, 12) << QPoint(1, 1);
+        QTest::newRow("info: ring and stem, hollow between") << "info" << QPoint(12, 14) << QPoint(8, 12);
+        QTest::newRow("search: the lens closes on itself") << "search" << QPoint(4, 10) << QPoint(10, 10);
+    }
+    void glyphDrawsItsLines()
+    {
+        QFETCH(QString, name);
+        QFETCH(QPoint, inked);
+        QFETCH(QPoint, blank);
+        Glyph glyph;
+        glyph.setName(name);
+        glyph.setColor(Qt::white);
+        glyph.setSize(QSizeF(24, 24));
+        QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            glyph.paint(&painter);
+        }
+        QVERIFY2(qAlpha(image.pixel(inked)) > 128, qPrintable(QStringLiteral("no ink at %1,%2").arg(inked.x()).arg(inked.y())));
+        QCOMPARE(qAlpha(image.pixel(blank)), 0);
+    }
+
+    void glyphUnknownNameDrawsNothing()
+    {
+        for (const QString &name : {QStringLiteral("ok"), QStringLiteral("no-such-glyph"), QString()}) {
+            Glyph glyph;
+            glyph.setName(name);
+            glyph.setSize(QSizeF(48, 48));
+            QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            {
+                QPainter painter(&image);
+                glyph.paint(&painter);
+            }
+            QCOMPARE(image, [] { QImage blank(48, 48, QImage::Format_ARGB32_Premultiplied); blank.fill(Qt::transparent); return blank; }());
+            QVERIFY(Glyph::outline(name).isEmpty());
+        }
+        // A cut-off path keeps what came before the cut.
+        QCOMPARE(Glyph::parsePath(u"M 1 1 L 5 5 L 9").elementCount(), 2);
     }
 };
 

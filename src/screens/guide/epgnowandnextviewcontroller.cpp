@@ -20,6 +20,16 @@ EpgNowAndNextViewController::EpgNowAndNextViewController(QObject *parent)
     setInterfaceUrl(QUrl(QStringLiteral("qrc:/Kelvaro/Guide/EpgNowAndNextView.qml")));
 }
 
+void EpgNowAndNextViewController::logoArrived(const QString &reference)
+{
+    QList<IndexPath> rows;
+    for (qsizetype row = 0; row < m_events.size(); ++row)
+        if (m_events.at(row) && m_events.at(row)->sref() == reference)
+            rows << IndexPath::indexPathForRow(int(row), 0);
+    if (!rows.isEmpty())
+        tableView()->reloadRowsAtIndexPaths(rows);
+}
+
 void EpgNowAndNextViewController::viewDidLoad()
 {
     EventListViewController::viewDidLoad();
@@ -29,14 +39,9 @@ void EpgNowAndNextViewController::viewDidLoad()
     m_events.clear();
     m_type = QStringLiteral("now");
     // A logo that arrives redraws only the rows of its channel.
-    connect(ChannelLogos::instance(), &ChannelLogos::logoArrived, this, [this](const QString &reference) {
-        QList<IndexPath> rows;
-        for (qsizetype row = 0; row < m_events.size(); ++row)
-            if (m_events.at(row) && m_events.at(row)->sref() == reference)
-                rows << IndexPath::indexPathForRow(int(row), 0);
-        if (!rows.isEmpty())
-            tableView()->reloadRowsAtIndexPaths(rows);
-    }, Qt::UniqueConnection);
+    // A member, not a lambda: a unique connection takes only those, and a lambda's was refused.
+    connect(ChannelLogos::instance(), &ChannelLogos::logoArrived, this, &EpgNowAndNextViewController::logoArrived,
+            Qt::UniqueConnection);
     fetchEvents();
     // Still empty here: the events come through the queue once this has returned.
     tableView()->reloadData();

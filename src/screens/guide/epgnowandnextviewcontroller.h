@@ -32,6 +32,7 @@ public:
     TableViewCell *cellForRowAtIndexPath(const IndexPath &indexPath) override;
 
 private:
+    void logoArrived(const QString &reference);
     std::optional<QString> m_currentBoquet;
     QString m_type = QStringLiteral("now");
 };

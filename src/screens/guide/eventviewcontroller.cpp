@@ -42,10 +42,9 @@ void EventViewController::viewDidLoad()
     _eventsTomorrow.clear();
     m_timers.clear();
     setTitle(m_serviceName.value_or(QString()));
-    connect(ChannelLogos::instance(), &ChannelLogos::logoArrived, this, [this](const QString &reference) {
-        if (reference == m_serviceReference)
-            updateLogo();
-    }, Qt::UniqueConnection);
+    // A member, not a lambda: a unique connection takes only those, and a lambda's was refused.
+    connect(ChannelLogos::instance(), &ChannelLogos::logoArrived, this, &EventViewController::logoArrived,
+            Qt::UniqueConnection);
     updateLogo();
     fetchEPG(this, [this](const std::shared_ptr<Event> &event) { addEvent(event); },
              m_serviceReference.value_or(QString()));
@@ -243,6 +242,12 @@ void EventViewController::didSelectRowAtIndexPath(const IndexPath &indexPath)
         navigation->pushViewController(detail, true);
     else
         detail->deleteLater(); // no stack to hold it
+}
+
+void EventViewController::logoArrived(const QString &reference)
+{
+    if (reference == m_serviceReference)
+        updateLogo();
 }
 
 void EventViewController::updateLogo()

@@ -89,6 +89,7 @@ signals:
 private:
     double now() const;
     void updateLogo();
+    void logoArrived(const QString &reference);
 
     std::optional<QString> m_serviceReference;
     std::optional<QString> m_serviceName;
