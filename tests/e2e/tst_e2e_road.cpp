@@ -153,6 +153,10 @@ void TestE2eRoad::recordAProgramme()
     QCOMPARE(events->headerTitle(1), std::optional<QString>(QStringLiteral("Today")));
     QVERIFY(events->numberOfRowsInSection(1) > 0);
     QVERIFY(events->numberOfRowsInSection(2) > 0);
+    // Today's heading, as a user scrolls to it (how far down it is depends on the time of day).
+    QMetaObject::invokeMethod(w.findItem("eventList"), "positionViewAtIndex",
+                              Q_ARG(int, events->flatIndexOf(1, 0) - 1), Q_ARG(int, 0 /* ListView.Beginning */));
+    QVERIFY(KelvaroTest::settle(w));
     QVERIFY(w.findItem("header_1"));
     QVERIFY(w.saveScreenshot(shot("browse-guide-" + fw)));
 

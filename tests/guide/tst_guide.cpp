@@ -210,20 +210,17 @@ void TestGuide::guideInDaySections()
         QVERIFY2(!guide->eventsInSection(s).isEmpty(), qPrintable(headers[s]));
     }
 
-    // Every event of the receiver exactly once, in its section, sections in the receiver's order.
+    // Every event of the receiver exactly once, in its section, in the receiver's order within it.
+    // Just after midnight the guide's first events are two days back, and those are "Later" too.
     const auto &guideData = events.size() == before.size() ? before : after;
     QCOMPARE(events.size(), guideData.size());
     const std::optional<double> thisNight = guide->formatter()->thisNight();
     QVERIFY(thisNight);
     bool crossesMidnight = false;
-    for (int i = 0, s = 0, r = 0; i < guideData.size(); ++i) {
-        const auto &e = guideData.at(i);
+    int rowsSeen[4] = {0, 0, 0, 0};
+    for (const auto &e : guideData) {
         const int section = sectionOf(double(e.start), *thisNight);
-        while (s < section) {
-            ++s;
-            r = 0;
-        }
-        QVERIFY2(s == section, qPrintable(e.title));
+        const int r = rowsSeen[section]++;
         const auto &event = guide->eventsInSection(section).value(r);
         QVERIFY(event);
         QCOMPARE(event->title(), std::optional<QString>(e.title));
@@ -236,8 +233,9 @@ void TestGuide::guideInDaySections()
         QVERIFY2(!start.contains(headers[section]), qPrintable(start));
         if (section == 0 && e.start + e.duration > *thisNight)
             crossesMidnight = true;
-        ++r;
     }
+    for (int s = 0; s < 4; ++s)
+        QCOMPARE(rowsSeen[s], int(guide->eventsInSection(s).size()));
     // The late programme that started yesterday and ends today stays in Yesterday.
     QVERIFY(crossesMidnight);
 

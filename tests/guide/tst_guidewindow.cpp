@@ -111,21 +111,28 @@ void TestGuideWindow::guideEventRecordAndAlert()
     QVERIFY(w.findItem("header_1"));
     QVERIFY(w.saveScreenshot(shot("guide-events")));
 
-    // The running event carries its badge and says so.
+    // The running event carries its badge and says so. Just after midnight it is the late
+    // programme that started yesterday.
+    const QStringList headers{"Yesterday", "Today", "Tomorrow", "Later"};
+    int runningSection = -1;
     int running = -1;
-    for (int r = 0; r < guide->eventsToday().size(); ++r)
-        if (table->cellAt({1, r}).value("values").toMap().value("runningNow").toBool())
-            running = r;
+    for (int s = 0; s < 4 && running < 0; ++s)
+        for (int r = 0; r < table->numberOfRowsInSection(s); ++r)
+            if (table->cellAt({s, r}).value("values").toMap().value("runningNow").toBool()) {
+                runningSection = s;
+                running = r;
+            }
     QVERIFY(running >= 0);
-    showRow(list, table->flatIndexOf(1, running));
+    showRow(list, table->flatIndexOf(runningSection, running));
     QVERIFY(KelvaroTest::settle(w));
-    QQuickItem *runningRow = w.findItem(QStringLiteral("row_1_%1").arg(running));
+    QQuickItem *runningRow = w.findItem(QStringLiteral("row_%1_%2").arg(runningSection).arg(running));
     QVERIFY(runningRow);
     QAccessibleInterface *row = QAccessible::queryAccessibleInterface(runningRow);
     QVERIFY(row);
     QCOMPARE(row->role(), QAccessible::ListItem);
-    QCOMPARE(row->text(QAccessible::Name), guide->eventsToday().at(running)->title().value_or(QString()));
-    QCOMPARE(row->text(QAccessible::Description), QStringLiteral("Today, running now"));
+    const auto &sectionEvents = guide->eventsInSection(runningSection);
+    QCOMPARE(row->text(QAccessible::Name), sectionEvents.at(running)->title().value_or(QString()));
+    QCOMPARE(row->text(QAccessible::Description), headers[runningSection] + ", running now");
     QVERIFY(w.saveScreenshot(shot("guide-running-now")));
 
     // Tom & Jerry: opened, recorded, the alert, the timer on the receiver.
