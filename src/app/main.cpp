@@ -1,15 +1,15 @@
-// kelvaro: the touch remote control. `--demo` runs it against a simulated receiver inside the
-// process, with preferences and credential entries of its own, so the user's receivers are not
-// touched until the user adds a receiver of their own there: that one goes to the user's own
-// preferences, the app switches to them, and the next start is on that receiver.
+// kelvaro: the touch remote control. `--demo` runs it against the simulated receiver, started as a
+// process of its own, with preferences and credential entries of its own, so the user's receivers
+// are not touched until the user adds a receiver of their own there: that one goes to the user's
+// own preferences, the app switches to them, and the next start is on that receiver.
 #include "application.h"
 #include "appwindow.h"
 #include "channellogos.h"
 #include "connectionstatus.h"
+#include "demoreceiver.h"
 #include "kelvaroappdelegate.h"
 #include "log.h"
 #include "profilestore.h"
-#include "simulatedreceiver.h"
 #include "threads.h"
 #include "watching.h"
 
@@ -21,7 +21,7 @@
 
 #include <cstdio>
 #include <memory>
-#include <thread>
+#include <optional>
 
 KELVARO_IMPORT_QML_PLUGINS
 
@@ -39,10 +39,10 @@ int fail(const QString &message)
 // The simulated receiver listens on a new port each run, so the demo's active profile, its list
 // entry and the keypad endpoint are pointed at it again at every start. Profiles the user added to
 // the demo list stay.
-void pointDemoAt(ProfileStore &store, const sim::SimulatedReceiver &receiver)
+void pointDemoAt(ProfileStore &store, const DemoReceiver &receiver)
 {
     const QString host = receiver.hostAndPort();
-    const bool isEnigma2 = receiver.firmware() == sim::Firmware::Enigma2;
+    const bool isEnigma2 = receiver.isEnigma2();
     store.loadList();
     ConnectionStatus *status = ConnectionStatus::connectionStatus();
     QVariantList list;
@@ -69,7 +69,7 @@ int main(int argc, char *argv[])
         "Kelvaro, a remote control for Dreambox receivers (Enigma2 and Enigma1) over their web interface."));
     const QCommandLineOption demo(
         QStringLiteral("demo"),
-        QStringLiteral("Run against a simulated receiver inside the program, with preferences of its own "
+        QStringLiteral("Run against a simulated receiver (kelvaro-receiver, started with it), with preferences of its own "
                        "(\"Kelvaro-demo\"); a receiver you add as your own there goes to your own "
                        "preferences, and Kelvaro starts on it from then on."));
     const QCommandLineOption firmware(QStringLiteral("firmware"),
@@ -98,16 +98,17 @@ int main(int argc, char *argv[])
         return fail(QStringLiteral("--firmware goes with --demo; a receiver's firmware is set in its settings"));
 
     const bool isDemo = parser.isSet(demo);
-    sim::Options demoOptions;
-    if (parser.value(firmware) == QLatin1String("enigma1"))
-        demoOptions.firmware = sim::Firmware::Enigma1;
-    else if (parser.value(firmware) != QLatin1String("enigma2"))
+    if (parser.value(firmware) != QLatin1String("enigma1") && parser.value(firmware) != QLatin1String("enigma2"))
         return fail(QStringLiteral("--firmware is enigma2 or enigma1"));
-    // The demo receiver's data set is built on a thread of its own while the application object
-    // and the preferences are set up; the receiver waits for what is left of it.
-    std::jthread preparing;
-    if (isDemo)
-        preparing = std::jthread(&sim::SimulatedReceiver::prepareData);
+    // Started first, so that it builds its data set while this process sets itself up. Its end
+    // comes after everything that may still send it a request.
+    std::optional<DemoReceiver> receiver;
+    if (isDemo) {
+        QString error;
+        receiver.emplace();
+        if (!receiver->start(DemoReceiver::programBeside(), parser.value(firmware) == QLatin1String("enigma2"), &error))
+            return fail(QStringLiteral("the demo receiver cannot start (%1)").arg(error));
+    }
 
     // The screenshot and satfinder pages show in a web view on WebEngine, which shares its GL
     // contexts with the window. WebEngine itself loads when the first page is opened: set up at
@@ -130,22 +131,19 @@ int main(int argc, char *argv[])
     // The user's own preferences; in the demo they wait behind the demo's until it is left.
     ProfileStore own(QStringLiteral("Kelvaro"));
     std::unique_ptr<ProfileStore> demoStore;
-    std::unique_ptr<sim::SimulatedReceiver> receiver;
     if (isDemo) {
         demoStore = std::make_unique<ProfileStore>(QStringLiteral("Kelvaro-demo"));
-        receiver = std::make_unique<sim::SimulatedReceiver>(demoOptions);
-        if (!receiver->start())
-            return fail(QStringLiteral("the demo receiver cannot listen on 127.0.0.1"));
         ProfileStore::setShared(demoStore.get());
         ProfileStore::setOwnStore(&own);
         // The main screen reads the host at once; the rest goes through the credential store,
         // which may keep the first frame waiting for tens of milliseconds. The file is written
         // after the first frame too, when the demo's profiles are pointed at the new port.
         Application::instance()->awaitFirstFrame();
-        demoStore->writeActiveReceiver(receiver->hostAndPort(), DemoUser,
-                                       receiver->firmware() == sim::Firmware::Enigma2, ProfileStore::Write::Later);
+        demoStore->writeActiveReceiver(receiver->hostAndPort(), DemoUser, receiver->isEnigma2(),
+                                       ProfileStore::Write::Later);
         ProfileStore *demo = demoStore.get();
-        Application::instance()->afterFirstFrame(demo, [demo, &receiver] { pointDemoAt(*demo, *receiver); });
+        const DemoReceiver *demoReceiver = &*receiver;
+        Application::instance()->afterFirstFrame(demo, [demo, demoReceiver] { pointDemoAt(*demo, *demoReceiver); });
     } else {
         ProfileStore::setShared(&own);
     }

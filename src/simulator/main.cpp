@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -77,7 +78,12 @@ int main(int argc, char *argv[])
         QStringLiteral("session-mode"),
         QStringLiteral("Answer as current Dreambox images do: every /web/ request needs the sessionid from "
                        "/web/session (else 412), and commands that change state refuse GET with parameters (405)."));
-    parser.addOptions({port, firmware, user, password, log, delay, fault, drip, sessionMode});
+    const QCommandLineOption listenFd(
+        QStringLiteral("listen-fd"),
+        QStringLiteral("Serve on the listening socket inherited as descriptor N instead of a port of its own, "
+                       "and end with the program that started this one (how kelvaro --demo runs its receiver)."),
+        QStringLiteral("N"));
+    parser.addOptions({port, firmware, user, password, log, delay, fault, drip, sessionMode, listenFd});
     parser.process(app);
 
     sim::Options options;
@@ -103,6 +109,17 @@ int main(int argc, char *argv[])
     if (!ok || options.dripMs < 0)
         return fail(QStringLiteral("--drip-ms wants a number of milliseconds"));
     options.sessionMode = parser.isSet(sessionMode);
+    if (parser.isSet(listenFd)) {
+        options.listenFd = parser.value(listenFd).toInt(&ok);
+        if (!ok || options.listenFd < 0)
+            return fail(QStringLiteral("--listen-fd wants a descriptor number"));
+        // The demo's receiver must not outlive the app, even one that crashed: the signal comes
+        // when the parent ends; a parent gone before this line leaves us with another one.
+        const pid_t parent = ::getppid();
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent || parent == 1)
+            return fail(QStringLiteral("the program that started this one has ended"));
+    }
 
     sim::SimulatedReceiver receiver(options);
     for (const QString &item : parser.values(fault)) {

@@ -18,6 +18,10 @@ public:
     // thread.
     static const std::string &receivedTarget();
 
+    // Serves on a socket that is bound and listening already (handed over by the program that
+    // started this one); listen_after_bind() then accepts on it.
+    void adoptListeningSocket(socket_t fd) { svr_sock_ = fd; }
+
 private:
     bool process_and_close_socket(socket_t sock) override;
 };

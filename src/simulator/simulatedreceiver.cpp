@@ -1438,11 +1438,21 @@ bool SimulatedReceiver::start()
     server->Post(".*", [this](const httplib::Request &req, httplib::Response &res) { d->handle(req, res); });
 
     int port = -1;
-    const quint16 wanted = d->options.port ? d->options.port : d->boundPort.load();
-    if (wanted && server->bind_to_port("127.0.0.1", wanted))
-        port = wanted;
-    else if (!d->options.port)
-        port = server->bind_to_any_port("127.0.0.1");
+    if (d->options.listenFd >= 0) {
+        sockaddr_in address {};
+        socklen_t length = sizeof address;
+        if (::getsockname(d->options.listenFd, reinterpret_cast<sockaddr *>(&address), &length) != 0
+            || address.sin_family != AF_INET)
+            return false;
+        server->adoptListeningSocket(std::exchange(d->options.listenFd, -1)); // the server closes it
+        port = ntohs(address.sin_port);
+    } else {
+        const quint16 wanted = d->options.port ? d->options.port : d->boundPort.load();
+        if (wanted && server->bind_to_port("127.0.0.1", wanted))
+            port = wanted;
+        else if (!d->options.port)
+            port = server->bind_to_any_port("127.0.0.1");
+    }
     if (port <= 0)
         return false;
 

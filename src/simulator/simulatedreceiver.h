@@ -52,6 +52,9 @@ struct Options
     // a GET with parameters to a command that changes state answers 405. Off: /web/session is 404.
     bool sessionMode = false;
     QString logFile;        // one line per request target exactly as received
+    // A socket bound to 127.0.0.1 and listening, handed over by the program that started this
+    // one (the app's demo); `port` is then not used. -1: bind a socket of its own.
+    int listenFd = -1;
 };
 
 class SimulatedReceiver
