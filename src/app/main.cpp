@@ -162,7 +162,7 @@ int main(int argc, char *argv[])
                 std::printf("first frame %.1f\n", double(sinceStart.nsecsElapsed()) / 1e6);
                 std::fflush(stdout);
                 QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-            }, Qt::QueuedConnection);
+            }, Qt::DirectConnection); // as the frame is presented, not after the work queued behind it
         }
         rc = app.exec();
         // Key and channel threads may still wait on the receiver; they end before what they use.
