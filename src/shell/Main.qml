@@ -64,8 +64,9 @@ Window {
                     focus: selected
                     tab: modelData
                     animated: window.shell.animated
-                    live: shown || selected
-                    onLiveChanged: if (live) shown = true
+                    live: shown
+                    onSelectedChanged: if (selected) shown = true
+                    Component.onCompleted: if (selected) shown = true
                 }
             }
         }
