@@ -157,7 +157,8 @@ std::optional<Target> targetOf(const QString &text)
         return std::nullopt;
     const Target target = targetFor(*url);
     QMutexLocker lock(&seen->mutex);
-    // A bound for texts sent once (timers, searches, guides); the keys come back at once.
+    // A bound for texts sent once (timers, searches, guides); a key is parsed again when next
+    // pressed.
     if (seen->targets.size() >= 64)
         seen->targets.clear();
     seen->targets.insert(text, target);
@@ -218,25 +219,18 @@ struct Exchange
 // request parsed each header again.
 const QNetworkRequest &requestTemplate(bool alwaysNetwork)
 {
-    static const QNetworkRequest *const templates[2] = {
-        [] {
-            auto *made = new QNetworkRequest; // never destroyed: workers may still send during exit
-            // Receivers sit on the local network, where compression saves nothing; and Qt 6.4
-            // inflates a gzip answer so slowly that a 2 MB service list took 6.5 s instead of 80 ms.
-            made->setRawHeader("Accept-Encoding", "identity");
-            made->setRawHeader("User-Agent", UserAgent);
-            made->setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferNetwork);
-            return made;
-        }(),
-        [] {
-            auto *made = new QNetworkRequest;
-            made->setRawHeader("Accept-Encoding", "identity");
-            made->setRawHeader("User-Agent", UserAgent);
-            made->setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-            return made;
-        }(),
+    const auto make = [](QNetworkRequest::CacheLoadControl control) {
+        auto *request = new QNetworkRequest; // never destroyed: workers may still send during exit
+        // Receivers sit on the local network, where compression saves nothing; and Qt 6.4
+        // inflates a gzip answer so slowly that a 2 MB service list took 6.5 s instead of 80 ms.
+        request->setRawHeader("Accept-Encoding", "identity");
+        request->setRawHeader("User-Agent", UserAgent);
+        request->setAttribute(QNetworkRequest::CacheLoadControlAttribute, control);
+        return request;
     };
-    return *templates[alwaysNetwork ? 1 : 0];
+    static const QNetworkRequest *const fromNetwork = make(QNetworkRequest::AlwaysNetwork);
+    static const QNetworkRequest *const cacheAllowed = make(QNetworkRequest::PreferNetwork);
+    return alwaysNetwork ? *fromNetwork : *cacheAllowed;
 }
 
 // One request and its answer. `post` holds the form fields when it is sent as a POST.
@@ -391,7 +385,8 @@ std::optional<QString> probe(const QUrl &url, const QDeadlineTimer &deadline)
     session.setPath(QStringLiteral("/web/session"));
     session.setQuery(QString());
     session.setFragment(QString());
-    const Outcome outcome = exchange(targetFor(session), Exchange {deadline, Http::MaxBytesB, true, nullptr}, std::nullopt);
+    const Exchange x {deadline, Http::MaxBytesB, true, nullptr};
+    const Outcome outcome = exchange(targetFor(session), x, std::nullopt);
     std::optional<QString> id;
     if (outcome.whole && outcome.status == 200)
         id = parseSessionId(outcome.body);
