@@ -7,7 +7,6 @@
 #include "url.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -15,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -99,17 +99,16 @@ void BM_KeysOnWorkers(benchmark::State &state)
 }
 BENCHMARK(BM_KeysOnWorkers)->ArgName("keys")->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
 
-// Spins the GUI thread's events until the simulator has logged `count` requests.
-bool arrived(qsizetype count)
+// Microseconds from `sent` until the simulator logged its request number `count`, or -1. The
+// calling thread sleeps meanwhile, as the app's GUI thread does after a key press: a GUI thread
+// spinning on the log kept a core busy, and the worker woken for a key then came up later and
+// ran slower, which the bare GET (issued before the spinning) did not pay.
+double usUntilArrival(std::chrono::steady_clock::time_point sent, qsizetype count)
 {
-    QElapsedTimer guard;
-    guard.start();
-    while (receiver().requestLog().size() < count) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (guard.elapsed() > 10000)
-            return false;
-    }
-    return true;
+    if (!receiver().waitForRequests(int(count), 10000))
+        return -1;
+    const auto elapsed = receiver().arrivalTime(count - 1) - sent;
+    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) / 1e3;
 }
 
 double quantile(std::vector<double> values, double q)
@@ -122,8 +121,8 @@ double quantile(std::vector<double> values, double q)
 
 // A key press as the remote screens send it (a Background worker, form A) against a GET on one
 // long-lived QNetworkAccessManager on the GUI thread, each timed until the receiver has the
-// request. Interleaved, the order swapped every iteration; the figure is the median of the
-// per-iteration ratios, so one slow iteration does not decide it.
+// request (by the receiver's clock of arrival). Interleaved, the order swapped every iteration;
+// the figure is the median of the per-iteration ratios, so one slow iteration does not decide it.
 void BM_KeyPressAgainstBareGet(benchmark::State &state)
 {
     const QString key = Requests::remoteControl(Url::baseUrl({}, {}, receiver().hostAndPort()), true, "352");
@@ -132,23 +131,18 @@ void BM_KeyPressAgainstBareGet(benchmark::State &state)
     std::vector<double> keyUs, bareUs, ratios;
     auto pressKey = [&]() -> double {
         const qsizetype n = receiver().requestLog().size() + 1;
-        QElapsedTimer t;
-        t.start();
+        const auto sent = std::chrono::steady_clock::now();
         Background::start([key] { Http::sendA(key); });
-        if (!arrived(n))
-            return -1;
-        const double us = double(t.nsecsElapsed()) / 1e3;
+        const double us = usUntilArrival(sent, n);
         Background::waitForAll(); // the key's answer is in before the next request
         return us;
     };
     auto bareGet = [&]() -> double {
         const qsizetype n = receiver().requestLog().size() + 1;
-        QElapsedTimer t;
-        t.start();
+        const auto sent = std::chrono::steady_clock::now();
+        // Qt's network thread sends it; the GUI thread need not turn its events meanwhile.
         QNetworkReply *reply = manager.get(QNetworkRequest(bare));
-        if (!arrived(n))
-            return -1;
-        const double us = double(t.nsecsElapsed()) / 1e3;
+        const double us = usUntilArrival(sent, n);
         while (!reply->isFinished())
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         delete reply;

@@ -100,6 +100,8 @@ std::optional<QString> sessionIdFor(const QUrl &url)
 {
     Sessions &s = sessions();
     QMutexLocker lock(&s.mutex);
+    if (s.ids.isEmpty()) // no receiver in session mode: no origin to build for every key
+        return std::nullopt;
     const auto it = s.ids.constFind(originOf(url));
     if (it == s.ids.constEnd())
         return std::nullopt;
@@ -109,7 +111,58 @@ std::optional<QString> sessionIdFor(const QUrl &url)
 // An Enigma2 web-interface command, the requests that session mode covers.
 bool isWebCommand(const QUrl &url)
 {
-    return url.path().startsWith(QLatin1String("/web/")) && url.path() != QLatin1String("/web/session");
+    const QString path = url.path();
+    return path.startsWith(QLatin1String("/web/")) && path != QLatin1String("/web/session");
+}
+
+// What a request needs of its URL, worked out once.
+struct Target
+{
+    QUrl url;
+    QByteArray authorization; // the value of a preemptive Authorization header; empty without a user
+    bool webCommand = false;
+};
+
+Target targetFor(const QUrl &url)
+{
+    Target target {url, {}, isWebCommand(url)};
+    // Sent with the first request rather than after a 401, and in UTF-8: Qt's own answer to a 401
+    // sends the URL's credentials in Latin-1, which no receiver takes for "pä".
+    const QString user = url.userName(QUrl::FullyDecoded);
+    if (!user.isEmpty()) {
+        const QByteArray pair = user.toUtf8() + ':' + url.password(QUrl::FullyDecoded).toUtf8();
+        target.authorization = "Basic " + pair.toBase64();
+    }
+    return target;
+}
+
+// The target a URL text forms, or none. A key sends the same text each time it is pressed, so
+// texts already seen are kept with their targets: parsing and checking the text again was a
+// good part of a key's own time before it went out.
+std::optional<Target> targetOf(const QString &text)
+{
+    struct Seen
+    {
+        QMutex mutex;
+        QHash<QString, Target> targets;
+    };
+    static Seen *const seen = new Seen; // never destroyed: workers may still send during exit
+    {
+        QMutexLocker lock(&seen->mutex);
+        if (const auto it = seen->targets.constFind(text); it != seen->targets.constEnd())
+            return *it;
+    }
+    const std::optional<QUrl> url = Url::toUrl(text);
+    if (!url)
+        return std::nullopt;
+    const Target target = targetFor(*url);
+    QMutexLocker lock(&seen->mutex);
+    // A bound for texts sent once (timers, searches, guides); a key is parsed again when next
+    // pressed.
+    if (seen->targets.size() >= 64)
+        seen->targets.clear();
+    seen->targets.insert(text, target);
+    return target;
 }
 
 struct Outcome
@@ -162,9 +215,28 @@ struct Exchange
     const std::function<bool(const QByteArray &)> *onData = nullptr;
 };
 
-// One request and its answer. `post` holds the form fields when it is sent as a POST.
-Outcome exchange(const QUrl &url, const Exchange &x, const std::optional<QByteArray> &post)
+// The headers and the cache rule of every request, set once and copied: setting them on each
+// request parsed each header again.
+const QNetworkRequest &requestTemplate(bool alwaysNetwork)
 {
+    const auto make = [](QNetworkRequest::CacheLoadControl control) {
+        auto *request = new QNetworkRequest; // never destroyed: workers may still send during exit
+        // Receivers sit on the local network, where compression saves nothing; and Qt 6.4
+        // inflates a gzip answer so slowly that a 2 MB service list took 6.5 s instead of 80 ms.
+        request->setRawHeader("Accept-Encoding", "identity");
+        request->setRawHeader("User-Agent", UserAgent);
+        request->setAttribute(QNetworkRequest::CacheLoadControlAttribute, control);
+        return request;
+    };
+    static const QNetworkRequest *const fromNetwork = make(QNetworkRequest::AlwaysNetwork);
+    static const QNetworkRequest *const cacheAllowed = make(QNetworkRequest::PreferNetwork);
+    return alwaysNetwork ? *fromNetwork : *cacheAllowed;
+}
+
+// One request and its answer. `post` holds the form fields when it is sent as a POST.
+Outcome exchange(const Target &target, const Exchange &x, const std::optional<QByteArray> &post)
+{
+    const QUrl &url = target.url;
     Outcome outcome;
     Registry &reg = registry();
     if (reg.quitting.load()) {
@@ -174,29 +246,19 @@ Outcome exchange(const QUrl &url, const Exchange &x, const std::optional<QByteAr
     watchForQuit();
     outcome.sent = true;
 
-    QNetworkRequest request(url);
-    // Receivers sit on the local network, where compression saves nothing; and Qt 6.4 inflates a
-    // gzip answer so slowly that a 2 MB service list took 6.5 s instead of 80 ms.
-    request.setRawHeader("Accept-Encoding", "identity");
-    request.setRawHeader("User-Agent", UserAgent);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         x.alwaysNetwork ? QNetworkRequest::AlwaysNetwork : QNetworkRequest::PreferNetwork);
-    // Sent with the first request rather than after a 401, and in UTF-8: Qt's own answer to a 401
-    // sends the URL's credentials in Latin-1, which no receiver takes for "pä".
-    const QString user = url.userName(QUrl::FullyDecoded);
-    if (!user.isEmpty()) {
-        const QByteArray pair = user.toUtf8() + ':' + url.password(QUrl::FullyDecoded).toUtf8();
-        request.setRawHeader("Authorization", "Basic " + pair.toBase64());
-    }
+    QNetworkRequest request = requestTemplate(x.alwaysNetwork);
+    request.setUrl(url);
+    if (!target.authorization.isEmpty())
+        request.setRawHeader("Authorization", target.authorization);
 
     QEventLoop loop;
     QNetworkAccessManager *manager = threadManager();
     QNetworkReply *reply;
     if (post) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-        QUrl target = url;
-        target.setQuery(QString());
-        request.setUrl(target);
+        QUrl withoutQuery = url;
+        withoutQuery.setQuery(QString());
+        request.setUrl(withoutQuery);
         reply = manager->post(request, *post);
     } else {
         reply = manager->get(request);
@@ -323,7 +385,8 @@ std::optional<QString> probe(const QUrl &url, const QDeadlineTimer &deadline)
     session.setPath(QStringLiteral("/web/session"));
     session.setQuery(QString());
     session.setFragment(QString());
-    const Outcome outcome = exchange(session, Exchange {deadline, Http::MaxBytesB, true, nullptr}, std::nullopt);
+    const Exchange x {deadline, Http::MaxBytesB, true, nullptr};
+    const Outcome outcome = exchange(targetFor(session), x, std::nullopt);
     std::optional<QString> id;
     if (outcome.whole && outcome.status == 200)
         id = parseSessionId(outcome.body);
@@ -348,23 +411,24 @@ Outcome perform(const QString &text, int timeoutMs, qsizetype maxBytes, bool alw
                 const std::function<bool(const QByteArray &)> &onData = {})
 {
     const QDeadlineTimer deadline(timeoutMs, Qt::PreciseTimer);
-    const std::optional<QUrl> url = Url::toUrl(text);
-    if (!url) {
+    const std::optional<Target> target = targetOf(text);
+    if (!target) {
         Outcome outcome;
         outcome.errorText = QStringLiteral("not a URL");
         return outcome;
     }
     const Exchange x {deadline, maxBytes, alwaysNetwork, onData ? &onData : nullptr};
-    if (!isWebCommand(*url))
-        return exchange(*url, x, std::nullopt);
+    if (!target->webCommand)
+        return exchange(*target, x, std::nullopt);
 
-    const std::optional<QString> id = sessionIdFor(*url);
-    Outcome outcome = exchange(*url, x, id ? std::optional(formFields(*url, *id)) : std::nullopt);
+    const QUrl &url = target->url;
+    const std::optional<QString> id = sessionIdFor(url);
+    Outcome outcome = exchange(*target, x, id ? std::optional(formFields(url, *id)) : std::nullopt);
     // 412: the id expired, or the receiver went into session mode since the probe. One new id,
     // one more try, within the same deadline.
     if (outcome.whole && outcome.status == 412 && !deadline.hasExpired()) {
-        if (const std::optional<QString> renewed = probe(*url, deadline); renewed && !deadline.hasExpired())
-            outcome = exchange(*url, x, formFields(*url, *renewed));
+        if (const std::optional<QString> renewed = probe(url, deadline); renewed && !deadline.hasExpired())
+            outcome = exchange(*target, x, formFields(url, *renewed));
     }
     return outcome;
 }

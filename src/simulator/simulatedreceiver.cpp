@@ -25,6 +25,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
+#include <vector>
 
 namespace sim {
 
@@ -391,6 +392,7 @@ struct SimulatedReceiver::Private
     mutable std::mutex logMutex;
     mutable std::condition_variable logChanged;
     QStringList log;
+    std::vector<std::chrono::steady_clock::time_point> arrivals; // one per log entry
     QFile logFile;
     bool logOpened = false;
 
@@ -463,8 +465,10 @@ void SimulatedReceiver::Private::resetState()
 
 void SimulatedReceiver::Private::appendLog(const QString &target)
 {
+    const auto arrived = std::chrono::steady_clock::now();
     std::lock_guard lock(logMutex);
     log << target;
+    arrivals.push_back(arrived);
     if (logFile.isOpen()) {
         logFile.write(target.toUtf8() + '\n');
         logFile.flush();
@@ -1592,6 +1596,13 @@ void SimulatedReceiver::clearRequestLog()
 {
     std::lock_guard lock(d->logMutex);
     d->log.clear();
+    d->arrivals.clear();
+}
+
+std::chrono::steady_clock::time_point SimulatedReceiver::arrivalTime(qsizetype index) const
+{
+    std::lock_guard lock(d->logMutex);
+    return d->arrivals.at(size_t(index));
 }
 
 bool SimulatedReceiver::waitForRequests(int count, int timeoutMs) const

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -106,6 +107,9 @@ public:
     void clearRequestLog();
     // Blocks until the log holds at least `count` entries or the time is up; true when it does.
     bool waitForRequests(int count, int timeoutMs) const;
+    // When the log's entry `index` arrived, on the steady clock: a request can be timed to its
+    // arrival by a thread that waits meanwhile instead of watching the log.
+    std::chrono::steady_clock::time_point arrivalTime(qsizetype index) const;
 
     // State, for tests and the demo.
     QString currentServiceReference() const;

@@ -3,34 +3,41 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QMutex>
-#include <QRunnable>
 #include <QThread>
-#include <QThreadPool>
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
+// One thread of the background set, woken through a condition of its own: a start picks the
+// worker under the lock and wakes it after letting go, so the woken thread finds the lock free
+// and runs the work at once.
+class Worker : public QThread
+{
+public:
+    std::function<void()> task; // handed over under the set's lock; empty while idle
+    std::condition_variable handedOver;
+
+protected:
+    void run() override;
+};
+
 struct Workers
 {
-    QThreadPool pool;
-    QMutex startMutex; // one start at a time, so a thread added for a start goes to that start
+    std::mutex mutex;
+    // The last one to finish is the first one reused: its connection to the receiver is the one
+    // most recently used, the least likely to have been closed meanwhile.
+    std::vector<Worker *> idle;
     std::atomic<int> running{0};
 };
 
 Workers &workers()
 {
-    static Workers *const w = [] {
-        auto *made = new Workers; // never destroyed: work may still end during exit
-        // An idle worker keeps its thread, and with it its network manager and the open
-        // connection to the receiver: the pool's 30 s expiry made the first key after a pause pay
-        // for a new thread, manager and TCP connection.
-        made->pool.setExpiryTimeout(-1);
-        return made;
-    }();
+    static Workers *const w = new Workers; // never destroyed: work may still end during exit
     return *w;
 }
 
@@ -45,24 +52,50 @@ void wakeMain()
     }
 }
 
+void Worker::run()
+{
+    Workers &w = workers();
+    std::unique_lock lock(w.mutex);
+    for (;;) {
+        handedOver.wait(lock, [this] { return bool(task); });
+        std::function<void()> fn = std::exchange(task, nullptr);
+        lock.unlock();
+        fn();
+        fn = nullptr; // what the work holds is let go before it counts as finished
+        // Idle again before the work counts as finished, so whoever waited for it reuses this
+        // thread, its network manager and its connection, instead of starting another.
+        lock.lock();
+        w.idle.push_back(this);
+        lock.unlock();
+        w.running.fetch_sub(1);
+        wakeMain();
+        lock.lock();
+    }
+}
+
 } // namespace
 
 void Background::start(std::function<void()> fn)
 {
     Workers &w = workers();
     w.running.fetch_add(1);
-    QRunnable *task = QRunnable::create([fn = std::move(fn)] {
-        fn();
-        workers().running.fetch_sub(1);
-        wakeMain();
-    });
-    QMutexLocker lock(&w.startMutex);
-    // A worker stays busy until its request answers or times out; rather than queue behind it,
-    // the pool takes one more thread, which then idles for reuse like the others.
-    if (!w.pool.tryStart(task)) {
-        w.pool.setMaxThreadCount(w.pool.maxThreadCount() + 1);
-        w.pool.start(task);
+    std::unique_lock lock(w.mutex);
+    if (!w.idle.empty()) {
+        Worker *worker = w.idle.back();
+        w.idle.pop_back();
+        worker->task = std::move(fn);
+        lock.unlock();
+        worker->handedOver.notify_one();
+        return;
     }
+    lock.unlock();
+    // Every worker is busy until its request answers or times out; rather than queue behind one,
+    // the set takes one more thread, which then idles for reuse like the others. An idle worker
+    // keeps its thread for good, and with it its network manager and its open connection.
+    auto *worker = new Worker; // never destroyed: work may still end during exit
+    worker->setObjectName(QStringLiteral("Background worker"));
+    worker->task = std::move(fn);
+    worker->start();
 }
 
 int Background::running()

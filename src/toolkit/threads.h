@@ -2,8 +2,8 @@
 
 #include <functional>
 
-// Work off the GUI thread, on a QThreadPool of its own whose idle workers are reused. Each start
-// runs fn at once on a worker of its own: when every worker is busy the pool grows instead of
+// Work off the GUI thread, on worker threads of its own whose idle ones are reused. Each start
+// runs fn at once on a worker of its own: when every worker is busy the set grows instead of
 // queueing, so a request hung on an unreachable receiver never holds up the next key. The work is
 // counted so that the app, before the objects it uses go away, and tests, before they look at
 // results, can wait for all of it.

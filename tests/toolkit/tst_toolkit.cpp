@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -714,6 +715,26 @@ private slots:
         KelvaroTest::waitForIdle();
         QCOMPARE(done.load(), 2);
         QCOMPARE(Background::running(), 0);
+    }
+
+    void finishedWorkIsGoneAndItsWorkerReused()
+    {
+        // Once the wait is over, what the work held is let go, and the next start goes to the
+        // worker that just finished (its thread, network manager and connection) rather than to
+        // an older one or a new thread.
+        QThread *previous = nullptr;
+        for (int i = 0; i < 20; ++i) {
+            auto held = std::make_shared<int>(i);
+            const std::weak_ptr<int> watch = held;
+            QThread *ran = nullptr;
+            Background::start([&ran, held = std::move(held)] { ran = QThread::currentThread(); });
+            Background::waitForAll();
+            QVERIFY(watch.expired());
+            QVERIFY(ran);
+            if (previous)
+                QCOMPARE(ran, previous);
+            previous = ran;
+        }
     }
 
     void busyWorkersNeverHoldUpNewWork_data()
