@@ -86,7 +86,8 @@ private:
     bool m_rootClosed = false;
     int m_depth = 0;
     qint64 m_fed = 0;     // characters (UTF-16 units) handed to the reader so far
-    QByteArray m_piece;   // the last of them, in UTF-8; decoded only if the root ends in it
+    QByteArray m_piece;   // the last of them, in UTF-8; its rest decoded only if the root ends in it
+    qint64 m_pieceUnits = 0; // its length in characters
     QList<QString> m_names;
     QString m_afterRoot;  // what came after the root element
 
