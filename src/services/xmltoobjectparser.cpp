@@ -181,16 +181,19 @@ void XMLToObjectParser::readTokens()
     }
 }
 
-QString XMLToObjectParser::nameOf(QStringView name)
+const QString &XMLToObjectParser::nameOf(QStringView name)
 {
     for (const QString &known : std::as_const(m_names)) {
         if (known == name)
             return known;
     }
     // A document of ever new names is not searched ever longer.
-    if (m_names.size() < 16)
+    if (m_names.size() < 16) {
         m_names.append(name.toString());
-    return name.toString();
+        return m_names.constLast();
+    }
+    m_unlistedName = name.toString();
+    return m_unlistedName;
 }
 
 void XMLToObjectParser::didStartElement(const QString &elementName, const QString &, const QString &,
@@ -215,7 +218,7 @@ void XMLToObjectParser::didEndElement(const QString &elementName, const QString 
     }
     if (m_currentNodeName && elementName == *m_currentNodeName) {
         if (m_item)
-            m_item->setValueForKey(elementName, m_currentNodeContent);
+            m_item->setValueForKey(elementName, std::move(m_currentNodeContent));
         m_currentNodeName.reset();
         m_currentNodeContent.reset();
     }

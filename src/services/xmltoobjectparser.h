@@ -9,6 +9,7 @@
 #include <QXmlStreamReader>
 #include <memory>
 #include <optional>
+#include <typeinfo>
 
 // Turns an XML list into records: every element named like the item type becomes a record of
 // that type, and each leaf element inside it sets the record's field of the same name to its
@@ -46,7 +47,10 @@ public:
         QList<std::shared_ptr<T>> out;
         out.reserve(m_items.size());
         for (const std::shared_ptr<Record> &record : m_items) {
-            if (auto typed = std::dynamic_pointer_cast<T>(record))
+            // Nearly always exactly T: then the type test is one comparison.
+            if (record && typeid(*record) == typeid(T))
+                out.append(std::static_pointer_cast<T>(record));
+            else if (auto typed = std::dynamic_pointer_cast<T>(record))
                 out.append(std::move(typed));
         }
         return out;
@@ -72,7 +76,8 @@ private:
     void feed(const QByteArray &utf8);
     void readTokens();
     // The element name as a shared QString: a list repeats a handful of names thousands of times.
-    QString nameOf(QStringView name);
+    // Valid until the next call.
+    const QString &nameOf(QStringView name);
 
     QString m_className;
     Items m_items;
@@ -89,6 +94,7 @@ private:
     QByteArray m_piece;   // the last of them, in UTF-8; its rest decoded only if the root ends in it
     qint64 m_pieceUnits = 0; // its length in characters
     QList<QString> m_names;
+    QString m_unlistedName; // a name past the first sixteen
     QString m_afterRoot;  // what came after the root element
 
 };
