@@ -34,6 +34,7 @@ void XMLToObjectParser::beginParse(const QString &className)
     m_item.reset();
     m_currentNodeName.reset();
     m_currentNodeContent.reset();
+    m_texts = TextBlocks();
     m_broken = false;
     m_rootClosed = false;
     m_depth = 0;
@@ -81,6 +82,7 @@ void XMLToObjectParser::endParse(bool complete, const QString &fetchError, QStri
     m_item.reset();
     m_currentNodeName.reset();
     m_currentNodeContent.reset();
+    m_texts = TextBlocks();
 }
 
 namespace {
@@ -168,7 +170,7 @@ void XMLToObjectParser::readTokens()
             // Blanks between elements are character data too; where they land is the events' rule.
             // Text outside a field is dropped there, so it is not copied out either.
             if (m_currentNodeContent)
-                foundCharacters(reader.text().toString());
+                foundText(reader.text());
             break;
         default:
             break;
@@ -222,6 +224,14 @@ void XMLToObjectParser::didEndElement(const QString &elementName, const QString 
         m_currentNodeName.reset();
         m_currentNodeContent.reset();
     }
+}
+
+void XMLToObjectParser::foundText(QStringView text)
+{
+    if (m_currentNodeContent->isEmpty())
+        *m_currentNodeContent = m_texts.add(text);
+    else
+        m_currentNodeContent->append(text);
 }
 
 void XMLToObjectParser::foundCharacters(const QString &string)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record.h"
+#include "textblocks.h"
 #include "xmlinput.h"
 
 #include <QByteArray>
@@ -75,6 +76,8 @@ public:
 private:
     void feed(const QByteArray &utf8);
     void readTokens();
+    // foundCharacters for the reader's own text: a field's first text goes into m_texts.
+    void foundText(QStringView text);
     // The element name as a shared QString: a list repeats a handful of names thousands of times.
     // Valid until the next call.
     const QString &nameOf(QStringView name);
@@ -84,6 +87,7 @@ private:
     std::shared_ptr<Record> m_item;
     std::optional<QString> m_currentNodeName;
     std::optional<QString> m_currentNodeContent;
+    TextBlocks m_texts; // the field texts of this parse
 
     std::unique_ptr<QXmlStreamReader> m_reader;
     XmlInput m_input;
