@@ -15,6 +15,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -729,7 +730,8 @@ bool changesState(const QString &path)
     return path.startsWith(QLatin1String("/web/timer"));
 }
 
-// A guide computed on first use, so a paged answer's first records leave before the rest exist.
+// A long guide computed as its pages are asked for, so a paged answer's first records leave before
+// the rest exist: a reader that stops at its record limit never waits for 10,000 entries.
 class LazyGuide
 {
 public:
@@ -737,28 +739,33 @@ public:
         : m_data(data), m_meta(meta), m_now(now), m_count(count)
     {
     }
-    const std::vector<data::GuideEntry> &entries()
-    {
-        if (!m_entries)
-            m_entries = m_data.guide(*m_meta, m_now, m_count);
-        return *m_entries;
-    }
     QList<SimulatedReceiver::Event> events(int from, int to)
     {
+        grow(to);
         QList<SimulatedReceiver::Event> out;
-        const std::vector<data::GuideEntry> &all = entries();
-        for (int i = from; i < to && i < int(all.size()); ++i)
-            out << m_data.event(all[size_t(i)]);
+        for (int i = from; i < to && i < int(m_entries.size()); ++i)
+            out << m_data.event(m_entries[size_t(i)]);
         return out;
     }
-    int count() { return int(entries().size()); }
 
 private:
+    // At least the first `to` entries. The guide is computed from its start each time, so it grows
+    // in doubling steps: all of it then costs at most about twice what it costs at once.
+    void grow(int to)
+    {
+        if (m_complete || to <= int(m_entries.size()))
+            return;
+        const int want = std::min(m_count, std::max({to, 2 * int(m_entries.size()), 256}));
+        m_entries = m_data.guide(*m_meta, m_now, want);
+        m_complete = want == m_count || int(m_entries.size()) < want;
+    }
+
     const data::DataSet &m_data;
     const data::ChannelMeta *m_meta;
     qint64 m_now;
     int m_count;
-    std::optional<std::vector<data::GuideEntry>> m_entries;
+    std::vector<data::GuideEntry> m_entries;
+    bool m_complete = false;
 };
 
 // One channel's oversized guide as Enigma2 event rows.
