@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <cstring>
+
 namespace {
 
 constexpr qsizetype MaxDeclarationBytes = 1024;
@@ -20,6 +22,20 @@ QString declaredUtf8(QString text)
 }
 
 } // namespace
+
+qsizetype XmlInput::asciiRunEnd(const char *data, qsizetype from, qsizetype size)
+{
+    qsizetype i = from;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, sizeof word);
+        if (word & 0x8080808080808080ULL)
+            break;
+    }
+    while (i < size && uchar(data[i]) < 0x80)
+        ++i;
+    return i;
+}
 
 QByteArray XmlInput::take(const QByteArray &piece)
 {
@@ -131,6 +147,11 @@ QByteArray XmlInput::repair(const QByteArray &data)
     // The sequence being read began in an earlier piece while m_pending holds its bytes.
     qsizetype sequenceStart = -1; // in data; -1: it began before data (or none is open)
     for (qsizetype i = 0; i < data.size(); ++i) {
+        if (m_need == 0) {
+            i = asciiRunEnd(data.constData(), i, data.size());
+            if (i == data.size())
+                break;
+        }
         const uchar b = uchar(data.at(i));
         if (m_need > 0) {
             if (b >= m_lo && b <= m_hi) {

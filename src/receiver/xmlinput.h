@@ -18,6 +18,10 @@
 class XmlInput
 {
 public:
+    // Where the run of ASCII bytes that starts at `from` ends (`size` when it reaches the end).
+    // Nearly all of a channel list is ASCII: it is passed over eight bytes at a time.
+    static qsizetype asciiRunEnd(const char *data, qsizetype from, qsizetype size);
+
     // What can be handed on now; the start waits until the encoding is known.
     QByteArray take(const QByteArray &piece);
     // The input ended: everything still held (an unfinished sequence becomes U+FFFD).

@@ -1,11 +1,11 @@
 #include "e2service.h"
 
-bool e2service::setValueForKey(const QString &key, const std::optional<QString> &value)
+bool e2service::setValueForKey(const QString &key, std::optional<QString> value)
 {
     if (key == QLatin1String("e2servicereference"))
-        m_e2servicereference = value;
+        m_e2servicereference = std::move(value);
     else if (key == QLatin1String("e2servicename"))
-        m_e2servicename = value;
+        m_e2servicename = std::move(value);
     else
         return false;
     return true;

@@ -14,7 +14,7 @@ public:
     std::optional<QString> e2servicename() const { return m_e2servicename; }
     void setE2servicename(const std::optional<QString> &value) { m_e2servicename = value; }
 
-    bool setValueForKey(const QString &key, const std::optional<QString> &value) override;
+    bool setValueForKey(const QString &key, std::optional<QString> value) override;
     std::optional<QString> valueForKey(const QString &key) const override;
 
 private:

@@ -12,7 +12,7 @@ public:
 
     // Sets the field called `key`. A name that is no field of the record changes nothing and
     // gives false, so an unexpected child element in an answer is simply skipped.
-    virtual bool setValueForKey(const QString &key, const std::optional<QString> &value) = 0;
+    virtual bool setValueForKey(const QString &key, std::optional<QString> value) = 0;
     // The field called `key`; none for a field never set and for a name that is no field.
     virtual std::optional<QString> valueForKey(const QString &key) const = 0;
 

@@ -1,15 +1,15 @@
 #include "service.h"
 
-bool service::setValueForKey(const QString &key, const std::optional<QString> &value)
+bool service::setValueForKey(const QString &key, std::optional<QString> value)
 {
     if (key == QLatin1String("reference"))
-        m_reference = value;
+        m_reference = std::move(value);
     else if (key == QLatin1String("name"))
-        m_name = value;
+        m_name = std::move(value);
     else if (key == QLatin1String("orbital_position"))
-        m_orbital_position = value;
+        m_orbital_position = std::move(value);
     else if (key == QLatin1String("provider"))
-        m_provider = value;
+        m_provider = std::move(value);
     else
         return false;
     return true;

@@ -19,7 +19,7 @@ public:
     std::optional<QString> provider() const { return m_provider; }
     void setProvider(const std::optional<QString> &value) { m_provider = value; }
 
-    bool setValueForKey(const QString &key, const std::optional<QString> &value) override;
+    bool setValueForKey(const QString &key, std::optional<QString> value) override;
     std::optional<QString> valueForKey(const QString &key) const override;
 
 private:

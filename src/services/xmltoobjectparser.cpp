@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 XMLToObjectParser &XMLToObjectParser::parseXMLAtURL(const QString &url, const QString &className,
                                                     QString *parseError)
 {
@@ -32,10 +34,12 @@ void XMLToObjectParser::beginParse(const QString &className)
     m_item.reset();
     m_currentNodeName.reset();
     m_currentNodeContent.reset();
+    m_texts = TextBlocks();
     m_broken = false;
     m_rootClosed = false;
     m_depth = 0;
     m_fed = 0;
+    m_pieceUnits = 0;
     m_piece.clear();
     m_names.clear();
     m_afterRoot.clear();
@@ -78,6 +82,7 @@ void XMLToObjectParser::endParse(bool complete, const QString &fetchError, QStri
     m_item.reset();
     m_currentNodeName.reset();
     m_currentNodeContent.reset();
+    m_texts = TextBlocks();
 }
 
 namespace {
@@ -86,13 +91,41 @@ namespace {
 // its character offset in.
 qint64 utf16Length(const QByteArray &utf8)
 {
+    const char *data = utf8.constData();
+    const qsizetype size = utf8.size();
     qint64 units = 0;
-    for (const char c : utf8) {
-        const auto b = static_cast<unsigned char>(c);
+    for (qsizetype i = 0; i < size; ++i) {
+        const qsizetype runEnd = XmlInput::asciiRunEnd(data, i, size);
+        units += runEnd - i;
+        if (runEnd == size)
+            break;
+        i = runEnd;
+        const auto b = static_cast<unsigned char>(data[i]);
         if ((b & 0xC0) != 0x80)
             units += b >= 0xF0 ? 2 : 1;
     }
     return units;
+}
+
+// Where in valid UTF-8 the character (UTF-16 unit) numbered `unit` begins.
+qsizetype byteOfUnit(const QByteArray &utf8, qint64 unit)
+{
+    const char *data = utf8.constData();
+    const qsizetype size = utf8.size();
+    qsizetype i = 0;
+    while (i < size && unit > 0) {
+        const qsizetype runEnd = std::min(XmlInput::asciiRunEnd(data, i, size), i + qsizetype(unit));
+        unit -= runEnd - i;
+        i = runEnd;
+        if (i == size || unit == 0)
+            break;
+        const auto b = static_cast<unsigned char>(data[i]);
+        unit -= b >= 0xF0 ? 2 : 1;
+        ++i;
+        while (i < size && (static_cast<unsigned char>(data[i]) & 0xC0) == 0x80)
+            ++i;
+    }
+    return i;
 }
 
 } // namespace
@@ -106,7 +139,8 @@ void XMLToObjectParser::feed(const QByteArray &utf8)
         return;
     }
     m_piece = utf8;
-    m_fed += utf16Length(utf8);
+    m_pieceUnits = utf16Length(utf8);
+    m_fed += m_pieceUnits;
     m_reader->addData(utf8);
     readTokens();
 }
@@ -125,9 +159,10 @@ void XMLToObjectParser::readTokens()
             didEndElement(nameOf(reader.qualifiedName()));
             if (--m_depth == 0) {
                 m_rootClosed = true;
-                const QString piece = QString::fromUtf8(m_piece);
-                const qint64 pieceStart = m_fed - piece.size();
-                m_afterRoot = piece.mid(qsizetype(std::max<qint64>(0, reader.characterOffset() - pieceStart)));
+                // Only the rest of the last piece is decoded: in a list read whole that is all of it.
+                const qint64 pieceStart = m_fed - m_pieceUnits;
+                const qint64 unit = std::max<qint64>(0, reader.characterOffset() - pieceStart);
+                m_afterRoot = QString::fromUtf8(m_piece.mid(byteOfUnit(m_piece, unit)));
                 return;
             }
             break;
@@ -135,7 +170,7 @@ void XMLToObjectParser::readTokens()
             // Blanks between elements are character data too; where they land is the events' rule.
             // Text outside a field is dropped there, so it is not copied out either.
             if (m_currentNodeContent)
-                foundCharacters(reader.text().toString());
+                foundText(reader.text());
             break;
         default:
             break;
@@ -148,16 +183,19 @@ void XMLToObjectParser::readTokens()
     }
 }
 
-QString XMLToObjectParser::nameOf(QStringView name)
+const QString &XMLToObjectParser::nameOf(QStringView name)
 {
     for (const QString &known : std::as_const(m_names)) {
         if (known == name)
             return known;
     }
     // A document of ever new names is not searched ever longer.
-    if (m_names.size() < 16)
+    if (m_names.size() < 16) {
         m_names.append(name.toString());
-    return name.toString();
+        return m_names.constLast();
+    }
+    m_unlistedName = name.toString();
+    return m_unlistedName;
 }
 
 void XMLToObjectParser::didStartElement(const QString &elementName, const QString &, const QString &,
@@ -182,10 +220,18 @@ void XMLToObjectParser::didEndElement(const QString &elementName, const QString 
     }
     if (m_currentNodeName && elementName == *m_currentNodeName) {
         if (m_item)
-            m_item->setValueForKey(elementName, m_currentNodeContent);
+            m_item->setValueForKey(elementName, std::move(m_currentNodeContent));
         m_currentNodeName.reset();
         m_currentNodeContent.reset();
     }
+}
+
+void XMLToObjectParser::foundText(QStringView text)
+{
+    if (m_currentNodeContent->isEmpty())
+        *m_currentNodeContent = m_texts.add(text);
+    else
+        m_currentNodeContent->append(text);
 }
 
 void XMLToObjectParser::foundCharacters(const QString &string)

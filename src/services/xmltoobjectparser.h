@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record.h"
+#include "textblocks.h"
 #include "xmlinput.h"
 
 #include <QByteArray>
@@ -9,6 +10,7 @@
 #include <QXmlStreamReader>
 #include <memory>
 #include <optional>
+#include <typeinfo>
 
 // Turns an XML list into records: every element named like the item type becomes a record of
 // that type, and each leaf element inside it sets the record's field of the same name to its
@@ -46,7 +48,10 @@ public:
         QList<std::shared_ptr<T>> out;
         out.reserve(m_items.size());
         for (const std::shared_ptr<Record> &record : m_items) {
-            if (auto typed = std::dynamic_pointer_cast<T>(record))
+            // Nearly always exactly T: then the type test is one comparison.
+            if (record && typeid(*record) == typeid(T))
+                out.append(std::static_pointer_cast<T>(record));
+            else if (auto typed = std::dynamic_pointer_cast<T>(record))
                 out.append(std::move(typed));
         }
         return out;
@@ -71,14 +76,18 @@ public:
 private:
     void feed(const QByteArray &utf8);
     void readTokens();
+    // foundCharacters for the reader's own text: a field's first text goes into m_texts.
+    void foundText(QStringView text);
     // The element name as a shared QString: a list repeats a handful of names thousands of times.
-    QString nameOf(QStringView name);
+    // Valid until the next call.
+    const QString &nameOf(QStringView name);
 
     QString m_className;
     Items m_items;
     std::shared_ptr<Record> m_item;
     std::optional<QString> m_currentNodeName;
     std::optional<QString> m_currentNodeContent;
+    TextBlocks m_texts; // the field texts of this parse
 
     std::unique_ptr<QXmlStreamReader> m_reader;
     XmlInput m_input;
@@ -86,8 +95,10 @@ private:
     bool m_rootClosed = false;
     int m_depth = 0;
     qint64 m_fed = 0;     // characters (UTF-16 units) handed to the reader so far
-    QByteArray m_piece;   // the last of them, in UTF-8; decoded only if the root ends in it
+    QByteArray m_piece;   // the last of them, in UTF-8; its rest decoded only if the root ends in it
+    qint64 m_pieceUnits = 0; // its length in characters
     QList<QString> m_names;
+    QString m_unlistedName; // a name past the first sixteen
     QString m_afterRoot;  // what came after the root element
 
 };

@@ -15,6 +15,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -31,7 +32,6 @@ namespace sim {
 
 namespace {
 
-constexpr int OversizedCount = 10000;
 const char Realm[] = "Basic realm=\"dreambox\"";
 const char XmlType[] = "text/xml";
 const char Enigma1XmlType[] = "text/xml; charset=utf-8";
@@ -417,9 +417,10 @@ struct SimulatedReceiver::Private
     // Session mode's answer to a /web/ request that it refuses or answers itself.
     std::optional<Answer> sessionGate(const httplib::Request &req, const QString &path);
     void send(httplib::Response &res, Answer a, std::optional<FaultKind> fault, int dripMs);
-    Answer answer(const httplib::Request &req, const QString &path, Firmware firmware, bool oversized);
-    Answer enigma2(const httplib::Request &req, const QString &path, bool oversized);
-    Answer enigma1(const httplib::Request &req, const QString &path, bool oversized);
+    // `oversized`: the record count of an oversized list answer; 0 for the data set's own lists.
+    Answer answer(const httplib::Request &req, const QString &path, Firmware firmware, int oversized);
+    Answer enigma2(const httplib::Request &req, const QString &path, int oversized);
+    Answer enigma1(const httplib::Request &req, const QString &path, int oversized);
     Answer screenshot(); // the "TV picture" of the current channel
     std::optional<Answer> logos(const httplib::Request &req, const QString &path);
     std::optional<Answer> common(const httplib::Request &req, const QString &path, Firmware firmware);
@@ -496,7 +497,7 @@ void SimulatedReceiver::Private::handle(const httplib::Request &req, httplib::Re
     appendLog(target);
 
     Firmware firmware;
-    int delay, dripMs;
+    int delay, dripMs, oversizedCount;
     QString user, password;
     std::optional<FaultKind> fault;
     {
@@ -504,6 +505,7 @@ void SimulatedReceiver::Private::handle(const httplib::Request &req, httplib::Re
         firmware = options.firmware;
         delay = options.delayMs;
         dripMs = options.dripMs;
+        oversizedCount = options.oversizedCount;
         user = options.user;
         password = options.password;
         qsizetype longest = -1;
@@ -539,7 +541,7 @@ void SimulatedReceiver::Private::handle(const httplib::Request &req, httplib::Re
     }
 
     Answer a = fault == FaultKind::Http500 ? html(pages::serverError(), 500)
-                                           : answer(req, path, firmware, fault == FaultKind::Oversized);
+                                           : answer(req, path, firmware, fault == FaultKind::Oversized ? oversizedCount : 0);
     if (fault == FaultKind::Truncated)
         a.body = truncated(a.body);
     else if (fault == FaultKind::Malformed)
@@ -611,7 +613,7 @@ void SimulatedReceiver::Private::send(httplib::Response &res, Answer a, std::opt
 }
 
 Answer SimulatedReceiver::Private::answer(const httplib::Request &req, const QString &path, Firmware firmware,
-                                          bool oversized)
+                                          int oversized)
 {
     if (std::optional<Answer> a = common(req, path, firmware))
         return *a;
@@ -681,7 +683,7 @@ QString rawQuery(const httplib::Request &req)
 }
 
 // Rows [from, to) of the oversized lists.
-QList<pages::ServiceRow> extraServices(bool bouquets, int from = 0, int to = OversizedCount)
+QList<pages::ServiceRow> extraServices(bool bouquets, int from, int to)
 {
     QList<pages::ServiceRow> rows;
     rows.reserve(to - from);
@@ -697,7 +699,7 @@ QList<pages::ServiceRow> extraServices(bool bouquets, int from = 0, int to = Ove
     return rows;
 }
 
-QList<SimulatedReceiver::Movie> extraMovies(qint64 now, int from = 0, int to = OversizedCount)
+QList<SimulatedReceiver::Movie> extraMovies(qint64 now, int from, int to)
 {
     QList<SimulatedReceiver::Movie> list;
     list.reserve(to - from);
@@ -732,40 +734,51 @@ bool changesState(const QString &path)
     return path.startsWith(QLatin1String("/web/timer"));
 }
 
-// A guide computed on first use, so a paged answer's first records leave before the rest exist.
+// A long guide computed as its pages are asked for, so a paged answer's first records leave before
+// the rest exist: a reader that stops at its record limit never waits for 10,000 entries.
 class LazyGuide
 {
 public:
-    LazyGuide(const data::DataSet &data, const data::ChannelMeta *meta, qint64 now) : m_data(data), m_meta(meta), m_now(now) {}
-    const std::vector<data::GuideEntry> &entries()
+    LazyGuide(const data::DataSet &data, const data::ChannelMeta *meta, qint64 now, int count)
+        : m_data(data), m_meta(meta), m_now(now), m_count(count)
     {
-        if (!m_entries)
-            m_entries = m_data.guide(*m_meta, m_now, OversizedCount);
-        return *m_entries;
     }
     QList<SimulatedReceiver::Event> events(int from, int to)
     {
+        grow(to);
         QList<SimulatedReceiver::Event> out;
-        const std::vector<data::GuideEntry> &all = entries();
-        for (int i = from; i < to && i < int(all.size()); ++i)
-            out << m_data.event(all[size_t(i)]);
+        for (int i = from; i < to && i < int(m_entries.size()); ++i)
+            out << m_data.event(m_entries[size_t(i)]);
         return out;
     }
-    int count() { return int(entries().size()); }
 
 private:
+    // At least the first `to` entries. The guide is computed from its start each time, so it grows
+    // in doubling steps: all of it then costs at most about twice what it costs at once.
+    void grow(int to)
+    {
+        if (m_complete || to <= int(m_entries.size()))
+            return;
+        const int want = std::min(m_count, std::max({to, 2 * int(m_entries.size()), 256}));
+        m_entries = m_data.guide(*m_meta, m_now, want);
+        m_complete = want == m_count || int(m_entries.size()) < want;
+    }
+
     const data::DataSet &m_data;
     const data::ChannelMeta *m_meta;
     qint64 m_now;
-    std::optional<std::vector<data::GuideEntry>> m_entries;
+    int m_count;
+    std::vector<data::GuideEntry> m_entries;
+    bool m_complete = false;
 };
 
 // One channel's oversized guide as Enigma2 event rows.
-Answer pagedEventList(const data::DataSet &data, const data::ChannelMeta *meta, const QString &reference, qint64 now)
+Answer pagedEventList(const data::DataSet &data, const data::ChannelMeta *meta, const QString &reference, qint64 now,
+                      int count)
 {
-    auto guide = std::make_shared<LazyGuide>(data, meta, now);
+    auto guide = std::make_shared<LazyGuide>(data, meta, now, count);
     const QString name = meta->name;
-    return paged(OversizedCount, [guide, reference, name, now](int from, int to) {
+    return paged(count, [guide, reference, name, now](int from, int to) {
         QList<pages::EventRow> rows;
         for (const SimulatedReceiver::Event &e : guide->events(from, to))
             rows << pages::EventRow {e, reference, name};
@@ -850,7 +863,7 @@ std::optional<Answer> SimulatedReceiver::Private::logos(const httplib::Request &
     return std::nullopt;
 }
 
-Answer SimulatedReceiver::Private::enigma2(const httplib::Request &req, const QString &path, bool oversized)
+Answer SimulatedReceiver::Private::enigma2(const httplib::Request &req, const QString &path, int oversized)
 {
     const qint64 now = nowSeconds();
     if (std::optional<Answer> a = logos(req, path))
@@ -860,7 +873,7 @@ Answer SimulatedReceiver::Private::enigma2(const httplib::Request &req, const QS
         QList<pages::ServiceRow> rows;
         if (oversized) {
             const bool bouquets = reference.isEmpty();
-            return paged(OversizedCount, [bouquets](int from, int to) {
+            return paged(oversized, [bouquets](int from, int to) {
                 return pages::e2ServiceList(extraServices(bouquets, from, to));
             });
         }
@@ -884,7 +897,7 @@ Answer SimulatedReceiver::Private::enigma2(const httplib::Request &req, const QS
         }
         if (oversized) {
             const pages::ServiceRow current = rows.constFirst();
-            return paged(OversizedCount + 1, [current](int from, int to) {
+            return paged(oversized + 1, [current](int from, int to) {
                 QList<pages::ServiceRow> page;
                 if (from == 0 && to > 0)
                     page << current;
@@ -901,7 +914,7 @@ Answer SimulatedReceiver::Private::enigma2(const httplib::Request &req, const QS
         if (oversized && !meta)
             meta = data.channel(data.allChannels().constFirst());
         if (oversized)
-            return pagedEventList(data, meta, reference, now);
+            return pagedEventList(data, meta, reference, now, oversized);
         if (meta) {
             for (const data::GuideEntry &e : data.guide(*meta, now))
                 rows << pages::EventRow {data.event(e), reference, meta->name};
@@ -913,7 +926,7 @@ Answer SimulatedReceiver::Private::enigma2(const httplib::Request &req, const QS
         QList<pages::EventRow> rows;
         if (oversized) {
             const QString first = data.allChannels().constFirst();
-            return pagedEventList(data, data.channel(first), first, now);
+            return pagedEventList(data, data.channel(first), first, now, oversized);
         } else if (const Bouquet *b = data.bouquet(param(req, "bRef"))) {
             for (const Channel &c : b->channels) {
                 const data::ChannelMeta *meta = data.channel(c.reference);
@@ -928,7 +941,7 @@ Answer SimulatedReceiver::Private::enigma2(const httplib::Request &req, const QS
         QList<pages::EventRow> rows;
         if (oversized) {
             const QString first = data.allChannels().constFirst();
-            return pagedEventList(data, data.channel(first), first, now);
+            return pagedEventList(data, data.channel(first), first, now, oversized);
         } else if (!text.isEmpty()) {
             for (const QString &reference : data.allChannels()) {
                 const data::ChannelMeta *meta = data.channel(reference);
@@ -945,7 +958,7 @@ Answer SimulatedReceiver::Private::enigma2(const httplib::Request &req, const QS
     if (path == QLatin1String("/web/movielist")) {
         QList<Movie> list;
         if (oversized)
-            return paged(OversizedCount, [now](int from, int to) { return pages::e2MovieList(extraMovies(now, from, to)); });
+            return paged(oversized, [now](int from, int to) { return pages::e2MovieList(extraMovies(now, from, to)); });
         {
             std::lock_guard lock(mutex);
             list = movies;
@@ -962,7 +975,7 @@ Answer SimulatedReceiver::Private::enigma2(const httplib::Request &req, const QS
         if (oversized) {
             const QString first = data.allChannels().constFirst();
             const QString firstName = data.channel(first)->name;
-            return paged(int(list.size()) + OversizedCount, [list, names, first, firstName, now](int from, int to) {
+            return paged(int(list.size()) + oversized, [list, names, first, firstName, now](int from, int to) {
                 QList<Timer> page;
                 QStringList pageNames;
                 for (int i = from; i < to; ++i) {
@@ -1105,7 +1118,7 @@ Answer SimulatedReceiver::Private::enigma2(const httplib::Request &req, const QS
     return Answer {404, std::string(), QByteArray()};
 }
 
-Answer SimulatedReceiver::Private::enigma1(const httplib::Request &req, const QString &path, bool oversized)
+Answer SimulatedReceiver::Private::enigma1(const httplib::Request &req, const QString &path, int oversized)
 {
     const qint64 now = nowSeconds();
     if (path == QLatin1String("/xml/services")) {
@@ -1113,7 +1126,7 @@ Answer SimulatedReceiver::Private::enigma1(const httplib::Request &req, const QS
         if (mode == QLatin1String("3")) {
             QList<Movie> list;
             if (oversized)
-                return paged(OversizedCount, [now](int from, int to) { return pages::e1Recordings(extraMovies(now, from, to)); },
+                return paged(oversized, [now](int from, int to) { return pages::e1Recordings(extraMovies(now, from, to)); },
                              Enigma1XmlType);
             {
                 std::lock_guard lock(mutex);
@@ -1125,7 +1138,7 @@ Answer SimulatedReceiver::Private::enigma1(const httplib::Request &req, const QS
         if (mode == QLatin1String("0"))
             bouquets = data.bouquets();
         if (oversized) {
-            return paged(OversizedCount, [](int from, int to) {
+            return paged(oversized, [](int from, int to) {
                 Bouquet extra {QStringLiteral("1:7:1:0:0:0:0:0:0:0:FROM BOUQUET \"userbouquet.extra.tv\" ORDER BY bouquet"),
                                QStringLiteral("Extra channels"), {}};
                 for (const pages::ServiceRow &row : extraServices(false, from, to))
@@ -1141,9 +1154,9 @@ Answer SimulatedReceiver::Private::enigma1(const httplib::Request &req, const QS
         if (oversized && !meta)
             meta = data.channel(data.allChannels().constFirst());
         if (oversized) {
-            auto guide = std::make_shared<LazyGuide>(data, meta, now);
+            auto guide = std::make_shared<LazyGuide>(data, meta, now, oversized);
             const QString name = meta->name;
-            return paged(OversizedCount, [guide, reference, name](int from, int to) {
+            return paged(oversized, [guide, reference, name](int from, int to) {
                 return pages::e1ServiceEpg(reference, name, guide->events(from, to));
             }, "text/html");
         }
@@ -1215,7 +1228,7 @@ Answer SimulatedReceiver::Private::enigma1(const httplib::Request &req, const QS
         if (oversized) {
             const QString first = data.allChannels().constFirst();
             const QString firstName = data.channel(first)->name;
-            return paged(int(list.size()) + OversizedCount, [list, names, first, firstName, now](int from, int to) {
+            return paged(int(list.size()) + oversized, [list, names, first, firstName, now](int from, int to) {
                 QList<Timer> page;
                 QStringList pageNames;
                 for (int i = from; i < to; ++i) {
@@ -1544,6 +1557,12 @@ void SimulatedReceiver::setDripMs(int dripMs)
 {
     std::lock_guard lock(d->mutex);
     d->options.dripMs = dripMs;
+}
+
+void SimulatedReceiver::setOversizedCount(int count)
+{
+    std::lock_guard lock(d->mutex);
+    d->options.oversizedCount = std::max(1, count);
 }
 
 void SimulatedReceiver::setSessionMode(bool on)

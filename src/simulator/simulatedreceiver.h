@@ -25,7 +25,7 @@ enum class FaultKind {
     Http500,   // status 500 with a short HTML page
     Truncated, // the answer cut in the middle of an element, Content-Length of the cut body
     Malformed, // a mismatched end tag halfway through the answer
-    Oversized, // list answers hold 10,000 records
+    Oversized, // list answers hold 10,000 records (Options::oversizedCount)
     // The XML faults below leave answers that are not XML untouched.
     EntityBomb,   // a DTD of nested entities ("billion laughs"), the biggest referenced halfway through
     BadUtf8,      // one byte 0xFF inside the first name (title, service name) after the middle
@@ -48,6 +48,7 @@ struct Options
     QString user, password; // both non-empty: every request needs HTTP Basic with them
     int delayMs = 0;        // delay before each answer
     int dripMs = 1000;      // the Drip fault's time between two bytes
+    int oversizedCount = 10000; // records in a list answer under the Oversized fault
     // Session mode, as current Dreambox images run: every /web/ request needs the `sessionid`
     // that GET /web/session hands out (bound to the client's address and User-Agent), else 412;
     // a GET with parameters to a command that changes state answers 405. Off: /web/session is 404.
@@ -86,6 +87,8 @@ public:
     void setFirmware(Firmware firmware);
     void setDelayMs(int delayMs);
     void setDripMs(int dripMs);
+    // How many records an oversized list answer holds (at least one).
+    void setOversizedCount(int count);
     void setSessionMode(bool on);
     // Every session id handed out so far stops being valid (the receiver restarted, or the id
     // timed out).

@@ -71,7 +71,7 @@ void TableView::ensureLoaded() const
 void TableView::load() const
 {
     m_loaded = true;
-    m_entries.clear();
+    m_count = 0;
     m_sectionStart.clear();
     m_headers.clear();
     m_cache.clear();
@@ -81,27 +81,32 @@ void TableView::load() const
     m_sectionStart.reserve(sections);
     m_headers.reserve(sections);
     for (int s = 0; s < sections; ++s) {
-        m_sectionStart.push_back(int(m_entries.size()));
+        m_sectionStart.push_back(m_count);
         std::optional<QString> header = m_dataSource->titleForHeaderInSection(s);
         if (header && header->isEmpty())
             header.reset();
         m_headers.push_back(header);
         if (header)
-            m_entries.push_back({s, -1});
-        const int rows = std::max(0, m_dataSource->numberOfRowsInSection(s));
-        for (int r = 0; r < rows; ++r)
-            m_entries.push_back({s, r});
+            ++m_count;
+        m_count += std::max(0, m_dataSource->numberOfRowsInSection(s));
     }
-    m_cache.resize(m_entries.size());
+}
+
+TableView::Entry TableView::entryAt(int flatIndex) const
+{
+    // The last section that starts at or before the index; empty sections before it share its start.
+    const auto after = std::upper_bound(m_sectionStart.begin(), m_sectionStart.end(), flatIndex);
+    const int section = int(after - m_sectionStart.begin()) - 1;
+    const int first = m_sectionStart[section] + (m_headers[section] ? 1 : 0);
+    return {section, flatIndex < first ? -1 : flatIndex - first};
 }
 
 const TableView::RowCache &TableView::rowAt(int flatIndex) const
 {
     ensureLoaded();
-    std::optional<RowCache> &slot = m_cache[flatIndex];
-    if (slot)
-        return *slot;
-    const Entry &e = m_entries[flatIndex];
+    if (const auto it = m_cache.find(flatIndex); it != m_cache.end())
+        return it->second;
+    const Entry e = entryAt(flatIndex);
     RowCache row;
     const IndexPath ip{e.section, e.row};
     if (TableViewCell *cell = m_dataSource ? m_dataSource->cellForRowAtIndexPath(ip) : nullptr) {
@@ -111,28 +116,30 @@ const TableView::RowCache &TableView::rowAt(int flatIndex) const
     }
     double h = m_delegate ? m_delegate->heightForRowAtIndexPath(ip) : -1;
     row.height = h >= 0 ? h : m_rowHeight;
-    slot = std::move(row);
-    return *slot;
+    return m_cache.insert_or_assign(flatIndex, std::move(row)).first->second;
 }
 
 std::optional<IndexPath> TableView::pathAt(int flatIndex) const
 {
     ensureLoaded();
-    if (flatIndex < 0 || flatIndex >= int(m_entries.size()) || m_entries[flatIndex].row < 0)
+    if (flatIndex < 0 || flatIndex >= m_count)
         return std::nullopt;
-    return IndexPath{m_entries[flatIndex].section, m_entries[flatIndex].row};
+    const Entry e = entryAt(flatIndex);
+    if (e.row < 0)
+        return std::nullopt;
+    return IndexPath{e.section, e.row};
 }
 
 void TableView::reloadData()
 {
-    const int before = m_loaded ? int(m_entries.size()) : -1;
+    const int before = m_loaded ? m_count : -1;
     const bool hadRows = m_loaded && hasRows();
     beginResetModel();
     load();
     // A reload clears the selection.
     m_selected.reset();
     endResetModel();
-    if (before != int(m_entries.size()))
+    if (before != m_count)
         emit countChanged();
     if (hadRows != hasRows())
         emit hasRowsChanged();
@@ -147,7 +154,7 @@ void TableView::reloadRowsAtIndexPaths(const QList<IndexPath> &indexPaths)
         const int flat = flatIndexOf(ip.section, ip.row);
         if (flat < 0)
             continue;
-        m_cache[flat].reset();
+        m_cache.erase(flat);
         emit dataChanged(index(flat), index(flat));
     }
 }
@@ -169,8 +176,8 @@ void TableView::setEditing(bool editing, bool animated)
         return;
     m_editing = editing;
     emit editingChanged();
-    if (m_loaded && !m_entries.empty())
-        emit dataChanged(index(0), index(int(m_entries.size()) - 1), {DeletableRole});
+    if (m_loaded && m_count > 0)
+        emit dataChanged(index(0), index(m_count - 1), {DeletableRole});
 }
 
 void TableView::setPlaceholder(const QString &text, const QString &actionTitle, std::function<void()> action,
@@ -230,7 +237,7 @@ int TableView::numberOfRowsInSection(int section)
     if (section < 0 || section >= int(m_sectionStart.size()))
         return 0;
     const int start = m_sectionStart[section] + (m_headers[section] ? 1 : 0);
-    const int end = section + 1 < int(m_sectionStart.size()) ? m_sectionStart[section + 1] : int(m_entries.size());
+    const int end = section + 1 < int(m_sectionStart.size()) ? m_sectionStart[section + 1] : m_count;
     return end - start;
 }
 
@@ -279,8 +286,8 @@ QStringList TableView::rowTexts()
 {
     ensureLoaded();
     QStringList out;
-    for (int i = 0; i < int(m_entries.size()); ++i) {
-        if (m_entries[i].row >= 0)
+    for (int i = 0; i < m_count; ++i) {
+        if (entryAt(i).row >= 0)
             out.append(rowAt(i).cell.textLabel().text);
     }
     return out;
@@ -333,11 +340,11 @@ void TableView::commitDelete(int flatIndex)
 int TableView::rowIndexFrom(int flatIndex, int steps)
 {
     ensureLoaded();
-    const int n = int(m_entries.size());
+    const int n = m_count;
     std::vector<int> rows; // flat indexes of the rows, in order
     int at = -1;          // how many rows lie before flatIndex (its own row counted when it is one)
     for (int i = 0; i < n; ++i) {
-        if (m_entries[i].row < 0)
+        if (entryAt(i).row < 0)
             continue;
         if (i <= flatIndex)
             ++at;
@@ -351,7 +358,7 @@ int TableView::rowIndexFrom(int flatIndex, int steps)
     else if (flatIndex >= n)
         target = int(rows.size()) + (steps < 0 ? steps : 0);
     else
-        target = at + steps + ((steps < 0 && (m_entries[flatIndex].row < 0)) ? 1 : 0);
+        target = at + steps + ((steps < 0 && (entryAt(flatIndex).row < 0)) ? 1 : 0);
     target = std::clamp(target, 0, int(rows.size()) - 1);
     return rows[target];
 }
@@ -359,13 +366,18 @@ int TableView::rowIndexFrom(int flatIndex, int steps)
 bool TableView::hasRows() const
 {
     ensureLoaded();
-    return std::any_of(m_entries.begin(), m_entries.end(), [](const Entry &entry) { return entry.row >= 0; });
+    for (size_t s = 0; s < m_sectionStart.size(); ++s) {
+        const int end = s + 1 < m_sectionStart.size() ? m_sectionStart[s + 1] : m_count;
+        if (end - m_sectionStart[s] > (m_headers[s] ? 1 : 0))
+            return true;
+    }
+    return false;
 }
 
 int TableView::count()
 {
     ensureLoaded();
-    return int(m_entries.size());
+    return m_count;
 }
 
 int TableView::selectedFlatIndex()
@@ -378,16 +390,16 @@ int TableView::rowCount(const QModelIndex &parent) const
     if (parent.isValid())
         return 0;
     ensureLoaded();
-    return int(m_entries.size());
+    return m_count;
 }
 
 QVariant TableView::data(const QModelIndex &index, int role) const
 {
     ensureLoaded();
     const int i = index.row();
-    if (!index.isValid() || i < 0 || i >= int(m_entries.size()))
+    if (!index.isValid() || i < 0 || i >= m_count)
         return {};
-    const Entry &e = m_entries[i];
+    const Entry e = entryAt(i);
     if (e.row < 0) {
         switch (role) {
         case KindRole: return QStringLiteral("header");

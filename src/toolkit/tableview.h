@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class TableView;
@@ -282,6 +283,9 @@ private:
     };
     void ensureLoaded() const;
     void load() const;
+    // The section and row at a flat index (0 <= flatIndex < count), found from the sections'
+    // starts: a table of any length keeps nothing per row until the row is asked for.
+    Entry entryAt(int flatIndex) const;
     const RowCache &rowAt(int flatIndex) const;
     std::optional<IndexPath> pathAt(int flatIndex) const;
 
@@ -296,9 +300,10 @@ private:
     bool m_placeholderWithRows = false;
     // Filled lazily from const accessors (the model's data() is const).
     mutable bool m_loaded = false;
-    mutable std::vector<Entry> m_entries;
+    mutable int m_count = 0;                 // headers and rows
     mutable std::vector<int> m_sectionStart; // flat index of each section's first entry
     mutable std::vector<std::optional<QString>> m_headers;
-    mutable std::vector<std::optional<RowCache>> m_cache;
+    // The rows asked for so far, by flat index (a long list shows a screenful of them).
+    mutable std::unordered_map<int, RowCache> m_cache;
     mutable std::map<QString, std::vector<std::unique_ptr<TableViewCell>>> m_pool;
 };

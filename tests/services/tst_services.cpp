@@ -99,6 +99,7 @@ private slots:
     void pieceByPieceEqualsWhole_data();
     void pieceByPieceEqualsWhole();
     void brokenPieceStopsTheReading();
+    void fieldTextsOutliveTheReaderAndChangeAlone();
     void misEncodedNameIsReadWhole_data();
     void misEncodedNameIsReadWhole();
 
@@ -460,6 +461,45 @@ void TestServices::brokenPieceStopsTheReading()
     parser.endParse(false, QStringLiteral("Connection refused"), &error);
     QCOMPARE(parser.items().size(), 1);
     QVERIFY(!error.isEmpty());
+}
+
+// A long list's texts are packed together: each must still read, end in a null, outlive the
+// reader and the other records, and change without changing any other.
+void TestServices::fieldTextsOutliveTheReaderAndChangeAlone()
+{
+    const auto nameOf = [](int i) {
+        return i == 700 ? QString(3000, QChar(u'\u00e9')) : QStringLiteral("Kanal \u00e4 %1").arg(i);
+    };
+    QByteArray xml = "<e2servicelist>";
+    for (int i = 0; i < 2000; ++i)
+        xml += "<e2service><e2servicereference>1:0:1:" + QByteArray::number(i) + ":</e2servicereference><e2servicename>"
+             + nameOf(i).toUtf8() + "</e2servicename></e2service>";
+    xml += "</e2servicelist>";
+    E2ServiceList channels = XMLToObjectParser().parseXMLAtData(xml, QStringLiteral("e2service")).itemsAs<e2service>();
+    QCOMPARE(channels.size(), 2000);
+    for (int i = 0; i < channels.size(); ++i) {
+        const QString name = channels.at(i)->e2servicename().value_or(QString());
+        QCOMPARE(name, nameOf(i));
+        QCOMPARE(name.utf16()[name.size()], u'\0');
+        QCOMPARE(channels.at(i)->e2servicereference(), std::optional(QStringLiteral("1:0:1:%1:").arg(i)));
+    }
+
+    QString changed = *channels.at(5)->e2servicename();
+    changed[0] = QLatin1Char('Z');
+    changed += QStringLiteral(" HD");
+    QCOMPARE(changed, QStringLiteral("Zanal \u00e4 5 HD"));
+    QCOMPARE(channels.at(5)->e2servicename(), std::optional(nameOf(5)));
+    QCOMPARE(channels.at(6)->e2servicename(), std::optional(nameOf(6)));
+
+    // Two neighbours kept alone: the one that grows leaves the other as it was.
+    QString kept = *channels.at(11)->e2servicename();
+    QString grown = *channels.at(10)->e2servicename();
+    channels.clear();
+    grown += QStringLiteral(" and a much longer tail than the text had");
+    QCOMPARE(grown, nameOf(10) + QStringLiteral(" and a much longer tail than the text had"));
+    QCOMPARE(kept, nameOf(11));
+    kept.append(QLatin1Char('!')); // now the last holder of its text
+    QCOMPARE(kept, nameOf(11) + QLatin1Char('!'));
 }
 
 void TestServices::splitServiceList_data()

@@ -135,6 +135,8 @@ private slots:
     void basicAuthentication();
     void faults_data();
     void faults();
+    void oversizedListsTakeTheCountSet_data();
+    void oversizedListsTakeTheCountSet();
     void delayHoldsTheAnswer();
     void stopReturnsWhileARequestHangs();
     void heldRequestsNeverHoldUpTheNext_data();
@@ -918,6 +920,23 @@ void TestSimulator::faults()
         const Document doc = parse(got.body, record);
         QVERIFY(doc.wellFormed);
         QCOMPARE(doc.records, 10000);
+        if (record == QLatin1String("e2event")) {
+            // One guide in broadcast order, however far it had been computed when each page left.
+            QXmlStreamReader xml(got.body);
+            qint64 last = -1;
+            int starts = 0;
+            bool ordered = true;
+            while (!xml.atEnd()) {
+                if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("e2eventstart")) {
+                    const qint64 start = xml.readElementText().toLongLong();
+                    ordered = ordered && start > last;
+                    last = start;
+                    ++starts;
+                }
+            }
+            QCOMPARE(starts, 10000);
+            QVERIFY(ordered);
+        }
     } else if (kind == "entity-bomb") {
         QCOMPARE(got.status, 200);
         QVERIFY(got.body.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE "));
@@ -979,6 +998,44 @@ void TestSimulator::faults()
     }
 }
 
+
+void TestSimulator::oversizedListsTakeTheCountSet_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("record");
+    const QString h = QStringLiteral("http://h");
+    auto path = [&](const QString &url) { return url.mid(h.size()); };
+    QTest::newRow("e2 channels") << true << "/web/getservices" << path(Requests::channelList(h, Favourites)) << "e2service";
+    QTest::newRow("e2 guide") << true << "/web/epgservice"
+                              << path(Requests::serviceEPG(h, true, QStringLiteral("1:0:19:283D:3FB:1:C00000:0:0:0:"))) << "e2event";
+    QTest::newRow("e1 services") << false << "/xml/services" << path(Requests::bouquetList(h, false)) << "service";
+}
+
+// The long lists are as long as set; 10,000 unless set.
+void TestSimulator::oversizedListsTakeTheCountSet()
+{
+    QFETCH(bool, isEnigma2);
+    QFETCH(QString, prefix);
+    QFETCH(QString, url);
+    QFETCH(QString, record);
+    m_sim->setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
+    m_sim->setFault(prefix, sim::FaultKind::Oversized);
+    for (const int count : {10000, 450, 1}) {
+        if (count != 10000) // a fresh receiver's count first
+            m_sim->setOversizedCount(count);
+        QByteArray body;
+        const Http::StreamResult result = Http::fetchD(base() + url, [&](const QByteArray &piece) {
+            body += piece;
+            return true;
+        }, 20000);
+        QCOMPARE(result, Http::StreamResult::Finished);
+        const Document doc = parse(body, record);
+        QVERIFY(doc.wellFormed);
+        QCOMPARE(doc.records, count);
+    }
+}
 void TestSimulator::delayHoldsTheAnswer()
 {
     m_sim->setDelayMs(600);

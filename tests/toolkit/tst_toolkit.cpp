@@ -510,6 +510,37 @@ private slots:
         QCOMPARE(t->rowTexts(), QStringList({"Add a new Dreambox", "Bedroom", "No header"}));
     }
 
+    // Sections without header or rows take no place, also between others and at the end: every
+    // flat index leads to its own section and row and back.
+    void tableSkipsEmptySections()
+    {
+        Listing list;
+        list.sections = {{std::nullopt, {}},
+                         {QStringLiteral("A"), {"a1"}},
+                         {std::nullopt, {}},
+                         {std::nullopt, {}},
+                         {QStringLiteral("B"), {"b1", "b2"}},
+                         {std::nullopt, {"c1"}},
+                         {std::nullopt, {}}};
+        TableView *t = list.tableView();
+        QStringList kinds;
+        for (int i = 0; i < t->rowCount(); ++i) {
+            const int section = t->data(t->index(i), TableView::SectionRole).toInt();
+            const int row = t->data(t->index(i), TableView::RowRole).toInt();
+            kinds << QStringLiteral("%1/%2:%3").arg(section).arg(row).arg(t->data(t->index(i), TableView::TextRole).toString());
+            if (row >= 0)
+                QCOMPARE(t->flatIndexOf(section, row), i);
+        }
+        QCOMPARE(kinds, QStringList({"1/-1:A", "1/0:a1", "4/-1:B", "4/0:b1", "4/1:b2", "5/0:c1"}));
+        QCOMPARE(t->numberOfRowsInSection(2), 0);
+        QCOMPARE(t->flatIndexOf(3, 0), -1);
+        QCOMPARE(t->rowIndexFrom(-1, 1), 1);
+        QCOMPARE(t->rowIndexFrom(1, 1), 3);
+        QCOMPARE(t->rowIndexFrom(t->count(), -1), 5);
+        t->tapRow(t->flatIndexOf(5, 0));
+        QCOMPARE(list.selected, (QList<IndexPath>{{5, 0}}));
+    }
+
     void tableReloadAndReuse()
     {
         Listing list;
