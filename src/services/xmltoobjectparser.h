@@ -22,7 +22,8 @@
 // is bounded by QXmlStreamReader's expansion limit, past which the parse ends in an error.
 //
 // A UTF-8 answer with a mis-encoded byte is read whole, the byte as U+FFFD in its one text
-// (XmlInput), however the answer arrived in pieces.
+// (XmlInput), however the answer arrived in pieces. The records' texts share a few blocks
+// (TextBlocks) rather than taking an allocation each.
 //
 // Records are collected while the answer arrives and handed out only through items(), after the
 // parse has returned, so nothing of a parse reaches anyone during the wait.
