@@ -50,7 +50,7 @@ public:
         out.reserve(m_items.size());
         for (const std::shared_ptr<Record> &record : m_items) {
             // Nearly always exactly T: then the type test is one comparison.
-            if (record && typeid(*record) == typeid(T))
+            if (const Record *raw = record.get(); raw && typeid(*raw) == typeid(T))
                 out.append(std::static_pointer_cast<T>(record));
             else if (auto typed = std::dynamic_pointer_cast<T>(record))
                 out.append(std::move(typed));
