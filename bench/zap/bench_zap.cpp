@@ -212,11 +212,13 @@ void BM_TapToRowsAgainstFetchAndLoop(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         bouquets->tableView()->tapRow(bouquets->tableView()->flatIndexOf(0, row));
-        // The push and the hand-over run on this thread; wait until the rows are in the model.
+        // The push and the hand-over run on this thread; wait until the rows are in the model,
+        // idle in between as the application's own loop is (a spinning wait would take a core
+        // from the worker that reads the list).
         ChannelZapViewController *channels = nullptr;
         while (!(channels = KelvaroTest::top<ChannelZapViewController>(&nav))
                || channels->tableView()->numberOfRowsInSection(0) == 0)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const int rows = channels->tableView()->numberOfRowsInSection(0);
         benchmark::DoNotOptimize(channels->tableView()->textAt({0, rows - 1}));
         const double ms = double(timer.nsecsElapsed()) / 1e6;

@@ -22,7 +22,8 @@
 // is bounded by QXmlStreamReader's expansion limit, past which the parse ends in an error.
 //
 // A UTF-8 answer with a mis-encoded byte is read whole, the byte as U+FFFD in its one text
-// (XmlInput), however the answer arrived in pieces.
+// (XmlInput), however the answer arrived in pieces. The records' texts share a few blocks
+// (TextBlocks) rather than taking an allocation each.
 //
 // Records are collected while the answer arrives and handed out only through items(), after the
 // parse has returned, so nothing of a parse reaches anyone during the wait.
@@ -49,7 +50,7 @@ public:
         out.reserve(m_items.size());
         for (const std::shared_ptr<Record> &record : m_items) {
             // Nearly always exactly T: then the type test is one comparison.
-            if (record && typeid(*record) == typeid(T))
+            if (const Record *raw = record.get(); raw && typeid(*raw) == typeid(T))
                 out.append(std::static_pointer_cast<T>(record));
             else if (auto typed = std::dynamic_pointer_cast<T>(record))
                 out.append(std::move(typed));

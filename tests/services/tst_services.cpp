@@ -500,6 +500,8 @@ void TestServices::fieldTextsOutliveTheReaderAndChangeAlone()
     QCOMPARE(kept, nameOf(11));
     kept.append(QLatin1Char('!')); // now the last holder of its text
     QCOMPARE(kept, nameOf(11) + QLatin1Char('!'));
+    kept.append(QString(20000, QLatin1Char('x'))); // past the end of its block
+    QCOMPARE(kept, nameOf(11) + QLatin1Char('!') + QString(20000, QLatin1Char('x')));
 }
 
 void TestServices::splitServiceList_data()
