@@ -11,8 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (chunks.size() > answer.count(QLatin1String("<bouquet>")) + 1)
         std::abort();
     for (const QString &chunk : chunks) {
+        // The name is cut from the chunk with its character references decoded, which never
+        // lengthens it ("&amp;" is one letter).
         const QString name = ServiceLists::enigma1BouquetName(chunk);
-        if (!chunk.contains(name))
+        if (name.size() > chunk.size())
             std::abort();
         const ServiceList channels = ServiceLists::cutEnigma1Channels(chunk);
         if (channels.size() > chunk.count(QLatin1String("<service")))
