@@ -224,4 +224,9 @@ bool ReceiverServer::process_and_close_socket(socket_t sock)
     return ret;
 }
 
+void ReceiverServer::letConnectionsWait(int count)
+{
+    ::listen(svr_sock_, count); // listening again on a listening socket sets its queue anew
+}
+
 } // namespace sim

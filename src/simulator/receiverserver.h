@@ -22,6 +22,12 @@ public:
     // started this one); listen_after_bind() then accepts on it.
     void adoptListeningSocket(socket_t fd) { svr_sock_ = fd; }
 
+    // Lets `count` connections wait to be accepted on the socket it bound, as a receiver's server
+    // does (Twisted, under the Enigma2 web interface, lets 50), not the packaged library's 5. The
+    // library also ends a connection after its fifth request, so clients that connected together
+    // reconnected together, and a SYN past the fifth was dropped and retried a second later.
+    void letConnectionsWait(int count);
+
 private:
     bool process_and_close_socket(socket_t sock) override;
 };

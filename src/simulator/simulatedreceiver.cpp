@@ -1469,6 +1469,8 @@ bool SimulatedReceiver::start()
             port = wanted;
         else if (!d->options.port)
             port = server->bind_to_any_port("127.0.0.1");
+        if (port > 0)
+            server->letConnectionsWait(50);
     }
     if (port <= 0)
         return false;
