@@ -1414,11 +1414,6 @@ void SimulatedReceiver::Private::keyLocked(const QString &code)
 
 // ---------------------------------------------------------------------------------------------
 
-void SimulatedReceiver::prepareData()
-{
-    data::DataSet::instance();
-}
-
 SimulatedReceiver::SimulatedReceiver(Options options) : d(std::make_unique<Private>(std::move(options)))
 {
     d->resetState();

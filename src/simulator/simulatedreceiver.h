@@ -67,10 +67,6 @@ public:
     SimulatedReceiver(const SimulatedReceiver &) = delete;
     SimulatedReceiver &operator=(const SimulatedReceiver &) = delete;
 
-    // Builds the fixed data set every receiver serves (a few milliseconds, once per process), from
-    // any thread; a receiver constructed meanwhile waits for it.
-    static void prepareData();
-
     // Listens on 127.0.0.1 in threads of its own; false when the port cannot be bound or the log
     // file cannot be opened. May be called again after stop().
     bool start();
