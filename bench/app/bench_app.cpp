@@ -16,6 +16,8 @@
 #include "navigationcontroller.h"
 #include "simulatedreceiver.h"
 
+#include "benchstats.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -132,15 +134,6 @@ void BM_StartMinimalWindow(benchmark::State &state)
 BENCHMARK(BM_StartMinimalWindow)->ArgName("fresh_cache")->Arg(0)->Arg(1)->UseManualTime()->Iterations(10)
     ->Unit(benchmark::kMillisecond);
 
-double quantile(std::vector<double> values, double q)
-{
-    std::sort(values.begin(), values.end());
-    const double at = q * double(values.size() - 1);
-    const auto below = std::size_t(at);
-    const std::size_t above = std::min(below + 1, values.size() - 1);
-    return values[below] + (values[above] - values[below]) * (at - double(below));
-}
-
 void BM_StartAgainstMinimal(benchmark::State &state)
 {
     QTemporaryDir home;
@@ -177,14 +170,14 @@ void BM_StartAgainstMinimal(benchmark::State &state)
     }
     if (frameRatios.empty())
         return;
-    state.counters["frame_ratio_median"] = quantile(frameRatios, 0.5);
-    state.counters["frame_ratio_p10"] = quantile(frameRatios, 0.1);
-    state.counters["frame_ratio_p90"] = quantile(frameRatios, 0.9);
-    state.counters["kelvaro_ms_median"] = quantile(kelvaroMs, 0.5);
-    state.counters["minimal_ms_median"] = quantile(minimalMs, 0.5);
-    state.counters["rss_ratio_median"] = quantile(rssRatios, 0.5);
-    state.counters["kelvaro_MB_median"] = quantile(kelvaroMb, 0.5);
-    state.counters["minimal_MB_median"] = quantile(minimalMb, 0.5);
+    state.counters["frame_ratio_median"] = bench::quantile(frameRatios, 0.5);
+    state.counters["frame_ratio_p10"] = bench::quantile(frameRatios, 0.1);
+    state.counters["frame_ratio_p90"] = bench::quantile(frameRatios, 0.9);
+    state.counters["kelvaro_ms_median"] = bench::quantile(kelvaroMs, 0.5);
+    state.counters["minimal_ms_median"] = bench::quantile(minimalMs, 0.5);
+    state.counters["rss_ratio_median"] = bench::quantile(rssRatios, 0.5);
+    state.counters["kelvaro_MB_median"] = bench::quantile(kelvaroMb, 0.5);
+    state.counters["minimal_MB_median"] = bench::quantile(minimalMb, 0.5);
 }
 BENCHMARK(BM_StartAgainstMinimal)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,8 @@
 #include "threads.h"
 #include "url.h"
 
+#include "benchstats.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -111,14 +113,6 @@ double usUntilArrival(std::chrono::steady_clock::time_point sent, qsizetype coun
     return double(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) / 1e3;
 }
 
-double quantile(std::vector<double> values, double q)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[size_t(q * double(values.size() - 1) + 0.5)];
-}
-
 // A key press as the remote screens send it (a Background worker, form A) against a GET on one
 // long-lived QNetworkAccessManager on the GUI thread, each timed until the receiver has the
 // request (by the receiver's clock of arrival). Interleaved, the order swapped every iteration;
@@ -173,11 +167,11 @@ void BM_KeyPressAgainstBareGet(benchmark::State &state)
     }
     if (ratios.empty())
         return;
-    state.counters["key_median_us"] = quantile(keyUs, 0.5);
-    state.counters["bare_median_us"] = quantile(bareUs, 0.5);
-    state.counters["ratio_median"] = quantile(ratios, 0.5);
-    state.counters["ratio_p10"] = quantile(ratios, 0.1);
-    state.counters["ratio_p90"] = quantile(ratios, 0.9);
+    state.counters["key_median_us"] = bench::quantile(keyUs, 0.5);
+    state.counters["bare_median_us"] = bench::quantile(bareUs, 0.5);
+    state.counters["ratio_median"] = bench::quantile(ratios, 0.5);
+    state.counters["ratio_p10"] = bench::quantile(ratios, 0.1);
+    state.counters["ratio_p90"] = bench::quantile(ratios, 0.9);
     double keySum = 0, bareSum = 0;
     for (size_t i = 0; i < keyUs.size(); ++i) {
         keySum += keyUs[i];

@@ -4,6 +4,8 @@
 #include "servicelists.h"
 #include "xmltoobjectparser.h"
 
+#include "benchstats.h"
+
 #ifdef KELVARO_HAVE_SIMULATOR
 #include "simulatedreceiver.h"
 #endif
@@ -62,19 +64,7 @@ void BM_TokenLoop(benchmark::State &state)
         QXmlStreamReader reader(xml);
         reader.setNamespaceProcessing(false);
         int elements = 0;
-        while (!reader.atEnd()) {
-            switch (reader.readNext()) {
-            case QXmlStreamReader::StartElement:
-                benchmark::DoNotOptimize(reader.qualifiedName());
-                ++elements;
-                break;
-            case QXmlStreamReader::Characters:
-                characters += reader.text().size();
-                break;
-            default:
-                break;
-            }
-        }
+        bench::readTokens(reader, elements, characters);
         benchmark::DoNotOptimize(elements);
     }
     benchmark::DoNotOptimize(characters);
@@ -119,27 +109,9 @@ int tokenLoop(const QByteArray &xml)
     reader.setNamespaceProcessing(false);
     int elements = 0;
     qsizetype characters = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement:
-            benchmark::DoNotOptimize(reader.qualifiedName());
-            ++elements;
-            break;
-        case QXmlStreamReader::Characters:
-            characters += reader.text().size();
-            break;
-        default:
-            break;
-        }
-    }
+    bench::readTokens(reader, elements, characters);
     benchmark::DoNotOptimize(characters);
     return elements;
-}
-
-double medianOf(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // The reader and the bare token loop on the same bytes, interleaved (order swapped each
@@ -186,13 +158,11 @@ void BM_ParseAgainstTokenLoop(benchmark::State &state)
     }
     if (ratios.empty())
         return;
-    std::vector<double> sorted = ratios;
-    std::sort(sorted.begin(), sorted.end());
-    state.counters["parse_median_ms"] = medianOf(parseMs);
-    state.counters["loop_median_ms"] = medianOf(loopMs);
-    state.counters["ratio_median"] = medianOf(ratios);
-    state.counters["ratio_p10"] = sorted[sorted.size() / 10];
-    state.counters["ratio_p90"] = sorted[sorted.size() * 9 / 10];
+    state.counters["parse_median_ms"] = bench::quantile(parseMs, 0.5);
+    state.counters["loop_median_ms"] = bench::quantile(loopMs, 0.5);
+    state.counters["ratio_median"] = bench::quantile(ratios, 0.5);
+    state.counters["ratio_p10"] = bench::quantile(ratios, 0.1);
+    state.counters["ratio_p90"] = bench::quantile(ratios, 0.9);
 }
 BENCHMARK(BM_ParseAgainstTokenLoop)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,8 @@
 #include "simulatedreceiver.h"
 #include "url.h"
 
+#include "benchstats.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -23,7 +25,6 @@
 
 #include <algorithm>
 #include <malloc.h>
-#include <numeric>
 #include <vector>
 
 namespace {
@@ -93,19 +94,7 @@ struct TokenLoop
     void add(const QByteArray &piece)
     {
         reader.addData(piece);
-        while (!reader.atEnd()) {
-            switch (reader.readNext()) {
-            case QXmlStreamReader::StartElement:
-                benchmark::DoNotOptimize(reader.qualifiedName());
-                ++elements;
-                break;
-            case QXmlStreamReader::Characters:
-                characters += reader.text().size();
-                break;
-            default:
-                break;
-            }
-        }
+        bench::readTokens(reader, elements, characters);
     }
 };
 
@@ -154,19 +143,6 @@ void resetPeakRss()
     QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
     if (clearRefs.open(QIODevice::WriteOnly))
         clearRefs.write("5");
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(double(values.size()) * p))];
-}
-
-double mean(const std::vector<double> &values)
-{
-    return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
 }
 
 // A tap on a bouquet of state.range(0) channels (the receiver's oversized channel list), the
@@ -263,20 +239,20 @@ void BM_TapToRowsAgainstFetchAndLoop(benchmark::State &state)
     if (ratios.empty())
         return;
     state.counters["channels"] = count;
-    state.counters["tap_median_ms"] = percentile(ms[0], 0.5);
-    state.counters["tap_mean_ms"] = mean(ms[0]);
-    state.counters["floor_median_ms"] = percentile(ms[1], 0.5);
-    state.counters["floor_mean_ms"] = mean(ms[1]);
-    state.counters["ratio_median"] = percentile(ratios, 0.5);
-    state.counters["ratio_p10"] = percentile(ratios, 0.1);
-    state.counters["ratio_p90"] = percentile(ratios, 0.9);
-    state.counters["ratio_of_means"] = mean(ms[0]) / mean(ms[1]);
-    state.counters["stream_floor_median_ms"] = percentile(ms[2], 0.5);
-    state.counters["stream_ratio_median"] = percentile(streamRatios, 0.5);
-    state.counters["stream_ratio_p10"] = percentile(streamRatios, 0.1);
-    state.counters["stream_ratio_p90"] = percentile(streamRatios, 0.9);
-    state.counters["held_bytes_per_channel"] = percentile(heldBytes, 0.5);
-    state.counters["peak_rss_bytes_per_channel"] = percentile(peakBytes, 0.5);
+    state.counters["tap_median_ms"] = bench::quantile(ms[0], 0.5);
+    state.counters["tap_mean_ms"] = bench::mean(ms[0]);
+    state.counters["floor_median_ms"] = bench::quantile(ms[1], 0.5);
+    state.counters["floor_mean_ms"] = bench::mean(ms[1]);
+    state.counters["ratio_median"] = bench::quantile(ratios, 0.5);
+    state.counters["ratio_p10"] = bench::quantile(ratios, 0.1);
+    state.counters["ratio_p90"] = bench::quantile(ratios, 0.9);
+    state.counters["ratio_of_means"] = bench::mean(ms[0]) / bench::mean(ms[1]);
+    state.counters["stream_floor_median_ms"] = bench::quantile(ms[2], 0.5);
+    state.counters["stream_ratio_median"] = bench::quantile(streamRatios, 0.5);
+    state.counters["stream_ratio_p10"] = bench::quantile(streamRatios, 0.1);
+    state.counters["stream_ratio_p90"] = bench::quantile(streamRatios, 0.9);
+    state.counters["held_bytes_per_channel"] = bench::quantile(heldBytes, 0.5);
+    state.counters["peak_rss_bytes_per_channel"] = bench::quantile(peakBytes, 0.5);
 }
 BENCHMARK(BM_TapToRowsAgainstFetchAndLoop)->Arg(10000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TapToRowsAgainstFetchAndLoop)->Arg(100000)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
