@@ -1,59 +1,53 @@
 import QtQuick
-import QtWebView
 import KelvaroToolkit
 
-// A screen's web view (Qt WebView) driven by a toolkit WebView. Link taps in the page are caught
-// by a small script before they navigate and reported through the page title, so the screen can
-// decide (shouldStartLoadWithRequest with LinkClicked); other page navigations are asked about when
-// they start and stopped when refused.
+// A screen's web view. The page itself (KWebPage, on WebEngine) is loaded only where pages can
+// open in this process; elsewhere a sentence says why, and the page's load is reported as failed.
 Item {
     id: host
     property WebViewModel webView
-    readonly property string marker: "kelvaro-link:"
+    readonly property string unavailableReason: host.webView ? host.webView.unavailableReason : ""
 
-    WebView {
-        id: view
+    Loader {
+        id: page
         anchors.fill: parent
-        Accessible.name: qsTr("Web page")
+    }
 
-        onLoadingChanged: function(request) {
-            if (request.status === WebView.LoadStartedStatus) {
-                if (!host.webView.pageNavigation(request.url)) {
-                    view.stop()
-                    return
-                }
-                host.webView.loadStarted(request.url)
-            } else if (request.status === WebView.LoadSucceededStatus) {
-                view.runJavaScript(host.linkScript)
-                if (!host.webView.scalesPageToFit)
-                    view.runJavaScript("document.body && (document.body.style.zoom = '1');")
-                host.webView.loadFinished(request.url, true, "")
-            } else if (request.status === WebView.LoadFailedStatus) {
-                host.webView.loadFinished(request.url, false, request.errorString)
-            }
-        }
-        onTitleChanged: {
-            if (title.indexOf(host.marker) === 0) {
-                var target = title.substring(host.marker.length)
-                view.runJavaScript("document.title = window.__kelvaroTitle || '';")
-                host.webView.linkClicked(target)
-            }
+    // On the screen's own background, which may be black (the screenshot page).
+    Rectangle {
+        visible: host.unavailableReason !== ""
+        anchors.fill: parent
+        color: Theme.surface
+
+        Text {
+            objectName: "pageUnavailable"
+            anchors.fill: parent
+            anchors.margins: Theme.spacingXL
+            text: host.unavailableReason
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            color: Theme.secondaryText
+            font.pixelSize: Theme.fontBody
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 
-    readonly property string linkScript: "(function(){ if (window.__kelvaroLinks) return; window.__kelvaroLinks = true;"
-        + "document.addEventListener('click', function(e){ var a = e.target.closest ? e.target.closest('a[href]') : null;"
-        + " if (!a || e.defaultPrevented || e.button !== 0) return; e.preventDefault();"
-        + " window.__kelvaroTitle = document.title; document.title = '" + marker + "' + a.href; }, true); })();"
-
-    function load() {
+    function reportUnavailable() {
         if (host.webView && String(host.webView.url) !== "")
-            view.url = host.webView.url
+            host.webView.loadFinished(host.webView.url, false, host.unavailableReason)
     }
     Connections {
-        target: host.webView
-        function onUrlChanged() { host.load() }
-        function onStopRequested() { view.stop() }
+        target: host.unavailableReason !== "" ? host.webView : null
+        function onUrlChanged() { host.reportUnavailable() }
     }
-    Component.onCompleted: load()
+    Component.onCompleted: {
+        if (!host.webView)
+            return
+        if (host.unavailableReason === "")
+            page.setSource(Qt.resolvedUrl("KWebPage.qml"), { webView: host.webView })
+        else
+            host.reportUnavailable()
+    }
 }

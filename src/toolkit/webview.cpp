@@ -1,5 +1,60 @@
 #include "webview.h"
 
+#include <QCoreApplication>
+
+#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+struct Tr
+{
+    Q_DECLARE_TR_FUNCTIONS(WebView)
+};
+
+std::optional<bool> g_runsAsRootForTesting;
+
+bool runsAsRoot()
+{
+    if (g_runsAsRootForTesting)
+        return *g_runsAsRootForTesting;
+#ifdef Q_OS_UNIX
+    return ::geteuid() == 0;
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
+QString WebView::pagesUnavailableReason(bool asRoot, const QProcessEnvironment &environment)
+{
+    if (!asRoot)
+        return {};
+    // Whoever starts the app as root may have switched the sandbox off on purpose; the app never
+    // does so itself.
+    if (!environment.value(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX")).isEmpty())
+        return {};
+    const QStringList flags = environment.value(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (flags.contains(QLatin1String("--no-sandbox")))
+        return {};
+    return Tr::tr("This page cannot open while Kelvaro runs as root: the page engine refuses to start "
+                  "its sandbox for root. Start Kelvaro as a normal user to see it.");
+}
+
+QString WebView::pagesUnavailableReason()
+{
+    return pagesUnavailableReason(runsAsRoot(), QProcessEnvironment::systemEnvironment());
+}
+
+void WebView::setRunsAsRootForTesting(std::optional<bool> asRoot)
+{
+    g_runsAsRootForTesting = asRoot;
+}
+
 void WebView::setDelegate(WebViewDelegate *delegate)
 {
     m_delegate = delegate;

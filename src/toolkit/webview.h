@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QProcessEnvironment>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include "delegateref.h"
@@ -39,8 +40,19 @@ class WebView : public QObject
     Q_PROPERTY(int loadSerial READ loadSerial NOTIFY urlChanged) // bumps on every load request
     Q_PROPERTY(bool loading READ isLoading NOTIFY loadingChanged)
     Q_PROPERTY(bool scalesPageToFit READ scalesPageToFit WRITE setScalesPageToFit NOTIFY scalesPageToFitChanged)
+    // Shown in place of the page when no page can open in this process; empty when pages open.
+    Q_PROPERTY(QString unavailableReason READ unavailableReason CONSTANT)
 public:
     explicit WebView(QObject *parent = nullptr) : QObject(parent) {}
+
+    // Why no page can open for a process run as root (or not) with this environment; empty when
+    // pages open. WebEngine ends the whole process when it would have to start its sandbox as
+    // root, so the app decides before the first page and never lets it get that far.
+    static QString pagesUnavailableReason(bool runsAsRoot, const QProcessEnvironment &environment);
+    // The same for this process. Tests may pretend to run as root, or not (nullopt: the real user).
+    static QString pagesUnavailableReason();
+    static void setRunsAsRootForTesting(std::optional<bool> asRoot);
+    QString unavailableReason() const { return pagesUnavailableReason(); }
 
     void setDelegate(WebViewDelegate *delegate);
     // loadRequest: — asks the delegate (type Other), then loads.

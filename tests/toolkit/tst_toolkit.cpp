@@ -821,6 +821,36 @@ private slots:
         QCOMPARE(picky.asked.at(2).second, int(WebViewDelegate::Reload));
     }
 
+    // WebEngine ends the process when it would start sandboxed as root, so pages are refused
+    // before that unless whoever started the app switched the sandbox off.
+    void pagesUnavailableAsRoot_data()
+    {
+        QTest::addColumn<bool>("asRoot");
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("a user") << false << QString() << QString() << true;
+        QTest::newRow("root") << true << QString() << QString() << false;
+        QTest::newRow("root, sandbox off") << true << "QTWEBENGINE_DISABLE_SANDBOX" << "1" << true;
+        QTest::newRow("root, flag") << true << "QTWEBENGINE_CHROMIUM_FLAGS" << "--disable-gpu --no-sandbox" << true;
+        QTest::newRow("root, other flags") << true << "QTWEBENGINE_CHROMIUM_FLAGS" << "--disable-gpu --no-sandboxing" << false;
+        QTest::newRow("root, sandbox variable empty") << true << "QTWEBENGINE_DISABLE_SANDBOX" << "" << false;
+    }
+    void pagesUnavailableAsRoot()
+    {
+        QFETCH(bool, asRoot);
+        QFETCH(QString, variable);
+        QFETCH(QString, value);
+        QFETCH(bool, opens);
+        QProcessEnvironment environment;
+        if (!variable.isEmpty())
+            environment.insert(variable, value);
+        const QString reason = WebView::pagesUnavailableReason(asRoot, environment);
+        QCOMPARE(reason.isEmpty(), opens);
+        if (!opens)
+            QVERIFY(reason.contains(QLatin1String("root")));
+    }
+
     void searchBarAndHud()
     {
         Searcher searcher;

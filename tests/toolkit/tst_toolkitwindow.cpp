@@ -157,7 +157,7 @@ private slots:
 
         // The shared pieces later screens use compile against the modules they import (the web
         // view is only compiled here: showing it needs WebEngine).
-        for (const char *piece : {"KelvaroToolkit/KWebView", "KelvaroToolkit/KTableView", "KelvaroToolkit/KeyButton",
+        for (const char *piece : {"KelvaroToolkit/KWebView", "KelvaroToolkit/KWebPage", "KelvaroToolkit/KTableView", "KelvaroToolkit/KeyButton",
                                   "KelvaroToolkit/Spinner", "Kelvaro/MissingInterface"}) {
             QQmlComponent component(w.engine(), QUrl(QStringLiteral("qrc:/%1.qml").arg(piece)));
             QVERIFY2(component.isReady(), qPrintable(component.errorString()));
