@@ -179,9 +179,10 @@ void TestRemote::activeReceiverLoaded()
     QCOMPARE(status->userName(), std::optional<QString>(QStringLiteral("root")));
     QCOMPARE(status->password(), std::optional<QString>(QStringLiteral("s3cret@/x")));
     QVERIFY(status->isEnigma2());
-    QVERIFY(root->isConnected());
+    // The query answers on a worker; its result is waited for, never read at once.
+    QTRY_VERIFY(root->isConnected());
     QVERIFY(status->isConnected());
-    QCOMPARE(root->title(), m_receiver.currentServiceName());
+    QTRY_COMPARE(root->title(), m_receiver.currentServiceName());
     QVERIFY(KelvaroTest::alerts().isEmpty());
 
     // A profile change made elsewhere reaches the screen when it appears again: the flag drops,
@@ -199,7 +200,7 @@ void TestRemote::activeReceiverLoaded()
     KelvaroTest::waitForIdle();
     m_receiver.setDelayMs(0);
     QCOMPARE(m_receiver.commandLog(), QStringList{QStringLiteral("/channels/getcurrent")});
-    QVERIFY(root->isConnected());
+    QTRY_VERIFY(root->isConnected());
     QCOMPARE(root->hostNameDNS(), Url::baseUrl(QStringLiteral("admin"), QString(), m_receiver.hostAndPort()));
 }
 
@@ -543,7 +544,7 @@ void TestRemote::openedScreens()
 
     storeActiveReceiver(true);
     reappear();
-    QVERIFY(root->isConnected());
+    QTRY_VERIFY(root->isConnected());
 
     root->moreFunctions();
     QCOMPARE(KelvaroTest::top<MoreFunctionsViewController>(m_nav.get()), tools); // made once
