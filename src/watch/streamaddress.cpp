@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QSettings>
 #include <QTimer>
 #include <QXmlStreamReader>
 
@@ -149,7 +150,16 @@ Receiver Receiver::active()
     receiver.user = r->userName().value_or(QString());
     receiver.password = r->password().value_or(QString());
     receiver.isEnigma2 = r->isEnigma2();
+    bool ok = false;
+    const int port = QSettings().value(streamPortKey()).toInt(&ok);
+    if (ok && port > 0 && port < 65536)
+        receiver.streamPort = port;
     return receiver;
+}
+
+QString streamPortKey()
+{
+    return QStringLiteral("streamPort");
 }
 
 QString Stream::playerAddress(const Receiver &receiver) const

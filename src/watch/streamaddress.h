@@ -24,9 +24,14 @@ struct Receiver
     int streamPort = StreamRequests::DefaultStreamPort;
 
     QString base() const; // Url::baseUrl
-    // The active receiver (ActiveReceiver::instance()).
+    // The active receiver (ActiveReceiver::instance()), its stream server on the port that the
+    // streamPortKey() setting names, 8001 without one.
     static Receiver active();
 };
+
+// The QSettings key naming the stream server's port, for a receiver whose stream server does not
+// listen on 8001.
+QString streamPortKey();
 
 struct Stream
 {
