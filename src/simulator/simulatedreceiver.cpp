@@ -381,6 +381,8 @@ struct SimulatedReceiver::Private
     bool hasTimerToggleStatus = true;
     bool noFreeTuner = false;
     bool hasStreamPlaylist = true;
+    PlaylistForm playlistForm = PlaylistForm::OwnAddress;
+    QString iptvHost;
     QString streamUser, streamPassword;
     QStringList streamLog;
     bool hasLogoApi = true;
@@ -1781,6 +1783,42 @@ QString streamPath(const QString &reference)
     return QString::fromLatin1(QUrl::toPercentEncoding(reference, ":/"));
 }
 
+// The host of a request's Host header without its port ("[::1]:80" gives "[::1]").
+QString hostOfHostHeader(const httplib::Request &req)
+{
+    const QString host = QString::fromStdString(req.get_header_value("Host"));
+    const qsizetype bracketEnd = host.startsWith(QLatin1Char('[')) ? host.indexOf(QLatin1Char(']')) : -1;
+    const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
+    if (colon > bracketEnd && (bracketEnd >= 0 || host.indexOf(QLatin1Char(':')) == colon))
+        return host.left(colon);
+    return host.isEmpty() ? QStringLiteral("127.0.0.1") : host;
+}
+
+// The "user:password" of a request's Basic login, as sent; empty without one.
+QString basicLogin(const httplib::Request &req)
+{
+    const QByteArray header = QByteArray::fromStdString(req.get_header_value("Authorization"));
+    if (!header.startsWith("Basic "))
+        return QString();
+    return QString::fromUtf8(QByteArray::fromBase64(header.mid(6).trimmed()));
+}
+
+// The URL an IPTV reference holds (its eleventh field, ":" written as "%3a"), moved to `host`;
+// none for a reference that holds none.
+std::optional<QString> iptvAddress(const QString &reference, const QString &host)
+{
+    const QStringList fields = reference.split(QLatin1Char(':'));
+    if (fields.size() < 11)
+        return std::nullopt;
+    QString url = fields.at(10);
+    url.replace(QLatin1String("%3a"), QLatin1String(":"), Qt::CaseInsensitive);
+    const qsizetype schemeEnd = url.indexOf(QLatin1String("://"));
+    if (schemeEnd <= 0)
+        return std::nullopt;
+    const qsizetype pathStart = url.indexOf(QLatin1Char('/'), schemeEnd + 3);
+    return url.left(schemeEnd + 3) + host + (pathStart < 0 ? QStringLiteral("/") : url.mid(pathStart));
+}
+
 } // namespace
 
 std::optional<Answer> SimulatedReceiver::Private::streams(const httplib::Request &req, const QString &path,
@@ -1791,8 +1829,23 @@ std::optional<Answer> SimulatedReceiver::Private::streams(const httplib::Request
     if (firmware == Firmware::Enigma2) {
         if (path == QLatin1String("/web/stream.m3u") && hasStreamPlaylist) {
             const QString reference = param(req, "ref");
-            const QString text = QStringLiteral("#EXTM3U\n#EXTVLCOPT:http-reconnect=true\n#EXTINF:-1,%1\n%2/%3\n")
-                                     .arg(param(req, "name"), server, streamPath(reference));
+            const QString name = param(req, "name");
+            QString text;
+            const std::optional<QString> iptv = iptvHost.isEmpty() ? std::nullopt : iptvAddress(reference, iptvHost);
+            if (iptv || playlistForm == PlaylistForm::OwnAddress) {
+                text = QStringLiteral("#EXTM3U\n#EXTVLCOPT:http-reconnect=true\n#EXTINF:-1,%1\n%2\n")
+                           .arg(name, iptv ? *iptv : server + QLatin1Char('/') + streamPath(reference));
+            } else {
+                QString login;
+                if (playlistForm == PlaylistForm::HostHeaderLogin)
+                    login = basicLogin(req);
+                if (login.isEmpty() && playlistForm != PlaylistForm::HostHeader)
+                    login = QStringLiteral("-sid:") + QUuid::createUuid().toString(QUuid::Id128);
+                // This interface ends its header lines with a blank.
+                text = QStringLiteral("#EXTM3U \n#EXTVLCOPT:http-reconnect=true \n#EXTINF:-1,%1\nhttp://%2%3:%4/%5\n")
+                           .arg(name, login.isEmpty() ? QString() : login + QLatin1Char('@'), hostOfHostHeader(req),
+                                QString::number(streamPort.load()), streamPath(reference));
+            }
             return Answer {200, "application/x-mpegurl", text.toUtf8()};
         }
         if (path == QLatin1String("/file")) {
@@ -1918,6 +1971,18 @@ void SimulatedReceiver::setHasStreamPlaylist(bool has)
 {
     std::lock_guard lock(d->mutex);
     d->hasStreamPlaylist = has;
+}
+
+void SimulatedReceiver::setPlaylistForm(PlaylistForm form)
+{
+    std::lock_guard lock(d->mutex);
+    d->playlistForm = form;
+}
+
+void SimulatedReceiver::setIptvHost(const QString &hostAndPort)
+{
+    std::lock_guard lock(d->mutex);
+    d->iptvHost = hostAndPort;
 }
 
 QStringList SimulatedReceiver::streamRequestLog() const

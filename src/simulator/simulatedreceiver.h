@@ -152,10 +152,26 @@ public:
     quint16 streamPort() const;
     // Live streams answer 400, as when no tuner is free for the service.
     void setNoFreeTuner(bool noFreeTuner);
-    // Both non-empty: the stream server asks for Basic login (realm "streamserver"); empty: none.
+    // Both non-empty: the stream server asks for Basic login (realm "streamserver") and lets in
+    // only this system user, whatever else a client sends (a `-sid:` token included); empty: none.
     void setStreamCredentials(const QString &user, const QString &password);
     // Whether the Enigma2 interface answers /web/stream.m3u (older ones answer 404). On by default.
     void setHasStreamPlaylist(bool has);
+    // How /web/stream.m3u writes the stream server's address. One interface writes the receiver's
+    // own address; the other takes the host of the request's Host header (its port dropped) and,
+    // with its login for streaming on, puts a login in front of it.
+    enum class PlaylistForm {
+        OwnAddress,          // http://127.0.0.1:PORT/REF (the default)
+        HostHeader,          // http://HOST:PORT/REF
+        HostHeaderLogin,     // http://USER:PASSWORD@HOST:PORT/REF from the request's Basic login,
+                             // http://-sid:ID@HOST:PORT/REF for a request without one
+        HostHeaderSessionId, // http://-sid:ID@HOST:PORT/REF, ID a session token of the interface
+    };
+    void setPlaylistForm(PlaylistForm form);
+    // Where IPTV services' own servers are ("HOST:PORT"): the playlist of an IPTV service then
+    // names the URL its reference holds, on that host (as a receiver hands out an IPTV channel's
+    // own address). Empty (the default): the playlist names the stream server, which relays it.
+    void setIptvHost(const QString &hostAndPort);
     // Request targets the stream server received, in arrival order (rejected ones included).
     QStringList streamRequestLog() const;
     // Channel logos (Enigma2 only): whether the interface answers /api/getservices (JSON, with a

@@ -9,7 +9,14 @@
 #include "url.h"
 #include "zap.h"
 
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QSettings>
+#include <QTimer>
 #include <QXmlStreamReader>
+
+#include <algorithm>
 
 namespace StreamAddress {
 
@@ -81,7 +88,54 @@ std::optional<std::pair<QString, QString>> currentService(const Receiver &receiv
     return std::make_pair(reference, name);
 }
 
+// How long the typed host's lookup may hold the caller (Qt caches its answers for a while).
+constexpr int LookupTimeoutMs = 3000;
+
+// Whether the name resolves to `address`; waits like a request, in a loop that holds user input.
+bool resolvesTo(const QString &name, const QHostAddress &address)
+{
+    QEventLoop loop;
+    QList<QHostAddress> found;
+    bool done = false;
+    const int id = QHostInfo::lookupHost(name, &loop, [&](const QHostInfo &info) {
+        found = info.addresses();
+        done = true;
+        loop.quit();
+    });
+    if (!done) {
+        QTimer::singleShot(LookupTimeoutMs, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!done)
+        QHostInfo::abortHostLookup(id);
+    return std::any_of(found.cbegin(), found.cend(), [&](const QHostAddress &a) {
+        return a.isEqual(address, QHostAddress::TolerantConversion);
+    });
+}
+
 } // namespace
+
+bool isReceiverAddress(const Receiver &receiver, const QString &address)
+{
+    const std::optional<QUrl> url = Url::toUrl(address);
+    if (!url || url->scheme() != QLatin1String("http") || url->host().isEmpty() || !url->userInfo().isEmpty())
+        return false;
+    if (!StreamRequests::receiverStreamPorts(receiver.host, receiver.isEnigma2, receiver.streamPort).contains(url->port(80)))
+        return false;
+    // Through QUrl, so that case and an IPv6 address's brackets do not matter.
+    const QString typed = QUrl(QStringLiteral("http://") + receiver.host).host();
+    if (typed.isEmpty())
+        return false;
+    if (url->host() == typed)
+        return true;
+    const QHostAddress named(url->host());
+    if (named.isNull())
+        return false;
+    const QHostAddress typedAddress(typed);
+    if (!typedAddress.isNull())
+        return typedAddress.isEqual(named, QHostAddress::TolerantConversion);
+    return resolvesTo(typed, named);
+}
 
 QString Receiver::base() const
 {
@@ -96,12 +150,21 @@ Receiver Receiver::active()
     receiver.user = r->userName().value_or(QString());
     receiver.password = r->password().value_or(QString());
     receiver.isEnigma2 = r->isEnigma2();
+    bool ok = false;
+    const int port = QSettings().value(streamPortKey()).toInt(&ok);
+    if (ok && port > 0 && port < 65536)
+        receiver.streamPort = port;
     return receiver;
+}
+
+QString streamPortKey()
+{
+    return QStringLiteral("streamPort");
 }
 
 QString Stream::playerAddress(const Receiver &receiver) const
 {
-    return needsLogin ? StreamRequests::withLogin(address, receiver.user, receiver.password) : address;
+    return needsLogin && onReceiver ? StreamRequests::withLogin(address, receiver.user, receiver.password) : address;
 }
 
 QString Stream::message() const
@@ -114,6 +177,9 @@ QString Stream::message() const
     case NoFreeTuner:
         return Tr::tr("The receiver could not start the stream: no tuner is free for this channel.");
     case LoginRefused: return Tr::tr("The receiver refused the login for the stream.");
+    case OtherServerLogin:
+        return Tr::tr("The stream comes from a server other than the receiver, and it asks for a login: "
+                      "the receiver's login is not sent there.");
     case Failed: break;
     }
     return httpStatus ? Tr::tr("The stream could not be started (HTTP %1).").arg(httpStatus)
@@ -122,8 +188,14 @@ QString Stream::message() const
 
 void check(const Receiver &receiver, Stream &stream)
 {
+    // Whatever login or token the address carries stays out of the probe and the player's playlist.
+    stream.address = Url::withoutUserInfo(stream.address);
+    stream.onReceiver = isReceiverAddress(receiver, stream.address);
+    if (stream.onReceiver)
+        stream.address = StreamRequests::onHost(stream.address, receiver.host);
+    stream.needsLogin = false;
     int code = StreamProbe::status(stream.address);
-    if (code == 401 && !receiver.user.isEmpty()) {
+    if (code == 401 && stream.onReceiver && !receiver.user.isEmpty()) {
         code = StreamProbe::status(stream.address, StreamProbe::Login {receiver.user, receiver.password});
         stream.needsLogin = true;
     }
@@ -133,6 +205,8 @@ void check(const Receiver &receiver, Stream &stream)
         stream.status = Stream::Ready;
     else if (code == 400)
         stream.status = Stream::NoFreeTuner;
+    else if (code == 401 && !stream.onReceiver)
+        stream.status = Stream::OtherServerLogin;
     else
         stream.status = statusOfAnswer(code);
 }

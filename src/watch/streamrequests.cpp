@@ -54,6 +54,34 @@ QString streamPortAddress(const QString &host, const QString &serviceReference, 
         .arg(Url::escapeReferenceValue(serviceReference));
 }
 
+QList<int> receiverStreamPorts(const QString &host, bool isEnigma2, int streamPort)
+{
+    QList<int> ports {QUrl(QStringLiteral("http://") + host).port(80), streamPort};
+    if (!isEnigma2)
+        ports << Enigma1LivePort << Enigma1RecordingPort;
+    return ports;
+}
+
+QString onHost(const QString &address, const QString &host)
+{
+    const qsizetype schemeEnd = address.indexOf(QLatin1String("://"));
+    if (schemeEnd <= 0)
+        return address;
+    // Cut as Url::withoutUserInfo cuts: the authority ends at the first "/", "?" or "#".
+    const QString bare = Url::withoutUserInfo(address);
+    const qsizetype hostStart = schemeEnd + 3;
+    qsizetype hostEnd = bare.size();
+    for (const QChar stop : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#')}) {
+        const qsizetype at = bare.indexOf(stop, hostStart);
+        if (at >= 0 && at < hostEnd)
+            hostEnd = at;
+    }
+    const QString hostAndPort = bare.mid(hostStart, hostEnd - hostStart);
+    const QString ownHost = hostWithoutPort(hostAndPort);
+    const QString port = hostAndPort.mid(ownHost.size()); // ":PORT" or nothing
+    return bare.left(hostStart) + hostWithoutPort(host) + port + bare.mid(hostEnd);
+}
+
 std::optional<QString> firstAddress(const QString &playlist)
 {
     for (const QString &line : playlist.split(QLatin1Char('\n'))) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -10,6 +11,13 @@ namespace StreamRequests {
 
 // The port of the Enigma2 stream server, where the receiver gives no playlist of its own.
 constexpr int DefaultStreamPort = 8001;
+// Enigma1's stream servers: the channel shown, and recordings.
+constexpr int Enigma1LivePort = 31339;
+constexpr int Enigma1RecordingPort = 31342;
+
+// The ports a receiver serves its own streams on: its web interface's (recordings' files; the
+// port in the typed host, 80 without one), its stream server's and, on Enigma1, 31339 and 31342.
+QList<int> receiverStreamPorts(const QString &host, bool isEnigma2, int streamPort = DefaultStreamPort);
 
 // Enigma2: the playlist of one service ("#" lines and the stream's address).
 QString streamPlaylist(const QString &base, const QString &serviceReference, const QString &name);
@@ -42,6 +50,11 @@ std::optional<QString> firstAddress(const QString &playlist);
 // in (the part after its tenth ":"); none for neither.
 std::optional<QString> recordingFileName(const std::optional<QString> &fileName,
                                          const std::optional<QString> &movieReference);
+
+// The address on the typed `host` (its port dropped) in place of its own host, with its own port,
+// path and query as they stand and no user information. A text without "scheme://" is returned
+// unchanged.
+QString onHost(const QString &address, const QString &host);
 
 // The address with a login in its user information, escaped as Url::baseUrl escapes it. An address
 // that already carries one, or one without "scheme://", is returned unchanged.

@@ -5,6 +5,7 @@
 #include "http.h"
 #include "requests.h"
 #include "simulatedreceiver.h"
+#include "thirdpartyserver.h"
 #include "url.h"
 
 #include <QDateTime>
@@ -146,6 +147,11 @@ private slots:
     void aSecondQuestionMarkIsTakenAsItStands_data();
     void aSecondQuestionMarkIsTakenAsItStands();
     void sessionModeRefusesAsTheReceiversDo();
+    void streamPlaylistForms_data();
+    void streamPlaylistForms();
+    void streamServerLetsInTheSystemUserOnly_data();
+    void streamServerLetsInTheSystemUserOnly();
+    void iptvPlaylistsNameTheirOwnServer();
     void programPrintsWhereItListens();
     void programHelpAndBadOptions();
 
@@ -1215,6 +1221,101 @@ void TestSimulator::sessionModeRefusesAsTheReceiversDo()
     QCOMPARE(get(base() + "/satFinder", agent).status, 200);
     m_sim->expireSessions();
     QCOMPARE(get(base() + "/web/getservices?sessionid=" + id, agent).status, 412);
+}
+
+void TestSimulator::streamPlaylistForms_data()
+{
+    using Form = SimulatedReceiver::PlaylistForm;
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("host");  // what the request's Host header names
+    QTest::addColumn<QString>("login"); // sent as Basic; empty: none
+    QTest::addColumn<QString>("address"); // a pattern: PORT is the stream server's, REF the reference
+    QTest::addColumn<bool>("blanks");     // the "#" lines end with a blank
+    QTest::newRow("own address") << int(Form::OwnAddress) << "localhost" << "root:pw" << "http://127\\.0\\.0\\.1:PORT/REF" << false;
+    QTest::newRow("Host header") << int(Form::HostHeader) << "localhost" << "root:pw" << "http://localhost:PORT/REF" << true;
+    QTest::newRow("Host header with the request's login")
+        << int(Form::HostHeaderLogin) << "localhost" << "root:pw" << "http://root:pw@localhost:PORT/REF" << true;
+    QTest::newRow("Host header, no login sent: a session token")
+        << int(Form::HostHeaderLogin) << "localhost" << "" << "http://-sid:[0-9a-f]{32}@localhost:PORT/REF" << true;
+    QTest::newRow("Host header with a session token")
+        << int(Form::HostHeaderSessionId) << "127.0.0.1" << "root:pw" << "http://-sid:[0-9a-f]{32}@127\\.0\\.0\\.1:PORT/REF" << true;
+}
+
+void TestSimulator::streamPlaylistForms()
+{
+    QFETCH(int, form);
+    QFETCH(QString, host);
+    QFETCH(QString, login);
+    QFETCH(QString, address);
+    QFETCH(bool, blanks);
+    m_sim->setPlaylistForm(SimulatedReceiver::PlaylistForm(form));
+    const QString reference = m_sim->currentServiceReference();
+    const QString typed = host + QStringLiteral(":%1").arg(m_sim->port());
+    const QString base = login.isEmpty() ? Url::baseUrl(QString(), QString(), typed)
+                                         : Url::baseUrl(login.section(':', 0, 0), login.section(':', 1), typed);
+    // Http sends the URL's login as a preemptive Basic header.
+    const Http::StatusAndBody answer = Http::sendB(base + "/web/stream.m3u?ref=" + reference + "&name=Das%20Erste");
+    QCOMPARE(answer.status, 200);
+    const QStringList lines = QString::fromUtf8(answer.body).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.at(0), blanks ? QStringLiteral("#EXTM3U ") : QStringLiteral("#EXTM3U"));
+    QCOMPARE(lines.at(2), QStringLiteral("#EXTINF:-1,Das Erste"));
+    const QString pattern = "^" + QString(address).replace("PORT", QString::number(m_sim->streamPort()))
+                                      .replace("REF", QRegularExpression::escape(reference)) + "$";
+    QVERIFY2(QRegularExpression(pattern).match(lines.at(3)).hasMatch(), qPrintable(lines.at(3)));
+}
+
+void TestSimulator::streamServerLetsInTheSystemUserOnly_data()
+{
+    QTest::addColumn<QString>("sent"); // a Basic login, empty: none
+    QTest::addColumn<int>("status");
+    QTest::newRow("none") << QString() << 401;
+    QTest::newRow("the system user") << "root:pw" << 200;
+    QTest::newRow("a wrong password") << "root:x" << 401;
+    QTest::newRow("a session token of the web interface") << "-sid:0123456789abcdef0123456789abcdef" << 401;
+}
+
+void TestSimulator::streamServerLetsInTheSystemUserOnly()
+{
+    QFETCH(QString, sent);
+    QFETCH(int, status);
+    m_sim->setStreamCredentials(QStringLiteral("root"), QStringLiteral("pw"));
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_sim->streamPort()) + m_sim->currentServiceReference()));
+    if (!sent.isEmpty())
+        request.setRawHeader("Authorization", "Basic " + sent.toUtf8().toBase64());
+    QNetworkReply *reply = manager.head(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+    if (status == 401)
+        QCOMPARE(reply->rawHeader("WWW-Authenticate"), QByteArray("Basic realm=\"streamserver\""));
+    delete reply;
+}
+
+void TestSimulator::iptvPlaylistsNameTheirOwnServer()
+{
+    sim::ThirdPartyServer other;
+    QVERIFY(other.start());
+    const QString iptv = "4097:0:1:0:0:0:0:0:0:0:http%3a//stream.example.net/live/news.m3u8:Live News";
+    const QString url = base() + "/web/stream.m3u?ref=" + Url::escapeReferenceValue(iptv) + "&name=Live";
+    // Without an IPTV host the stream server relays the channel.
+    QVERIFY(QString::fromUtf8(Http::sendB(url).body).contains(QStringLiteral("http://127.0.0.1:%1/4097:").arg(m_sim->streamPort())));
+
+    m_sim->setIptvHost(other.hostAndPort());
+    m_sim->setPlaylistForm(SimulatedReceiver::PlaylistForm::HostHeaderSessionId); // for the receiver's own streams only
+    const Http::StatusAndBody answer = Http::sendB(url);
+    QCOMPARE(answer.status, 200);
+    const QString address = QStringLiteral("http://%1/live/news.m3u8").arg(other.hostAndPort());
+    QVERIFY2(QString::fromUtf8(answer.body).endsWith("\n" + address + "\n"), answer.body.constData());
+
+    // The other server asks for a login and records the one it gets.
+    other.setAsksForLogin(true);
+    QCOMPARE(Http::sendB(address).status, 401);
+    QCOMPARE(Http::sendB(QStringLiteral("http://root:pw@%1/live/news.m3u8").arg(other.hostAndPort())).status, 200);
+    QCOMPARE(other.requestLog(), QStringList({"/live/news.m3u8", "/live/news.m3u8"}));
+    QCOMPARE(other.logins(), QStringList {"root:pw"});
 }
 
 void TestSimulator::programPrintsWhereItListens()

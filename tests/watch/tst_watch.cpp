@@ -1,11 +1,15 @@
 // Watch: the stream address rules of both firmwares, the addresses asked of the simulated
 // receiver and checked at its stream server, and the hand-over to a stand-in player.
+#include "log.h"
 #include "movie.h"
 #include "player.h"
 #include "simulatedreceiver.h"
 #include "standinplayer.h"
 #include "streamaddress.h"
+#include "streamprobe.h"
 #include "streamrequests.h"
+#include "thirdpartyserver.h"
+#include "url.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -20,6 +24,49 @@ const QString Base = QStringLiteral("http://root:pw@192.168.1.5:8080");
 const QString Channel = QStringLiteral("1:0:19:283D:3FB:1:C00000:0:0:0:");
 // An IPTV reference: a URL with "%3a", a blank and "&", and a name after the last colon.
 const QString Iptv = QStringLiteral("4097:0:1:0:0:0:0:0:0:0:http%3a//tv.example/live a&b.m3u8:Live & Co");
+
+// Every line of the diagnostic log while it lives.
+class LogLines
+{
+public:
+    LogLines()
+    {
+        lines().clear();
+        Log::setVerbose(true);
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+            lines() << text;
+        });
+    }
+    ~LogLines()
+    {
+        qInstallMessageHandler(m_previous);
+        Log::setVerbose(false);
+    }
+    static QStringList &lines()
+    {
+        static QStringList all;
+        return all;
+    }
+
+private:
+    QtMessageHandler m_previous = nullptr;
+};
+
+// The address line of a playlist a player was given.
+QString playlistAddress(const QString &content)
+{
+    return StreamRequests::firstAddress(content).value_or(QString());
+}
+
+// What a player's request for the address gets: its user information goes out as a Basic login.
+int openAsAPlayerWould(const QString &address)
+{
+    const QUrl url(address);
+    std::optional<StreamProbe::Login> login;
+    if (!url.userName().isEmpty())
+        login = StreamProbe::Login {url.userName(), url.password()};
+    return StreamProbe::status(Url::withoutUserInfo(address), login);
+}
 
 } // namespace
 
@@ -40,11 +87,19 @@ private slots:
     void canStream();
     void withLogin_data();
     void withLogin();
+    void receiverAddress_data();
+    void receiverAddress();
+    void onHost_data();
+    void onHost();
 
     void enigma2Channel_data();
     void enigma2Channel();
     void streamLogin_data();
     void streamLogin();
+    void loginOnlyToTheReceiver_data();
+    void loginOnlyToTheReceiver();
+    void playlistForms_data();
+    void playlistForms();
     void currentChannel_data();
     void currentChannel();
     void recordings_data();
@@ -62,6 +117,7 @@ private:
                                         const QString &password = QStringLiteral("pw")) const;
     sim::SimulatedReceiver m_e2;
     sim::SimulatedReceiver m_e1 {sim::Options {0, sim::Firmware::Enigma1, {}, {}, 0, {}}};
+    sim::ThirdPartyServer m_thirdParty; // an IPTV channel's own server
 };
 
 void TestWatch::initTestCase()
@@ -71,6 +127,7 @@ void TestWatch::initTestCase()
     QVERIFY(m_e2.start());
     QVERIFY(m_e1.start());
     QVERIFY(m_e2.streamPort() != 0 && m_e2.streamPort() != m_e2.port());
+    QVERIFY(m_thirdParty.start());
 }
 
 void TestWatch::init()
@@ -82,7 +139,11 @@ void TestWatch::init()
         r->setHasStreamPlaylist(true);
         r->setStreamCredentials({}, {});
         r->setCredentials({}, {});
+        r->setPlaylistForm(sim::SimulatedReceiver::PlaylistForm::OwnAddress);
+        r->setIptvHost({});
     }
+    m_thirdParty.setAsksForLogin(false);
+    m_thirdParty.clearLogs();
     Player::setDesktopOpener({});
     Player::setPlaylistLifetimeMs(60000);
 }
@@ -247,6 +308,68 @@ void TestWatch::withLogin()
     }
 }
 
+void TestWatch::receiverAddress_data()
+{
+    QTest::addColumn<QString>("host"); // as typed in the profile
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("typed host, stream port") << "192.168.1.5:8080" << true << "http://192.168.1.5:8001/1:0:1:" << true;
+    QTest::newRow("typed host, web port (a recording)") << "192.168.1.5:8080" << true << "http://192.168.1.5:8080/file?file=a" << true;
+    QTest::newRow("no port typed: the web port is 80") << "192.168.1.5" << true << "http://192.168.1.5/file?file=a" << true;
+    QTest::newRow("typed host, another port") << "192.168.1.5:8080" << true << "http://192.168.1.5:9000/x" << false;
+    QTest::newRow("another host, stream port") << "192.168.1.5" << true << "http://tv.example:8001/x" << false;
+    QTest::newRow("another address, stream port") << "192.168.1.5" << true << "http://192.168.1.6:8001/x" << false;
+    QTest::newRow("the typed name in another case") << "DreamBox.Local:80" << true << "http://dreambox.local:8001/x" << true;
+    QTest::newRow("an address the typed name resolves to") << "localhost:8080" << true << "http://127.0.0.1:8001/x" << true;
+    QTest::newRow("an address the typed name does not resolve to") << "localhost" << true << "http://192.0.2.7:8001/x" << false;
+    QTest::newRow("a name for the typed address is not looked up") << "127.0.0.1" << true << "http://localhost:8001/x" << false;
+    QTest::newRow("the receiver only in the user information")
+        << "192.168.1.5" << true << "http://192.168.1.5:8001@tv.example:8001/x" << false;
+    QTest::newRow("user information on the receiver") << "192.168.1.5" << true << "http://-sid:1@192.168.1.5:8001/x" << false;
+    QTest::newRow("https") << "192.168.1.5" << true << "https://192.168.1.5:8001/x" << false;
+    QTest::newRow("enigma1 live stream port") << "192.168.1.5" << false << "http://192.168.1.5:31339/0,0x1ff" << true;
+    QTest::newRow("enigma1 recording stream port") << "192.168.1.5" << false << "http://192.168.1.5:31342/a.ts" << true;
+    QTest::newRow("enigma1's port on enigma2") << "192.168.1.5" << true << "http://192.168.1.5:31339/0,0x1ff" << false;
+    QTest::newRow("bracketed IPv6") << "[fd00::5]:80" << true << "http://[fd00::5]:8001/x" << true;
+    QTest::newRow("not an address") << "192.168.1.5" << true << "192.168.1.5:8001/x" << false;
+}
+
+void TestWatch::receiverAddress()
+{
+    QFETCH(QString, host);
+    QFETCH(bool, isEnigma2);
+    QFETCH(QString, address);
+    QFETCH(bool, expected);
+    StreamAddress::Receiver receiver;
+    receiver.host = host;
+    receiver.isEnigma2 = isEnigma2;
+    QCOMPARE(StreamAddress::isReceiverAddress(receiver, address), expected);
+}
+
+void TestWatch::onHost_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("session token and host replaced")
+        << "http://-sid:3f2a@dreambox:8001/1:0:19:283D:3FB:1:C00000:0:0:0:" << "192.168.1.5:80"
+        << "http://192.168.1.5:8001/1:0:19:283D:3FB:1:C00000:0:0:0:";
+    QTest::newRow("path and query as they stand")
+        << "http://10.0.0.2:8080/file?file=%2Fa%20b%26c.ts" << "box" << "http://box:8080/file?file=%2Fa%20b%26c.ts";
+    QTest::newRow("no port in the address") << "http://10.0.0.2/x" << "box:8080" << "http://box/x";
+    QTest::newRow("bracketed IPv6") << "http://root:pw@[fe80::1]:8001/x" << "[fd00::5]:80" << "http://[fd00::5]:8001/x";
+    QTest::newRow("not an address") << "box/x" << "other" << "box/x";
+}
+
+void TestWatch::onHost()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, host);
+    QFETCH(QString, expected);
+    QCOMPARE(StreamRequests::onHost(address, host), expected);
+}
+
 // --- against the simulated receiver -----------------------------------------------------------
 
 void TestWatch::enigma2Channel_data()
@@ -321,6 +444,128 @@ void TestWatch::streamLogin()
     QVERIFY(!s.address.contains(password)); // the address shown carries no login
     QCOMPARE(s.playerAddress(receiver),
              QStringLiteral("http://root:%1@127.0.0.1:%2/").arg(password).arg(m_e2.streamPort()) + reference);
+}
+
+// An IPTV channel's playlist names its own server, another host: no login reaches it, neither in
+// the look at the stream nor in the player's playlist.
+void TestWatch::loginOnlyToTheReceiver_data()
+{
+    QTest::addColumn<bool>("asksForLogin"); // the other server
+    QTest::addColumn<bool>("webLogin");     // the receiver's web interface asks for one too
+    QTest::addColumn<int>("status");
+    QTest::newRow("the other server asks for a login") << true << false << int(Stream::OtherServerLogin);
+    QTest::newRow("it asks, behind the web login") << true << true << int(Stream::OtherServerLogin);
+    QTest::newRow("the other server asks for none") << false << true << int(Stream::Ready);
+}
+
+void TestWatch::loginOnlyToTheReceiver()
+{
+    QFETCH(bool, asksForLogin);
+    QFETCH(bool, webLogin);
+    QFETCH(int, status);
+    m_thirdParty.setAsksForLogin(asksForLogin);
+    m_e2.setIptvHost(m_thirdParty.hostAndPort());
+    m_e2.setStreamCredentials(QStringLiteral("root"), QStringLiteral("pw"));
+    if (webLogin)
+        m_e2.setCredentials(QStringLiteral("root"), QStringLiteral("pw"));
+    const sim::SimulatedReceiver::Channel channel = [&] {
+        for (const auto &b : m_e2.bouquets())
+            for (const auto &c : b.channels)
+                if (c.reference.startsWith(QLatin1String("4097:")))
+                    return c;
+        return sim::SimulatedReceiver::Channel {};
+    }();
+    QVERIFY(!channel.reference.isEmpty());
+    const StreamAddress::Receiver receiver = receiverFor(m_e2);
+
+    StandInPlayers players;
+    QVERIFY(players.isValid());
+    QVERIFY(players.install(QStringLiteral("mpv")));
+    const Stream s = StreamAddress::channel(receiver, channel.reference, channel.name);
+    // The look reached the other server, without a login.
+    QVERIFY(!m_thirdParty.requestLog().isEmpty());
+    QCOMPARE(m_thirdParty.logins(), QStringList());
+    const QString address = s.playerAddress(receiver);
+    QVERIFY2(address.startsWith(QStringLiteral("http://%1/").arg(m_thirdParty.hostAndPort())), qPrintable(address));
+    QCOMPARE(int(s.status), status);
+    QVERIFY(!s.onReceiver);
+    QVERIFY(!s.needsLogin);
+    if (s.isReady()) {
+        const Player::HandOver h = Player::play(s.title, address);
+        QVERIFY(h.handedOver());
+        QVERIFY(players.waitForRun());
+        QCOMPARE(playlistAddress(players.content()), address);
+        QVERIFY(!players.content().contains(QStringLiteral("pw")));
+    } else {
+        QVERIFY(s.message().contains(QStringLiteral("asks for a login")));
+    }
+}
+
+// The playlist in each web interface's shape: the player gets the receiver's own address on the
+// typed host, with the user's login only where the stream server asked for one, and never a
+// token the web interface wrote into it; the receiver's stream server lets that player in.
+void TestWatch::playlistForms_data()
+{
+    using Form = sim::SimulatedReceiver::PlaylistForm;
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("typedHost"); // the simulator's port added
+    QTest::addColumn<bool>("streamLogin");
+
+    const struct
+    {
+        const char *name;
+        Form form;
+    } forms[] = {{"own address", Form::OwnAddress},
+                 {"Host header", Form::HostHeader},
+                 {"Host header with the request's login", Form::HostHeaderLogin},
+                 {"Host header with a session token", Form::HostHeaderSessionId}};
+    for (const auto &f : forms) {
+        for (const char *host : {"127.0.0.1", "localhost"}) {
+            for (const bool login : {false, true})
+                QTest::addRow("%s, %s, stream login %s", f.name, host, login ? "on" : "off")
+                    << int(f.form) << QString::fromLatin1(host) << login;
+        }
+    }
+}
+
+void TestWatch::playlistForms()
+{
+    QFETCH(int, form);
+    QFETCH(QString, typedHost);
+    QFETCH(bool, streamLogin);
+    m_e2.setPlaylistForm(sim::SimulatedReceiver::PlaylistForm(form));
+    m_e2.setCredentials(QStringLiteral("root"), QStringLiteral("pw"));
+    if (streamLogin)
+        m_e2.setStreamCredentials(QStringLiteral("root"), QStringLiteral("pw"));
+    StreamAddress::Receiver receiver = receiverFor(m_e2);
+    receiver.host = typedHost + QStringLiteral(":%1").arg(m_e2.port());
+    const QString reference = m_e2.currentServiceReference();
+
+    StandInPlayers players;
+    QVERIFY(players.isValid());
+    QVERIFY(players.install(QStringLiteral("vlc")));
+    LogLines log;
+    const Stream s = StreamAddress::channel(receiver, reference, m_e2.currentServiceName());
+    QCOMPARE(int(s.status), int(Stream::Ready));
+    QVERIFY(s.onReceiver);
+    QCOMPARE(s.needsLogin, streamLogin);
+    const QString expected = QStringLiteral("http://%1%2:%3/")
+                                 .arg(streamLogin ? QStringLiteral("root:pw@") : QString(), typedHost)
+                                 .arg(m_e2.streamPort())
+                             + reference;
+    QCOMPARE(s.playerAddress(receiver), expected);
+
+    const Player::HandOver h = Player::play(s.title, s.playerAddress(receiver));
+    QVERIFY(h.handedOver());
+    QVERIFY(players.waitForRun());
+    const QString content = players.content();
+    QCOMPARE(playlistAddress(content), expected);
+    QVERIFY2(!content.contains(QStringLiteral("-sid:")), qPrintable(content));
+    QVERIFY(LogLines::lines().contains(QStringLiteral("Stream %1: 200").arg(Url::withoutUserInfo(expected))));
+    for (const QString &line : LogLines::lines())
+        QVERIFY2(!line.contains(QStringLiteral("-sid:")) && !line.contains(QStringLiteral(":pw@")), qPrintable(line));
+    // The receiver's stream server lets the player in with what its playlist holds.
+    QCOMPARE(openAsAPlayerWould(playlistAddress(content)), 200);
 }
 
 void TestWatch::currentChannel_data()

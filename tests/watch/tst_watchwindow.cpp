@@ -13,6 +13,7 @@
 #include "windowtestmain.h"
 
 #include <QQuickItem>
+#include <QSettings>
 #include <QtTest>
 
 KELVARO_IMPORT_QML_PLUGINS
@@ -33,6 +34,7 @@ private slots:
     void initTestCase();
     void watchFromTheZapList();
     void watchARecording();
+    void watchWithASessionTokenPlaylist();
 
 private:
     sim::SimulatedReceiver m_receiver;
@@ -41,6 +43,8 @@ private:
 void TestWatchWindow::initTestCase()
 {
     QVERIFY(m_receiver.start());
+    // The simulator's stream server is not on 8001.
+    QSettings().setValue(StreamAddress::streamPortKey(), m_receiver.streamPort());
     QDir().mkpath(QStringLiteral(KELVARO_BUILD_DIR "/screenshots"));
     ConnectionStatus *status = ConnectionStatus::connectionStatus();
     status->setActiveReceiver(m_receiver.hostAndPort(), QStringLiteral("root"), QStringLiteral("pw"), true);
@@ -142,6 +146,27 @@ void TestWatchWindow::watchARecording()
     QVERIFY2(players.content().contains(QStringLiteral("\n") + address + QStringLiteral("\n")), qPrintable(players.content()));
     QVERIFY(!players.arguments().join(QLatin1Char(' ')).contains(QStringLiteral("pw")));
     QCOMPARE(m_receiver.currentServiceReference(), before); // not played on the receiver
+    QVERIFY(KelvaroTest::alerts().isEmpty());
+}
+
+// A web interface that writes a session token into the playlist, and a stream server that lets
+// in only the system user: the player gets the typed host with the user's own login instead.
+void TestWatchWindow::watchWithASessionTokenPlaylist()
+{
+    StandInPlayers players;
+    QVERIFY(players.isValid());
+    QVERIFY(players.install(QStringLiteral("mpv")));
+    m_receiver.setPlaylistForm(sim::SimulatedReceiver::PlaylistForm::HostHeaderSessionId);
+    m_receiver.setStreamCredentials(QStringLiteral("root"), QStringLiteral("pw"));
+    const QString reference = m_receiver.currentServiceReference();
+    const Watching::Outcome outcome = Watching::watchCurrent();
+    m_receiver.setPlaylistForm(sim::SimulatedReceiver::PlaylistForm::OwnAddress);
+    m_receiver.setStreamCredentials({}, {});
+    QVERIFY(outcome.playing());
+    QVERIFY(players.waitForRun());
+    const QString address = QStringLiteral("http://root:pw@%1:%2/").arg(QStringLiteral("127.0.0.1")).arg(m_receiver.streamPort()) + reference;
+    QVERIFY2(players.content().endsWith(QStringLiteral("\n") + address + QStringLiteral("\n")), qPrintable(players.content()));
+    QVERIFY(!players.content().contains(QStringLiteral("-sid:")));
     QVERIFY(KelvaroTest::alerts().isEmpty());
 }
 
