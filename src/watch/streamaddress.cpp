@@ -113,6 +113,19 @@ bool resolvesTo(const QString &name, const QHostAddress &address)
     });
 }
 
+// Whether the address's user information is the receiver's login or a session token of its web
+// interface ("-sid:ID").
+bool carriesReceiverSecret(const Receiver &receiver, const QString &address)
+{
+    const std::optional<QUrl> url = Url::toUrl(address);
+    if (!url || url->userInfo().isEmpty())
+        return false;
+    const QString user = url->userName(QUrl::FullyDecoded);
+    if (user.startsWith(QLatin1String("-sid")))
+        return true;
+    return !receiver.user.isEmpty() && user == receiver.user && url->password(QUrl::FullyDecoded) == receiver.password;
+}
+
 } // namespace
 
 bool isReceiverAddress(const Receiver &receiver, const QString &address)
@@ -188,11 +201,14 @@ QString Stream::message() const
 
 void check(const Receiver &receiver, Stream &stream)
 {
-    // Whatever login or token the address carries stays out of the probe and the player's playlist.
-    stream.address = Url::withoutUserInfo(stream.address);
-    stream.onReceiver = isReceiverAddress(receiver, stream.address);
-    if (stream.onReceiver)
-        stream.address = StreamRequests::onHost(stream.address, receiver.host);
+    // A login or session token the playlist puts into the receiver's own address stays out of the
+    // probe and the player's playlist: the player gets the user's own login where the server asks.
+    // Another host's address keeps a login the channel itself names for that host, but never the
+    // receiver's login nor a session token.
+    const QString bare = Url::withoutUserInfo(stream.address);
+    stream.onReceiver = isReceiverAddress(receiver, bare);
+    if (stream.onReceiver || carriesReceiverSecret(receiver, stream.address))
+        stream.address = stream.onReceiver ? StreamRequests::onHost(bare, receiver.host) : bare;
     stream.needsLogin = false;
     int code = StreamProbe::status(stream.address);
     if (code == 401 && stream.onReceiver && !receiver.user.isEmpty()) {

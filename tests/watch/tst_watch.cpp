@@ -453,9 +453,17 @@ void TestWatch::loginOnlyToTheReceiver_data()
     QTest::addColumn<bool>("asksForLogin"); // the other server
     QTest::addColumn<bool>("webLogin");     // the receiver's web interface asks for one too
     QTest::addColumn<int>("status");
-    QTest::newRow("the other server asks for a login") << true << false << int(Stream::OtherServerLogin);
-    QTest::newRow("it asks, behind the web login") << true << true << int(Stream::OtherServerLogin);
-    QTest::newRow("the other server asks for none") << false << true << int(Stream::Ready);
+    QTest::addColumn<QString>("channelLogin"); // what the channel's own address names for that server
+    QTest::newRow("the other server asks for a login") << true << false << int(Stream::OtherServerLogin) << QString();
+    QTest::newRow("it asks, behind the web login") << true << true << int(Stream::OtherServerLogin) << QString();
+    QTest::newRow("the other server asks for none") << false << true << int(Stream::Ready) << QString();
+    // The channel's own login for its server is the channel's, not the receiver's: it stays.
+    QTest::newRow("the channel names its own login") << true << true << int(Stream::Ready) << QStringLiteral("prov:tv");
+    // The receiver's login or a session token named for another host is dropped all the same.
+    QTest::newRow("the channel names the receiver's login") << true << false << int(Stream::OtherServerLogin)
+                                                            << QStringLiteral("root:pw");
+    QTest::newRow("the channel names a session token") << true << false << int(Stream::OtherServerLogin)
+                                                       << QStringLiteral("-sid:4711");
 }
 
 void TestWatch::loginOnlyToTheReceiver()
@@ -463,8 +471,10 @@ void TestWatch::loginOnlyToTheReceiver()
     QFETCH(bool, asksForLogin);
     QFETCH(bool, webLogin);
     QFETCH(int, status);
+    QFETCH(QString, channelLogin);
+    const bool keepsChannelLogin = channelLogin == QLatin1String("prov:tv");
     m_thirdParty.setAsksForLogin(asksForLogin);
-    m_e2.setIptvHost(m_thirdParty.hostAndPort());
+    m_e2.setIptvHost((channelLogin.isEmpty() ? QString() : channelLogin + QLatin1Char('@')) + m_thirdParty.hostAndPort());
     m_e2.setStreamCredentials(QStringLiteral("root"), QStringLiteral("pw"));
     if (webLogin)
         m_e2.setCredentials(QStringLiteral("root"), QStringLiteral("pw"));
@@ -484,9 +494,10 @@ void TestWatch::loginOnlyToTheReceiver()
     const Stream s = StreamAddress::channel(receiver, channel.reference, channel.name);
     // The look reached the other server, without a login.
     QVERIFY(!m_thirdParty.requestLog().isEmpty());
-    QCOMPARE(m_thirdParty.logins(), QStringList());
+    QCOMPARE(m_thirdParty.logins(), keepsChannelLogin ? QStringList {channelLogin} : QStringList());
     const QString address = s.playerAddress(receiver);
-    QVERIFY2(address.startsWith(QStringLiteral("http://%1/").arg(m_thirdParty.hostAndPort())), qPrintable(address));
+    const QString login = keepsChannelLogin ? channelLogin + QLatin1Char('@') : QString();
+    QVERIFY2(address.startsWith(QStringLiteral("http://%1%2/").arg(login, m_thirdParty.hostAndPort())), qPrintable(address));
     QCOMPARE(int(s.status), status);
     QVERIFY(!s.onReceiver);
     QVERIFY(!s.needsLogin);
