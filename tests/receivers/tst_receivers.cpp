@@ -11,6 +11,7 @@
 #include "kelvoviewcontroller.h"
 #include "navigationitem.h"
 #include "profilestore.h"
+#include "rootviewcontroller.h"
 #include "settingsviewcontroller.h"
 #include "simulatedreceiver.h"
 #include "url.h"
@@ -72,6 +73,7 @@ private slots:
     void cleanup();
 
     void firstRunShowsTheSeedProfileAtPositionZero();
+    void firstStartFillsTheFieldsFromTheSeed();
     void saveWritesProfileAndActiveReceiver_data();
     void saveWritesProfileAndActiveReceiver();
     void selectingAProfileMakesItActiveAndResetsTabs();
@@ -162,6 +164,29 @@ void TestReceivers::firstRunShowsTheSeedProfileAtPositionZero()
     QCOMPARE(receivers.tableView()->headerTitle(0), std::optional<QString>(QStringLiteral("Select Dreambox")));
     QCOMPARE(receivers.tableView()->accessoryAt({0, 0}), TableViewCell::None);
     QVERIFY(logLines.contains(QStringLiteral("DreamboxList Antall myDreamboxList er 1 ")));
+}
+
+// As on a real start: the main screen opens the settings screen before the window's first frame,
+// and loads and seeds the list after it.
+void TestReceivers::firstStartFillsTheFieldsFromTheSeed()
+{
+    Application::instance()->awaitFirstFrame(60000);
+    auto *root = new RootViewController;
+    NavigationController nav(root);
+    KelvaroTest::appear(&nav);
+    auto *settings = KelvaroTest::top<SettingsViewController>(&nav);
+    QVERIFY(settings);
+    QCOMPARE(settings->DreamboxListIndexInt(), 0);
+    Application::instance()->firstFrameShown();
+    KelvaroTest::waitForIdle();
+
+    QCOMPARE(list().size(), 1);
+    QCOMPARE(settings->nameOutlet(), QStringLiteral("Dreambox #1"));
+    QCOMPARE(settings->usernameOutlet(), QStringLiteral("root"));
+    QCOMPARE(settings->passwordOutlet(), QStringLiteral("quillfen"));
+    QCOMPARE(settings->hostnameOutet(), m_store->seedProfile().host);
+    QVERIFY(!settings->enigma2Outlet());
+    QVERIFY(!m_store->readActiveProfile().host);
 }
 
 void TestReceivers::saveWritesProfileAndActiveReceiver_data()

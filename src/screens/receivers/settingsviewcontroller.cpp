@@ -1,5 +1,6 @@
 #include "settingsviewcontroller.h"
 
+#include "application.h"
 #include "connectionstatus.h"
 #include "log.h"
 #include "navigationcontroller.h"
@@ -33,6 +34,13 @@ void SettingsViewController::viewDidLoad()
 void SettingsViewController::viewDidAppear(bool animated)
 {
     ViewController::viewDidAppear(animated);
+    // On a first start the main screen opens this screen at once but loads and seeds the list only
+    // after the window's first frame: the fields are filled from the list after that work.
+    Application::instance()->afterFirstFrame(this, [this] { showProfile(); });
+}
+
+void SettingsViewController::showProfile()
+{
     if (m_index < 0)
         return;
     const QVariantList list = profileList();
