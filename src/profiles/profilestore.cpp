@@ -6,7 +6,13 @@
 #include "log.h"
 #include "profilelist.h"
 
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSet>
+#include <QSysInfo>
+#include <QThread>
 #include <QUuid>
 
 namespace {
@@ -16,6 +22,11 @@ const QString HostKey = QStringLiteral("host_preference");
 const QString UserKey = QStringLiteral("username_preference");
 const QString PasswordKey = QStringLiteral("password_preference");
 const QString FirmwareKey = QStringLiteral("isEnigma2_preference");
+// The credential store key of the active password. Kept under "password_preference": an older
+// version that writes the active profile removes that key, and this one with it, so the password
+// it filed under "password_preference" is the one read again.
+const QString ActiveSecretKey = QStringLiteral("password_preference/secret");
+const QString PendingSecretsKey = QStringLiteral("PendingSecrets");
 
 // The two settings with shipped defaults: the seed profile and the keypad endpoint. Their
 // passwords are secrets like any other.
@@ -93,6 +104,8 @@ ProfileStore::ProfileStore(const QString &applicationName, std::shared_ptr<Crede
     , m_credentials(credentials ? std::move(credentials)
                                 : std::make_shared<KeychainCredentialStore>(applicationName))
 {
+    // QSettings also writes on its own, from the event loop and when it is destroyed.
+    removeStaleLock();
 }
 
 ProfileStore *ProfileStore::shared()
@@ -126,6 +139,8 @@ void ProfileStore::leaveDemo()
 
 void ProfileStore::loadList()
 {
+    // What a run killed during a change left in the credential store.
+    forgetSecrets(pendingSecrets());
     ProfileList *profiles = ProfileList::instance();
     QVariantList list;
     const QVariantList stored = m_settings.value(ListKey).toList();
@@ -203,11 +218,15 @@ std::optional<QString> ProfileStore::readActivePassword()
 {
     const std::optional<QString> legacy = optionalText(m_settings, PasswordKey);
     if (!legacy)
-        return readSecret(PasswordKey);
-    // Left by an older version: removed from the plain preferences only once it is moved.
+        return readSecret(activeSecretKey());
+    // Left by an older version, which writes no key of its own: the plain password is the newer
+    // one. It is removed from the plain preferences only once it is moved.
     if (writeSecret(PasswordKey, *legacy)) {
-        m_settings.remove(PasswordKey);
-        m_settings.sync();
+        Change change;
+        if (activeSecretKey() != PasswordKey)
+            change.dropped << activeSecretKey();
+        m_settings.remove(PasswordKey); // and the key under it
+        commitChange(change);
     }
     return legacy;
 }
@@ -215,9 +234,25 @@ std::optional<QString> ProfileStore::readActivePassword()
 void ProfileStore::writeActiveProfile(const QString &host, const QString &user, const QString &password,
                                       bool isEnigma2)
 {
-    writeSecret(PasswordKey, password);
-    m_settings.remove(PasswordKey);
-    writeActiveReceiver(host, user, isEnigma2);
+    Change change;
+    const QString key = stageActivePassword(password, change);
+    beginChange(change);
+    putActiveProfile(host, user, password, isEnigma2, key);
+    commitChange(change);
+}
+
+void ProfileStore::saveProfile(int position, const QVariantMap &profile)
+{
+    const QString password = profile.value(ProfileKey::Password).toString();
+    Change change;
+    const QString key = stageActivePassword(password, change);
+    placeProfile(position, profile);
+    stageList(change);
+    beginChange(change);
+    putActiveProfile(profile.value(ProfileKey::Hostname).toString(), profile.value(ProfileKey::Username).toString(),
+                     password, profile.value(ProfileKey::IsEnigma2).toString() == QLatin1String("Y"), key);
+    putList();
+    commitChange(change);
 }
 
 void ProfileStore::writeActiveReceiver(const QString &host, const QString &user, bool isEnigma2, Write write)
@@ -226,32 +261,73 @@ void ProfileStore::writeActiveReceiver(const QString &host, const QString &user,
     m_settings.setValue(UserKey, user);
     m_settings.setValue(FirmwareKey, isEnigma2);
     if (write == Write::Through)
-        m_settings.sync();
+        syncSettings();
+}
+
+QString ProfileStore::activeSecretKey() const
+{
+    const QString key = m_settings.value(ActiveSecretKey).toString();
+    return key.isEmpty() ? PasswordKey : key;
+}
+
+QString ProfileStore::stageActivePassword(const QString &password, Change &change)
+{
+    const QString current = activeSecretKey();
+    // The same password stays where it is: no credential store write, which may wait on an unlock.
+    // A plain one of an older version is the one in use while it is there.
+    if (!optionalText(m_settings, PasswordKey) && readSecret(current) == password)
+        return current;
+    const QString key = PasswordKey + QLatin1Char(':') + newIdentifier();
+    change.added << key;
+    change.dropped << current;
+    return key;
+}
+
+void ProfileStore::putActiveProfile(const QString &host, const QString &user, const QString &password,
+                                    bool isEnigma2, const QString &secretKey)
+{
+    writeSecret(secretKey, password);
+    m_settings.remove(PasswordKey); // a plain password of an older version, and the key under it
+    if (secretKey != PasswordKey)
+        m_settings.setValue(ActiveSecretKey, secretKey);
+    writeActiveReceiver(host, user, isEnigma2, Write::Later);
+}
+
+void ProfileStore::placeProfile(int position, const QVariantMap &profile)
+{
+    ProfileList *profiles = ProfileList::instance();
+    QVariantList list = profiles->myDreamBoxList().value_or(QVariantList());
+    QVariantMap placed = profile;
+    if (position >= 0 && position < list.size()) {
+        // The same profile with new values keeps its identifier, so its password entry too. A new
+        // password is filed under a new identifier: the stored list names the old one until the
+        // write that names the new one.
+        const QVariantMap old = list.at(position).toMap();
+        QString identifier = identifierOf(old);
+        if (!old.contains(ProfileKey::Password)
+            || old.value(ProfileKey::Password).toString() != profile.value(ProfileKey::Password).toString())
+            identifier.clear();
+        placed.insert(ProfileKey::Identifier, identifier.isEmpty() ? newIdentifier() : identifier);
+        list[position] = placed;
+    } else {
+        placed.insert(ProfileKey::Identifier, newIdentifier()); // a new profile, even if copied from one
+        list.append(placed);
+    }
+    profiles->setMyDreamBoxList(list);
 }
 
 void ProfileStore::appendProfile(const QVariantMap &profile)
 {
-    ProfileList *profiles = ProfileList::instance();
-    QVariantList list = profiles->myDreamBoxList().value_or(QVariantList());
-    QVariantMap added = profile;
-    added.insert(ProfileKey::Identifier, newIdentifier()); // a new profile, even if copied from one
-    list.append(added);
-    profiles->setMyDreamBoxList(list);
+    placeProfile(-1, profile);
     writeList();
 }
 
 void ProfileStore::replaceProfile(int position, const QVariantMap &profile)
 {
-    ProfileList *profiles = ProfileList::instance();
-    QVariantList list = profiles->myDreamBoxList().value_or(QVariantList());
-    if (position < 0 || position >= list.size())
+    const int size = int(ProfileList::instance()->myDreamBoxList().value_or(QVariantList()).size());
+    if (position < 0 || position >= size)
         return;
-    // The same profile with new values: it keeps its identifier, so its password entry too.
-    QVariantMap replaced = profile;
-    const QString identifier = identifierOf(list.at(position).toMap());
-    replaced.insert(ProfileKey::Identifier, identifier.isEmpty() ? newIdentifier() : identifier);
-    list[position] = replaced;
-    profiles->setMyDreamBoxList(list);
+    placeProfile(position, profile);
     writeList();
 }
 
@@ -268,8 +344,27 @@ void ProfileStore::removeProfile(int position)
 
 void ProfileStore::writeList()
 {
+    Change change;
+    stageList(change);
+    beginChange(change);
+    putList();
+    commitChange(change);
+}
+
+void ProfileStore::stageList(Change &change)
+{
+    const QSet<QString> stored = identifiersIn(m_settings.value(ListKey).toList());
+    const QSet<QString> current = identifiersIn(listWithIdentifiers());
+    for (const QString &identifier : current - stored)
+        change.added << profileSecretKey(identifier);
+    // Passwords of profiles that are gone do not linger.
+    for (const QString &identifier : stored - current)
+        change.dropped << profileSecretKey(identifier);
+}
+
+void ProfileStore::putList()
+{
     const QVariantList list = listWithIdentifiers();
-    const QSet<QString> before = identifiersIn(m_settings.value(ListKey).toList());
     QVariantList plain;
     plain.reserve(list.size());
     for (const QVariant &entry : list) {
@@ -289,10 +384,95 @@ void ProfileStore::writeList()
         plain.append(profile);
     }
     m_settings.setValue(ListKey, plain);
+}
+
+void ProfileStore::beginChange(const Change &change)
+{
+    if (change.added.isEmpty())
+        return;
+    QStringList pending = pendingSecrets();
+    for (const QString &key : change.added) {
+        if (!pending.contains(key))
+            pending << key;
+    }
+    setPendingSecrets(pending);
+    syncSettings();
+}
+
+void ProfileStore::commitChange(const Change &change)
+{
+    QStringList pending = pendingSecrets();
+    for (const QString &key : change.added)
+        pending.removeAll(key);
+    for (const QString &key : change.dropped) {
+        if (!pending.contains(key))
+            pending << key;
+    }
+    setPendingSecrets(pending);
+    syncSettings(); // from here on the new version is the stored one
+    forgetSecrets(change.dropped);
+}
+
+void ProfileStore::forgetSecrets(const QStringList &keys)
+{
+    if (keys.isEmpty())
+        return;
+    QStringList pending = pendingSecrets();
+    for (const QString &key : keys) {
+        if (removeSecret(key))
+            pending.removeAll(key);
+    }
+    setPendingSecrets(pending);
+    syncSettings();
+}
+
+QStringList ProfileStore::pendingSecrets() const
+{
+    return m_settings.value(PendingSecretsKey).toStringList();
+}
+
+void ProfileStore::setPendingSecrets(const QStringList &keys)
+{
+    if (keys.isEmpty())
+        m_settings.remove(PendingSecretsKey);
+    else
+        m_settings.setValue(PendingSecretsKey, keys);
+}
+
+void ProfileStore::syncSettings()
+{
+    removeStaleLock();
     m_settings.sync();
-    // Passwords of profiles that are gone do not linger.
-    for (const QString &identifier : before - identifiersIn(list))
-        removeSecret(profileSecretKey(identifier));
+}
+
+// QSettings guards its file with a lock file, and takes one it finds as stale at once only when
+// the owner named in it is a dead process. A run killed while creating it leaves it without an
+// owner, and one killed in a sandbox leaves a number the next run gets again: each save would
+// then wait 30 s on the GUI thread.
+void ProfileStore::removeStaleLock()
+{
+    const QString path = m_settings.fileName() + QStringLiteral(".lock");
+    if (!QFileInfo::exists(path))
+        return;
+    QLockFile lock(path);
+    qint64 pid = 0;
+    QString host, application;
+    // Without its owner it may also be one that a live process is filling this very moment.
+    const QDeadlineTimer moment(1000);
+    while (!lock.getLockInfo(&pid, &host, &application) && !moment.hasExpired()) {
+        const QFileInfo file(path);
+        if (!file.exists())
+            return;
+        if (file.lastModified().msecsTo(QDateTime::currentDateTime()) >= 1000)
+            break;
+        QThread::msleep(20);
+    }
+    // The holder of a lock made on another machine (a home folder shared over the network) is
+    // not seen from here.
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return;
+    // Removed only when no process holds the file's native lock, as every live holder does.
+    lock.removeStaleLockFile();
 }
 
 QVariantList ProfileStore::listWithIdentifiers()
@@ -340,7 +520,7 @@ void ProfileStore::setKeypadEndpoint(const KeypadEndpoint &endpoint)
     m_settings.setValue(KeypadHostKey, endpoint.host);
     m_settings.setValue(KeypadUserKey, endpoint.user);
     writeSecret(KeypadPasswordSecret, endpoint.password);
-    m_settings.sync();
+    syncSettings();
 }
 
 std::optional<QString> ProfileStore::readSecret(const QString &key)
@@ -386,13 +566,15 @@ bool ProfileStore::writeSecret(const QString &key, const QString &secret)
     return false;
 }
 
-void ProfileStore::removeSecret(const QString &key)
+bool ProfileStore::removeSecret(const QString &key)
 {
     m_runOnlySecrets.remove(key);
     m_storedSecrets.remove(key);
     QString error;
-    if (!m_credentials->remove(key, &error))
-        reportCredentialFailure(error);
+    if (m_credentials->remove(key, &error))
+        return true;
+    reportCredentialFailure(error);
+    return false;
 }
 
 void ProfileStore::reportCredentialFailure(const QString &error)

@@ -29,9 +29,18 @@ QVariantMap makeProfile(const QString &host, const QString &user, const QString 
 //
 // A profile's password is filed under its identifier ("profile:ID"), so two profiles with the same
 // user name and host keep their own passwords; entries of the older "profile:USER@HOST" form are
-// moved over when the list is first read. The active profile's password is filed under
-// "password_preference". A password an older version left in the plain preferences is removed
-// from there only once the credential store has confirmed the copy; until then it is read there.
+// moved over when the list is first read. The active profile's password is filed under a key of
+// its own that the preferences name ("password_preference/secret"; versions before it filed it
+// under "password_preference", which is read while no key is named). A password an older version
+// left in the plain preferences is removed from there only once the credential store has
+// confirmed the copy; until then it is read there.
+//
+// Every change is all or nothing for a run killed at any point: a new password goes to the
+// credential store under a key that no stored version names yet (a new profile identifier, a new
+// active key), one write of the preferences file then switches to it together with the host and
+// user name, and the password it replaces is removed after that. Keys written but not yet named,
+// and keys no longer named but not yet removed, are listed in the preferences
+// ("PendingSecrets"), so the next start removes what a killed run left in the credential store.
 class ProfileStore : public QObject
 {
     Q_OBJECT
@@ -77,6 +86,9 @@ public:
     ActiveProfile readActiveReceiver();
     std::optional<QString> readActivePassword();
     void writeActiveProfile(const QString &host, const QString &user, const QString &password, bool isEnigma2);
+    // The settings screen's save: `profile` becomes the active profile and replaces the entry at
+    // `position` (appended when the position names no entry), both in one write.
+    void saveProfile(int position, const QVariantMap &profile);
     // The part of writeActiveProfile kept in the preferences. `Later` keeps it in memory (what this
     // store reads) and leaves the file to the next write or sync: a start that rewrites the same
     // keys after its first frame need not wait for the disk before it.
@@ -104,13 +116,44 @@ signals:
     void credentialStoreFailed(const QString &error);
 
 private:
+    // The credential store keys one change files new passwords under and the ones it leaves unused.
+    struct Change
+    {
+        QStringList added, dropped;
+    };
+
     std::optional<QString> readSecret(const QString &key);
     // True once the credential store holds `secret` under `key`.
     bool writeSecret(const QString &key, const QString &secret);
-    void removeSecret(const QString &key);
+    bool removeSecret(const QString &key);
     void reportCredentialFailure(const QString &error);
     // Gives every entry of the in-memory list without an identifier a new one.
     QVariantList listWithIdentifiers();
+    // Puts `profile` in the in-memory list at `position`, or at the end when the position names no
+    // entry. A replaced entry keeps its identifier unless its password changes.
+    void placeProfile(int position, const QVariantMap &profile);
+
+    // Where the stored active password is: the key the preferences name, else the older one.
+    QString activeSecretKey() const;
+    // The key the active password goes under: a new one when it changes (added to `change`).
+    QString stageActivePassword(const QString &password, Change &change);
+    void putActiveProfile(const QString &host, const QString &user, const QString &password, bool isEnigma2,
+                          const QString &secretKey);
+    void stageList(Change &change);
+    void putList();
+
+    // The steps of one change: the new keys noted (before their secrets are written), then, once the
+    // preferences of the new version are set, the one write that makes them the stored version.
+    void beginChange(const Change &change);
+    void commitChange(const Change &change);
+    // Removes unused secrets; a key whose removal failed stays listed for the next start.
+    void forgetSecrets(const QStringList &keys);
+    QStringList pendingSecrets() const;
+    void setPendingSecrets(const QStringList &keys);
+
+    // Writes the preferences file, first removing a lock file no running process holds.
+    void syncSettings();
+    void removeStaleLock();
 
     QSettings m_settings;
     std::shared_ptr<CredentialStore> m_credentials;

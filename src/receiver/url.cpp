@@ -103,6 +103,12 @@ std::optional<QUrl> toUrl(const QString &text)
 
 bool isValidHost(const QString &host)
 {
+    // A line end, tab or other control character or blank anywhere would go into the request line
+    // as it stands; QHostAddress skips such characters and "$" matches before a final line end,
+    // so the checks below would let some through.
+    if (std::any_of(host.begin(), host.end(),
+                    [](QChar c) { return c.isSpace() || c.category() == QChar::Other_Control; }))
+        return false;
     QStringView name(host);
     // An optional port after the last ":" outside brackets.
     const qsizetype bracketEnd = name.startsWith(u'[') ? name.indexOf(u']') : -1;

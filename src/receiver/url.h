@@ -38,8 +38,8 @@ std::optional<QUrl> toUrl(const QString &text);
 // Whether a typed host is only a host: a host name (letters, digits, "-" and "_" in dot-separated
 // labels, international names allowed), an IPv4 address or a bracketed IPv6 address, each with an
 // optional ":port" (1 to 65535). Anything else (a path, query or fragment, user information,
-// blanks, an empty text) is refused, since the base URL appends it unescaped and it would move
-// every request, login included, elsewhere.
+// white space or a control character anywhere, an empty text) is refused, since the base URL
+// appends it unescaped and it would move every request, login included, elsewhere or break it.
 bool isValidHost(const QString &host);
 
 // The URL text without its user-information part, for log lines.

@@ -102,6 +102,9 @@ private slots:
     void aSecondRunWritesOnlyChangedSecrets_data();
     void aSecondRunWritesOnlyChangedSecrets();
     void quittingDuringAStoreCallLeavesNothingBehind();
+    void theActivePasswordOfTheVersionBeforeIsReadAndReplaced();
+    void aStaleLockDoesNotHoldASave_data();
+    void aStaleLockDoesNotHoldASave();
 
 private:
     std::unique_ptr<ProfileStore> makeStore(const QString &app, bool realKeychain);
@@ -267,9 +270,13 @@ void TestProfiles::replaceAndRemoveAddressByPosition()
     store->appendProfile(makeProfile("c", "u", "pc", "C", false));
     const QString removedKey = secretKeyAt(0);
     const QString replacedKey = secretKeyAt(1);
+    store->replaceProfile(1, makeProfile("b1", "u", "pb", "B1", false));
+    QCOMPARE(secretKeyAt(1), replacedKey); // the same profile, with new values
+    // A new password goes under a new key: the stored list names the old one until it names it.
     store->replaceProfile(1, makeProfile("b2", "u", "pb2", "B2", false));
     QCOMPARE(list().at(1).toMap().value(ProfileKey::Name).toString(), QString("B2"));
-    QCOMPARE(secretKeyAt(1), replacedKey); // the same profile, with new values
+    const QString newPasswordKey = secretKeyAt(1);
+    QVERIFY(newPasswordKey != replacedKey);
     store->removeProfile(0);
     QCOMPARE(list().size(), 2);
     QCOMPARE(list().at(0).toMap().value(ProfileKey::Name).toString(), QString("B2"));
@@ -277,7 +284,8 @@ void TestProfiles::replaceAndRemoveAddressByPosition()
     // Secrets of profiles that are gone do not linger.
     const QHash<QString, QString> secrets = m_memory->contents();
     QVERIFY(!secrets.contains(removedKey));
-    QCOMPARE(secrets.value(replacedKey), QString("pb2"));
+    QVERIFY(!secrets.contains(replacedKey));
+    QCOMPARE(secrets.value(newPasswordKey), QString("pb2"));
     QCOMPARE(secrets.value(secretKeyAt(1)), QString("pc"));
     QCOMPARE(secrets.size(), 2);
     // Positions beyond the list change nothing.
@@ -312,9 +320,12 @@ void TestProfiles::passwordsStayOutOfThePlainFile()
     QVERIFY(file.contains("host_preference"));
     QVERIFY(!file.contains("Tr0ub4dor"));
     QVERIFY(!file.contains("correct horse"));
-    QVERIFY(!file.contains("password_preference"));
+    // No value under the key; the one under it names the password's credential store entry.
+    QVERIFY(!QSettings(store->settingsFile(), QSettings::NativeFormat).contains("password_preference"));
     QCOMPARE(m_memory->contents().value(secretKeyAt(0)), QString("Tr0ub4dor&3"));
-    QCOMPARE(m_memory->contents().value("password_preference"), QString("correct horse"));
+    // In the credential store, where the next run finds it.
+    QVERIFY(m_memory->contents().values().contains("correct horse"));
+    QCOMPARE(makeStore(m_app, false)->readActiveProfile().password, std::optional<QString>("correct horse"));
 }
 
 void TestProfiles::plainPasswordsOfAnOlderVersionAreMoved()
@@ -505,12 +516,117 @@ void TestProfiles::settingsHaveShippedDefaults()
     QVERIFY(!readAll(store->settingsFile()).contains("k3y"));
 }
 
+// The version before kept the active password under "password_preference" in the credential
+// store, and on its own saves writes it there again and removes the plain key.
+void TestProfiles::theActivePasswordOfTheVersionBeforeIsReadAndReplaced()
+{
+    const auto olderVersionSaves = [this](const QString &host, const QString &password) {
+        QSettings older("Kelvaro", m_app);
+        m_memory->write("password_preference", password);
+        older.remove("password_preference");
+        older.setValue("host_preference", host);
+        older.setValue("username_preference", "root");
+        older.setValue("isEnigma2_preference", true);
+    };
+    olderVersionSaves("box", "older-pw");
+    QCOMPARE(makeStore(m_app, false)->readActiveProfile().password, std::optional<QString>("older-pw"));
+
+    makeStore(m_app, false)->writeActiveProfile("attic", "root", "newer-pw", true);
+    QVERIFY(!m_memory->contents().values().contains("older-pw"));
+    // What the older version reads: the host, and no password rather than one for another host.
+    {
+        const QSettings older("Kelvaro", m_app);
+        QCOMPARE(older.value("host_preference").toString(), QString("attic"));
+        QVERIFY(!older.value("password_preference").isValid());
+    }
+    QCOMPARE(makeStore(m_app, false)->readActiveProfile().password, std::optional<QString>("newer-pw"));
+
+    // Back on the older version, which saves again: this version then reads what it saved.
+    olderVersionSaves("cellar", "oldest-pw");
+    const ProfileStore::ActiveProfile active = makeStore(m_app, false)->readActiveProfile();
+    QCOMPARE(active.host, std::optional<QString>("cellar"));
+    QCOMPARE(active.password, std::optional<QString>("oldest-pw"));
+}
+
+void TestProfiles::aStaleLockDoesNotHoldASave_data()
+{
+    QTest::addColumn<QString>("lock");
+    QTest::newRow("left empty by a run killed while making it") << "empty";
+    QTest::newRow("naming a killed run whose number this run has now") << "own";
+    QTest::newRow("naming a killed run") << "dead";
+}
+
+// The preferences file's lock file as a killed run left it; a save in a new run (a child, so that
+// a save that waits can be given up on) writes at once, not after the lock's 30 s.
+void TestProfiles::aStaleLockDoesNotHoldASave()
+{
+    QFETCH(QString, lock);
+    QString deadPid = QStringLiteral("0");
+    if (lock == QLatin1String("dead")) {
+        QProcess ended;
+        ended.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--end")});
+        QVERIFY(ended.waitForStarted());
+        deadPid = QString::number(ended.processId());
+        QVERIFY(ended.waitForFinished(30000));
+    }
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--lock-child"), m_dir.path(), m_app, lock, deadPid});
+    QVERIFY(child.waitForStarted());
+    const auto stop = qScopeGuard([&child] {
+        if (child.state() != QProcess::NotRunning) {
+            child.kill();
+            child.waitForFinished();
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 10000);
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    const QSettings stored(QStringLiteral("Kelvaro"), m_app);
+    QCOMPARE(stored.value("host_preference").toString(), QStringLiteral("10.9.8.7"));
+    QVERIFY(!QFileInfo::exists(stored.fileName() + QStringLiteral(".lock")));
+}
+
+// The child of aStaleLockDoesNotHoldASave: leaves the lock file, then saves.
+static int lockChild(const QString &dir, const QString &app, const QString &lock, const QString &deadPid)
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir);
+    const QString path = QSettings(QStringLiteral("Kelvaro"), app).fileName() + QStringLiteral(".lock");
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return 3;
+    // As QLockFile writes it: process number, program, host, machine and boot.
+    const QByteArray pid = lock == QLatin1String("own") ? QByteArray::number(QCoreApplication::applicationPid())
+                                                         : deadPid.toLatin1();
+    if (lock != QLatin1String("empty"))
+        file.write(pid + '\n' + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n'
+                   + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n'
+                   + QSysInfo::bootUniqueId() + '\n');
+    file.close();
+    // Older than the moment a live creator takes to fill it in.
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-5);
+    if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(before, QFileDevice::FileModificationTime))
+        return 4;
+    file.close();
+    ProfileStore store(app, std::make_shared<MemoryCredentialStore>());
+    store.writeActiveProfile(QStringLiteral("10.9.8.7"), QStringLiteral("root"), QStringLiteral("pw"), true);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 4 && qstrcmp(argv[1], "--child") == 0) {
         QCoreApplication app(argc, argv);
         return childRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
+    if (argc == 6 && qstrcmp(argv[1], "--lock-child") == 0) {
+        QCoreApplication app(argc, argv);
+        return lockChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                         QString::fromLocal8Bit(argv[4]), QString::fromLocal8Bit(argv[5]));
+    }
+    if (argc == 2 && qstrcmp(argv[1], "--end") == 0)
+        return 0;
     QCoreApplication app(argc, argv);
     TestProfiles test;
     return QTest::qExec(&test, argc, argv);
@@ -544,7 +660,10 @@ void TestProfiles::aSecondRunWritesOnlyChangedSecrets()
     // What it holds is what the second run wrote.
     QCOMPARE(*second.readActiveProfile().password, password);
     QCOMPARE(second.keypadEndpoint().password, password);
-    QCOMPARE(counting->contents().value("password_preference"), password);
+    // Also for the next run, and the password it replaced does not linger: the active one and the
+    // keypad's are all there is.
+    QCOMPARE(ProfileStore(m_app, counting).readActiveProfile().password, std::optional<QString>(password));
+    QCOMPARE(counting->contents().size(), 2);
 }
 
 // Quitting ends every event loop at once, also the one a call to the real credential store waits

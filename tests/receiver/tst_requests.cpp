@@ -207,6 +207,22 @@ void TestRequests::hostValidation_data()
     QTest::newRow("empty label") << "box..local" << false;
     QTest::newRow("label starts with hyphen") << "-box.local" << false;
     QTest::newRow("label too long") << QString(64, 'a') + ".local" << false;
+    // White space and control characters, wherever they stand.
+    QTest::newRow("IPv4 then a line end") << "6.6.1.1\n" << false;
+    QTest::newRow("IPv4 then a carriage return") << "6.6.1.1\r" << false;
+    QTest::newRow("IPv4 with a tab inside") << "6.6.\t1.1" << false;
+    QTest::newRow("IPv6 with a tab inside") << "[fe80::\t1]" << false;
+    QTest::newRow("IPv6 with a line end inside") << "[fe80::1\n]:80" << false;
+    QTest::newRow("IPv6 after a blank") << "[ fe80::1]" << false;
+    QTest::newRow("name then a line end") << "dreambox\n" << false;
+    QTest::newRow("name after a blank") << " dreambox" << false;
+    QTest::newRow("name with a tab inside") << "box\t.local" << false;
+    QTest::newRow("name with a NUL") << QString("box") + QChar(0) + QString(".local") << false;
+    QTest::newRow("name with DEL") << "box\x7f.local" << false;
+    QTest::newRow("name with a C1 line end") << QString::fromUtf8("box\u0085") << false;
+    QTest::newRow("name with a no-break space") << QString::fromUtf8("box\u00a0.local") << false;
+    QTest::newRow("name with a line separator") << QString::fromUtf8("box\u2028") << false;
+    QTest::newRow("port then a line end") << "box.local:8080\n" << false;
 }
 
 void TestRequests::hostValidation()

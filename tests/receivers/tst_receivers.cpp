@@ -1,6 +1,7 @@
 // The receiver list, the settings screen and the full keypad through their controllers: the
 // profile store they change, the active receiver they set, the tabs they reset, the confirmation
-// they ask for, and the keys the keypad puts on the wire (read from the simulator's log).
+// they ask for, the keys the keypad puts on the wire (read from the simulator's log), and what a
+// save that is killed half-way leaves.
 #include "log.h"
 #include "barbuttonitem.h"
 #include "connectionstatus.h"
@@ -11,13 +12,86 @@
 #include "kelvoviewcontroller.h"
 #include "navigationitem.h"
 #include "profilestore.h"
+#include "rootviewcontroller.h"
 #include "settingsviewcontroller.h"
 #include "simulatedreceiver.h"
 #include "url.h"
 
+#include <QJsonObject>
+#include <QSaveFile>
 #include <QtTest>
 
+#include <cstdio>
+
 namespace {
+
+// A credential store that outlives its process, as the platform's does: its secrets sit in a file
+// of the test's own temporary folder. After `stopAfter(n)` the process stops for good at its n-th
+// change (write or remove), says so on its output, and waits to be killed there.
+class FileCredentialStore : public CredentialStore
+{
+public:
+    explicit FileCredentialStore(QString path) : m_path(std::move(path)) {}
+
+    void stopAfter(int changes) { m_stopAfter = changes; }
+    QHash<QString, QString> contents() const
+    {
+        QHash<QString, QString> secrets;
+        const QJsonObject all = load();
+        for (auto it = all.begin(); it != all.end(); ++it)
+            secrets.insert(it.key(), it.value().toString());
+        return secrets;
+    }
+
+    std::optional<QString> read(const QString &key, QString *) override
+    {
+        const QJsonObject all = load();
+        return all.contains(key) ? std::optional<QString>(all.value(key).toString()) : std::nullopt;
+    }
+    bool write(const QString &key, const QString &secret, QString *) override
+    {
+        QJsonObject all = load();
+        all.insert(key, secret);
+        return save(all);
+    }
+    bool remove(const QString &key, QString *) override
+    {
+        QJsonObject all = load();
+        all.remove(key);
+        return save(all);
+    }
+
+private:
+    QJsonObject load() const
+    {
+        QFile file(m_path);
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    }
+    bool save(const QJsonObject &all)
+    {
+        QSaveFile file(m_path);
+        const bool saved = file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(all).toJson()) >= 0
+                           && file.commit();
+        if (saved && ++m_changes == m_stopAfter) {
+            std::printf("stopped\n");
+            std::fflush(stdout);
+            for (;;)
+                QThread::sleep(1);
+        }
+        return saved;
+    }
+
+    QString m_path;
+    int m_changes = 0;
+    int m_stopAfter = 0;
+};
+
+// The login of a stored profile: host, user name and password.
+QStringList loginOf(const QVariantMap &profile)
+{
+    return {profile.value(ProfileKey::Hostname).toString(), profile.value(ProfileKey::Username).toString(),
+            profile.value(ProfileKey::Password).toString()};
+}
 
 QStringList logLines;
 QtMessageHandler previousHandler = nullptr;
@@ -72,6 +146,7 @@ private slots:
     void cleanup();
 
     void firstRunShowsTheSeedProfileAtPositionZero();
+    void firstStartFillsTheFieldsFromTheSeed();
     void saveWritesProfileAndActiveReceiver_data();
     void saveWritesProfileAndActiveReceiver();
     void selectingAProfileMakesItActiveAndResetsTabs();
@@ -86,6 +161,8 @@ private slots:
     void keypadSendsEachKeyToTheEndpoint_data();
     void keypadSendsEachKeyToTheEndpoint();
     void keypadEndpointIsEditedOnTheKeypad();
+    void killedSaveKeepsTheOldOrTheNewProfile_data();
+    void killedSaveKeepsTheOldOrTheNewProfile();
 
 private:
     void makeProfiles(const QList<QVariantMap> &profiles);
@@ -162,6 +239,29 @@ void TestReceivers::firstRunShowsTheSeedProfileAtPositionZero()
     QCOMPARE(receivers.tableView()->headerTitle(0), std::optional<QString>(QStringLiteral("Select Dreambox")));
     QCOMPARE(receivers.tableView()->accessoryAt({0, 0}), TableViewCell::None);
     QVERIFY(logLines.contains(QStringLiteral("DreamboxList Antall myDreamboxList er 1 ")));
+}
+
+// As on a real start: the main screen opens the settings screen before the window's first frame,
+// and loads and seeds the list after it.
+void TestReceivers::firstStartFillsTheFieldsFromTheSeed()
+{
+    Application::instance()->awaitFirstFrame(60000);
+    auto *root = new RootViewController;
+    NavigationController nav(root);
+    KelvaroTest::appear(&nav);
+    auto *settings = KelvaroTest::top<SettingsViewController>(&nav);
+    QVERIFY(settings);
+    QCOMPARE(settings->DreamboxListIndexInt(), 0);
+    Application::instance()->firstFrameShown();
+    KelvaroTest::waitForIdle();
+
+    QCOMPARE(list().size(), 1);
+    QCOMPARE(settings->nameOutlet(), QStringLiteral("Dreambox #1"));
+    QCOMPARE(settings->usernameOutlet(), QStringLiteral("root"));
+    QCOMPARE(settings->passwordOutlet(), QStringLiteral("quillfen"));
+    QCOMPARE(settings->hostnameOutet(), m_store->seedProfile().host);
+    QVERIFY(!settings->enigma2Outlet());
+    QVERIFY(!m_store->readActiveProfile().host);
 }
 
 void TestReceivers::saveWritesProfileAndActiveReceiver_data()
@@ -631,5 +731,92 @@ void TestReceivers::keypadEndpointIsEditedOnTheKeypad()
     QCOMPARE(m_receiver->keysPressed(), QStringList{QStringLiteral("11")});
 }
 
-QTEST_MAIN(TestReceivers)
+void TestReceivers::killedSaveKeepsTheOldOrTheNewProfile_data()
+{
+    QTest::addColumn<int>("stopAfter");
+    for (int changes = 1; changes <= 6; ++changes)
+        QTest::addRow("killed after credential store change %d", changes) << changes;
+}
+
+// A save on the settings screen, in a child process killed after one of its credential store
+// changes (or, past the last, done): the next run finds the old profile or the new one, the same
+// in the list and as the active profile, and the password of the other version is gone.
+void TestReceivers::killedSaveKeepsTheOldOrTheNewProfile()
+{
+    QFETCH(int, stopAfter);
+    const QString app = QStringLiteral("KelvaroKilledSave-%1").arg(++m_run);
+    const QString secrets = m_dir.filePath(app + QStringLiteral(".secrets"));
+    const QStringList before{QStringLiteral("10.0.0.1"), QStringLiteral("root"), QStringLiteral("old-pw")};
+    const QStringList after{QStringLiteral("10.0.0.2"), QStringLiteral("admin"), QStringLiteral("new-pw")};
+    {
+        ProfileStore setup(app, std::make_shared<FileCredentialStore>(secrets));
+        setup.loadList();
+        setup.appendProfile(makeProfile(before[0], before[1], before[2], QStringLiteral("Living room"), true));
+        setup.writeActiveProfile(before[0], before[1], before[2], true);
+    }
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--save-child"), m_dir.path(), app, secrets, QString::number(stopAfter)});
+    QVERIFY(child.waitForStarted());
+    QVERIFY(child.waitForReadyRead(30000));
+    const QByteArray said = child.readLine().trimmed();
+    QVERIFY2(said == "stopped" || said == "saved", said.constData());
+    if (said == "stopped")
+        child.kill(); // SIGKILL: no termination notice, no destructors
+    QVERIFY(child.waitForFinished(30000));
+
+    ConnectionStatus::connectionStatus()->setMyDreamBoxList(std::nullopt);
+    auto credentials = std::make_shared<FileCredentialStore>(secrets);
+    ProfileStore next(app, credentials);
+    next.loadList();
+    QCOMPARE(list().size(), 1);
+    const QStringList entry = loginOf(list().first().toMap());
+    const ProfileStore::ActiveProfile active = next.readActiveProfile();
+    const QStringList activeLogin{active.host.value_or(QString()), active.user.value_or(QString()),
+                                  active.password.value_or(QString())};
+    QVERIFY2(entry == before || entry == after, qPrintable(entry.join(QLatin1Char(' '))));
+    QCOMPARE(activeLogin, entry);
+    if (said == "saved")
+        QCOMPARE(entry, after);
+    // Nothing of the other version stays behind in the credential store.
+    const QString other = (entry == after ? before : after).at(2);
+    QVERIFY2(!credentials->contents().values().contains(other), qPrintable(other));
+}
+
+// The child of killedSaveKeepsTheOldOrTheNewProfile: edits the stored profile on the settings
+// screen and saves it.
+static int saveChild(const QString &dir, const QString &app, const QString &secrets, int stopAfter)
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir);
+    auto credentials = std::make_shared<FileCredentialStore>(secrets);
+    ProfileStore store(app, credentials);
+    ProfileStore::setShared(&store);
+    store.loadList();
+    {
+        SettingsViewController settings;
+        KelvaroTest::appear(&settings);
+        settings.setHostnameOutet(QStringLiteral("10.0.0.2"));
+        settings.setUsernameOutlet(QStringLiteral("admin"));
+        settings.setPasswordOutlet(QStringLiteral("new-pw"));
+        credentials->stopAfter(stopAfter);
+        settings.saveSettings();
+    }
+    ProfileStore::setShared(nullptr);
+    std::printf("saved\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    if (argc == 6 && qstrcmp(argv[1], "--save-child") == 0)
+        return saveChild(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                         QString::fromLocal8Bit(argv[4]), QByteArray(argv[5]).toInt());
+    TestReceivers test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_receivers.moc"

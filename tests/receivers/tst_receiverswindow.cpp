@@ -1,10 +1,13 @@
-// The receiver list, the settings screen and the keypad in the real QML window (offscreen):
-// select and edit a receiver, type into the settings form and save, press keypad keys and find
-// them at the simulated receiver. Saves screenshots under the build folder.
+// The receiver list, the settings screen and the keypad in the real QML window (offscreen): the
+// first start on the seed profile, select and edit a receiver, type into the settings form and
+// save, press keypad keys and find them at the simulated receiver. Saves screenshots under the
+// build folder.
 #include "appwindow.h"
 #include "connectionstatus.h"
 #include "credentialstore.h"
 #include "dreamboxlistviewcontroller.h"
+#include "kelvaroappdelegate.h"
+#include "rootviewcontroller.h"
 #include "windowtestmain.h"
 #include "kelvoviewcontroller.h"
 #include "profilestore.h"
@@ -14,6 +17,7 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QtTest>
 
 KELVARO_IMPORT_QML_PLUGINS
@@ -54,6 +58,7 @@ class TestReceiversWindow : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void firstStartShowsTheSeedProfile();
     void receiversSettingsAndKeypad();
 
 private:
@@ -77,6 +82,33 @@ void TestReceiversWindow::cleanupTestCase()
 {
     KelvaroTest::waitForIdle();
     ProfileStore::setShared(nullptr);
+}
+
+// Empty preferences: the app opens the settings screen on the seed profile, its values in the
+// fields (the list is seeded only after the window's first frame, when the screen is already up).
+void TestReceiversWindow::firstStartShowsTheSeedProfile()
+{
+    ProfileStore fresh(QStringLiteral("KelvaroReceiversWindow-first"), std::make_shared<MemoryCredentialStore>());
+    ProfileStore::setShared(&fresh);
+    const auto restore = qScopeGuard([this] { ProfileStore::setShared(m_store.get()); });
+    {
+        KelvaroAppDelegate app;
+        QVERIFY(app.applicationDidFinishLaunching());
+        AppWindow &w = *app.window();
+        w.setAnimated(false);
+        QVERIFY(KelvaroTest::settle(w));
+        auto *remote = qobject_cast<NavigationController *>(app.tabBarController()->viewControllers().first());
+        QTRY_VERIFY(KelvaroTest::top<SettingsViewController>(remote));
+        QVERIFY(KelvaroTest::settle(w));
+        QCOMPARE(textOf(w, "title"), QStringLiteral("Settings"));
+        QTRY_COMPARE(textOf(w, "nameOutlet"), QStringLiteral("Dreambox #1"));
+        QCOMPARE(textOf(w, "usernameOutlet"), QStringLiteral("root"));
+        QCOMPARE(textOf(w, "passwordOutlet"), QStringLiteral("quillfen")); // shown masked
+        QCOMPARE(textOf(w, "hostnameOutet"), fresh.seedProfile().host);
+        QVERIFY(!w.findItem("enigma2Outlet")->property("checked").toBool());
+        QVERIFY(w.saveScreenshot(shot("settings-first-start")));
+        KelvaroTest::waitForIdle();
+    }
 }
 
 void TestReceiversWindow::receiversSettingsAndKeypad()

@@ -567,7 +567,7 @@ void TestRemoteWindow::credentialsAreReadAfterTheFirstFrame()
     bool readPassword = false;
     for (const auto &[key, afterFrame] : std::as_const(credentials->reads)) {
         QVERIFY2(afterFrame, qPrintable(key + QStringLiteral(" was read before the first frame")));
-        readPassword = readPassword || key == QLatin1String("password_preference");
+        readPassword = readPassword || key.startsWith(QLatin1String("password_preference")); // the active password
     }
     QVERIFY(readPassword);
     KelvaroTest::waitForIdle();

@@ -1,5 +1,6 @@
 #include "settingsviewcontroller.h"
 
+#include "application.h"
 #include "connectionstatus.h"
 #include "log.h"
 #include "navigationcontroller.h"
@@ -33,6 +34,13 @@ void SettingsViewController::viewDidLoad()
 void SettingsViewController::viewDidAppear(bool animated)
 {
     ViewController::viewDidAppear(animated);
+    // On a first start the main screen opens this screen at once but loads and seeds the list only
+    // after the window's first frame: the fields are filled from the list after that work.
+    Application::instance()->afterFirstFrame(this, [this] { showProfile(); });
+}
+
+void SettingsViewController::showProfile()
+{
     if (m_index < 0)
         return;
     const QVariantList list = profileList();
@@ -66,23 +74,18 @@ void SettingsViewController::saveSettings()
     const bool storeWasReachable = store && store->credentialStoreReachable();
 
     Log::line(QStringLiteral("I Save Antall myDreamboxList er %1 ").arg(profileList().size()));
-    if (store)
-        store->writeActiveProfile(m_host, m_user, m_password, m_enigma2);
-    setTitle(QStringLiteral("Saved"));
-    ConnectionStatus::connectionStatus()->setActiveReceiver(m_host, m_user, m_password, m_enigma2);
-    ConnectionStatus::clearCache();
-    emit resignFirstResponder();
-
     const QVariantMap profile = makeProfile(m_host, m_user, m_password, m_name, m_enigma2);
     // A position that no longer names a profile (the list shrank in another tab while this
     // screen stayed open) is saved as a new profile, so the typed values are not lost.
     const bool exists = m_index >= 0 && m_index < profileList().size();
-    if (store) {
-        if (exists)
-            store->replaceProfile(m_index, profile);
-        else
-            store->appendProfile(profile);
-    }
+    // The active profile and the list entry go in one write: a run killed during the save keeps
+    // the old profile or the new one, in both places.
+    if (store)
+        store->saveProfile(exists ? m_index : -1, profile);
+    setTitle(QStringLiteral("Saved"));
+    ConnectionStatus::connectionStatus()->setActiveReceiver(m_host, m_user, m_password, m_enigma2);
+    ConnectionStatus::clearCache();
+    emit resignFirstResponder();
 
     // The password could not go to the credential store during this save: say so once the
     // screen is gone, since the message on this screen would not be seen any more.

@@ -78,6 +78,8 @@ signals:
     void hostMessageChanged();
 
 private:
+    // Fills the fields from the profile at the position (viewDidAppear:).
+    void showProfile();
     void setHostMessage(const QString &message);
 
     QString m_host, m_password, m_user, m_name;
