@@ -222,10 +222,15 @@ private slots:
             << QStringList {"-|-|-|'\n\tab '|-|-|-|-"};
         QTest::newRow("no start: begin and end absent")
             << e2Doc("<e2event><e2eventduration>60</e2eventduration></e2event>") << QStringList {"-|-|-|-|-|-|-|-"};
-        QTest::newRow("field between events goes to the one delivered, before the first is dropped")
+        QTest::newRow("field outside an event is dropped, before the first and between two")
             << e2Doc("<e2eventtitle>lost</e2eventtitle><e2event><e2eventtitle>A</e2eventtitle></e2event>"
-                     "<e2eventtitle>late</e2eventtitle><e2event><e2eventtitle>B</e2eventtitle></e2event>")
-            << QStringList {"-|-|-|'late'|-|-|-|-", "-|-|-|'B'|-|-|-|-"};
+                     "<e2eventtitle>late</e2eventtitle><e2eventstart>9</e2eventstart>"
+                     "<e2event><e2eventtitle>B</e2eventtitle></e2event><e2eventtitle>last</e2eventtitle>")
+            << QStringList {"-|-|-|'A'|-|-|-|-", "-|-|-|'B'|-|-|-|-"};
+        QTest::newRow("enigma1 fields after an event's end are dropped")
+            << QByteArray("<service_epg><event><description>A</description><start>500</start></event>"
+                          "<details>stray</details><duration>60</duration><description>B</description></service_epg>")
+            << QStringList {"-|500.0|-|'A'|-|-|-|-"};
         QTest::newRow("both vocabularies in one answer")
             << e2Doc("<e2event><e2eventtitle>A</e2eventtitle></e2event><event><description>B</description>"
                      "<details>X</details></event>")
@@ -265,10 +270,12 @@ private slots:
                      "<e2eventservicename>S</e2eventservicename><e2eventduration>1800</e2eventduration>"
                      "<e2eventstart>500</e2eventstart></e2event>")
             << QStringList {"-|500.0|2300.0|-|-|-|'R'|'S'"};
-        QTest::newRow("reference between events")
+        QTest::newRow("service elements outside an event are dropped")
             << e2Doc("<e2eventservicereference>lost</e2eventservicereference><e2event></e2event>"
-                     "<e2eventservicereference>late</e2eventservicereference>")
-            << QStringList {"-|-|-|-|-|-|'late'|-"};
+                     "<e2eventservicereference>late</e2eventservicereference><e2eventservicename>N</e2eventservicename>"
+                     "<e2event><e2eventservicename>S</e2eventservicename></e2event>"
+                     "<e2eventservicereference>last</e2eventservicereference>")
+            << QStringList {"-|-|-|-|-|-|-|-", "-|-|-|-|-|-|-|'S'"};
         QTest::newRow("search without results") << e2Doc("") << QStringList {};
     }
     void nowNextFields()
