@@ -306,6 +306,12 @@ private slots:
         QTest::newRow("undeclared entity") << QList<QByteArray> {e2Doc(e2Event(1, "A") + e2Event(2, "&nbsp;"))} << 1 << true;
         QTest::newRow("control character") << QList<QByteArray> {e2Doc(e2Event(1, "A") + e2Event(2, "\x01"))} << 1 << true;
         QTest::newRow("junk after the root") << QList<QByteArray> {manyEvents(2) + "<more/>"} << 2 << true;
+        // Past the first 16 KiB, in letters of two to four bytes: the root's end is found there too.
+        QByteArray wide;
+        for (int i = 1; i <= 90; ++i)
+            wide += e2Event(i, "Gr\xc3\xb6\xc3\x9f" "e \xe2\x82\xac \xf0\x9f\x93\xba");
+        QTest::newRow("long answer, a letter after the root") << QList<QByteArray> {e2Doc(wide) + "x"} << 90 << true;
+        QTest::newRow("long answer, a comment after the root") << QList<QByteArray> {e2Doc(wide) + "<!-- -->"} << 90 << false;
         QTest::newRow("line break after the root in its own piece") << QList<QByteArray> {manyEvents(2), "\n", "\n"}
                                                                      << 2 << false;
         QTest::newRow("over-long answer")
@@ -395,6 +401,47 @@ private slots:
             const QStringList rows = parse<EnigmaEventXMLReader>({xml.left(at), xml.mid(at)});
             if (rows != expected)
                 QFAIL(qPrintable(QStringLiteral("split at %1: %2").arg(at).arg(rows.join(QLatin1String(" / ")))));
+        }
+        QList<QByteArray> bytes;
+        for (char c : xml)
+            bytes << QByteArray(1, c);
+        QCOMPARE(parse<EnigmaEventXMLReader>(bytes), expected);
+    }
+
+    // What follows the root element gets one verdict, wherever the transfer cut the answer: blanks,
+    // comments and processing instructions are fine, anything else fails the answer after the
+    // events of the root.
+    void whatFollowsTheRoot_data()
+    {
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<bool>("errorRow");
+        QTest::newRow("nothing") << QByteArray() << false;
+        QTest::newRow("line breaks and tabs") << QByteArray("\n\t\n") << false;
+        QTest::newRow("a comment") << QByteArray("\n<!-- generated -->\n") << false;
+        QTest::newRow("a processing instruction") << QByteArray("<?done yes?>") << false;
+        QTest::newRow("an element") << QByteArray("<more/>") << true;
+        QTest::newRow("an element after a line break") << QByteArray("\n<more/>\n") << true;
+        QTest::newRow("a second root with an event") << QByteArray("\n<e2eventlist>" + e2Event(3, "C") + "</e2eventlist>") << true;
+        QTest::newRow("text") << QByteArray("x") << true;
+        QTest::newRow("text after a comment") << QByteArray("<!-- c -->x") << true;
+        QTest::newRow("a comment left open") << QByteArray("\n<!-- c") << true;
+        QTest::newRow("an end tag") << QByteArray("</e2eventlist>") << true;
+    }
+    void whatFollowsTheRoot()
+    {
+        QFETCH(QByteArray, after);
+        QFETCH(bool, errorRow);
+        const QByteArray xml = e2Doc(e2Event(1, "A") + e2Event(2, "Gr\xc3\xb6\xc3\x9f" "e \xf0\x9f\x93\xba")) + after;
+        QStringList expected {row(1, QStringLiteral("A")), row(2, QStringLiteral("Größe \U0001F4FA"))};
+        if (errorRow)
+            expected << ErrorRow;
+        QString error;
+        QCOMPARE(parse<EnigmaEventXMLReader>({xml}, true, &error), expected);
+        QCOMPARE(error.isEmpty(), !errorRow);
+        for (qsizetype at = 0; at <= xml.size(); ++at) {
+            const QStringList rows = parse<EnigmaEventXMLReader>({xml.left(at), xml.mid(at)}, true, &error);
+            if (rows != expected || error.isEmpty() == errorRow)
+                QFAIL(qPrintable(QStringLiteral("split at %1: %2 (%3)").arg(at).arg(rows.join(QLatin1String(" / ")), error)));
         }
         QList<QByteArray> bytes;
         for (char c : xml)
