@@ -121,7 +121,9 @@ bool XmlInput::decide(bool atEnd)
             if (name != QLatin1String("utf-8") && name != QLatin1String("utf8")) {
                 m_renameEncoding = true;
                 QStringDecoder decoder(name.toLatin1().constData());
-                if (decoder.isValid()) {
+                // UTF-8 by another spelling ("utf_8") is repaired here like any UTF-8: Qt's own
+                // decoder drops the byte after a sequence left open at the end of a piece.
+                if (decoder.isValid() && QLatin1String(decoder.name()) != QLatin1String("UTF-8")) {
                     m_utf8 = false;
                     m_decoder.emplace(std::move(decoder));
                 }

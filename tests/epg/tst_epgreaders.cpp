@@ -391,6 +391,10 @@ private slots:
         QTest::newRow("declared Latin-1")
             << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><e2eventlist>" + e2Event(1, "\xfc") + "</e2eventlist>")
             << QStringList {row(1, QStringLiteral("ü"))};
+        QTest::newRow("UTF-8 spelled otherwise, a letter cut short")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"utf_8\"?><e2eventlist>" + e2Event(1, "Caf\xc3o \xc3\xa4")
+                          + "</e2eventlist>")
+            << QStringList {row(1, QStringLiteral("Caf\uFFFDo ä"))};
     }
     void splitPoints()
     {
