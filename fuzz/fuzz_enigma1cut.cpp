@@ -20,5 +20,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (channels.size() > chunk.count(QLatin1String("<service")))
             std::abort();
     }
+    // The bouquets kept of a list cut short are some of its chunks, in order, each with its end.
+    const QStringList whole = ServiceLists::wholeEnigma1Bouquets(chunks);
+    qsizetype next = 0;
+    for (const QString &chunk : whole) {
+        next = chunks.indexOf(chunk, next);
+        if (next < 0 || !chunk.contains(QLatin1String("</bouquet>")))
+            std::abort();
+        ++next;
+    }
+    // Blanks and a comment after a list change nothing; a letter after it is never whole.
+    const bool isWhole = ServiceLists::enigma1ServiceListIsWhole(answer);
+    if (ServiceLists::enigma1ServiceListIsWhole(answer + QLatin1String("\n<!-- -->\n")) != isWhole
+        || ServiceLists::enigma1ServiceListIsWhole(answer + QLatin1String("x")))
+        std::abort();
     return 0;
 }

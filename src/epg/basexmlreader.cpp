@@ -5,7 +5,7 @@
 #include "url.h"
 #include "xmlinput.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 // The state of one parse: the stream reader and what it has been fed.
 class BaseXMLReader::Session
@@ -13,13 +13,12 @@ class BaseXMLReader::Session
 public:
     explicit Session(BaseXMLReader &owner) : m_owner(owner) { parser.setNamespaceProcessing(false); }
 
-    // Hands one piece of the answer over; false once reading on is of no use.
+    // Hands one piece of the answer over; false once reading on is of no use. What follows the
+    // root element is read on as well: it may still make the answer a failed one.
     bool feed(const QByteArray &piece)
     {
         if (broken)
             return false;
-        if (complete)
-            return true; // what follows the root element (a line break) adds nothing
         // What lies within the limit is read all the same, so the cut does not depend on the pieces.
         const qsizetype room = MaxAnswerBytes - m_total;
         const bool tooLong = piece.size() > room;
@@ -33,11 +32,15 @@ public:
         return goOn;
     }
 
-    // The transfer is over: hands over what the input still holds.
+    // The transfer is over: hands over what the input still holds, and judges what followed the
+    // root (blanks, comments and processing instructions only), however it was cut into pieces.
     void finish()
     {
-        if (!broken && !complete)
-            add(m_input.finish());
+        if (broken)
+            return;
+        add(m_input.finish());
+        if (complete && !m_afterRoot.holdsNothingMore())
+            fail(tr("The answer goes on after its document has ended."));
     }
 
     bool take(const QByteArray &piece) { return add(m_input.take(piece)); }
@@ -57,20 +60,31 @@ public:
 
 private:
     // A large piece is handed over in slices, so that a parse that stops early (the record limit)
-    // neither checks nor copies the rest of it.
+    // neither checks nor copies the rest of it. What follows the root is kept aside, not parsed.
     bool add(const QByteArray &data)
     {
         constexpr qsizetype Slice = 16 * 1024;
-        for (qsizetype at = 0; at < data.size() && !broken && !complete; at += Slice) {
-            parser.addData(data.size() <= Slice ? data : data.mid(at, Slice));
+        for (qsizetype at = 0; at < data.size() && !broken;) {
+            if (complete) {
+                m_afterRoot.append(at == 0 ? data : data.mid(at));
+                break;
+            }
+            // A slice ends between two characters: the root's end is found by counting them.
+            qsizetype end = std::min(data.size(), at + Slice);
+            while (end < data.size() && (uchar(data.at(end)) & 0xC0) == 0x80)
+                ++end;
+            const QByteArray slice = at == 0 && end == data.size() ? data : data.mid(at, end - at);
+            m_afterRoot.added(slice);
+            parser.addData(slice);
             pump();
+            at = end;
         }
         return !broken;
     }
 
     void pump()
     {
-        while (!parser.atEnd()) {
+        while (!complete && !parser.atEnd()) {
             switch (parser.readNext()) {
             case QXmlStreamReader::StartDocument:
                 m_owner.parserDidStartDocument(parser);
@@ -83,6 +97,7 @@ private:
                     parser.raiseError(tr("The answer declares entities of its own."));
                 break;
             case QXmlStreamReader::StartElement:
+                ++m_depth;
                 m_owner.didStartElement(parser, parser.name(), parser.namespaceUri(), parser.qualifiedName(),
                                         parser.attributes());
                 break;
@@ -92,10 +107,12 @@ private:
                 break;
             case QXmlStreamReader::EndElement:
                 m_owner.didEndElement(parser, parser.name(), parser.namespaceUri(), parser.qualifiedName());
-                break;
-            case QXmlStreamReader::EndDocument:
-                m_owner.parserDidEndDocument(parser);
-                complete = true;
+                if (--m_depth == 0 && !parser.hasError()) {
+                    // The document ends with its root; the reader is given nothing after it.
+                    m_afterRoot.rootClosed(parser.characterOffset());
+                    complete = true;
+                    m_owner.parserDidEndDocument(parser);
+                }
                 break;
             default:
                 break; // comments, processing instructions, unresolved entity references
@@ -107,7 +124,9 @@ private:
 
     BaseXMLReader &m_owner;
     XmlInput m_input;
+    XmlAfterRoot m_afterRoot;
     qsizetype m_total = 0;
+    int m_depth = 0; // elements open
 };
 
 BaseXMLReader::~BaseXMLReader() = default;

@@ -15,6 +15,7 @@ std::unique_ptr<EnigmaEventXMLReader> EnigmaEventXMLReader::initWithTarget(QObje
 void EnigmaEventXMLReader::parserDidStartDocument(QXmlStreamReader &)
 {
     m_parsedEventsCounter = 0;
+    m_eventOpen = false;
 }
 
 void EnigmaEventXMLReader::didStartElement(QXmlStreamReader &parser, QStringView, QStringView, QStringView qualifiedName,
@@ -25,10 +26,12 @@ void EnigmaEventXMLReader::didStartElement(QXmlStreamReader &parser, QStringView
         ++m_parsedEventsCounter;
         if (m_parsedEventsCounter > 99) {
             m_currentEventObject.reset();
+            m_eventOpen = false;
             setContentOfCurrentProperty(std::nullopt);
             abortParsing(parser);
         } else {
             m_currentEventObject = std::make_shared<Event>();
+            m_eventOpen = true;
         }
     } else if (EventFields::isField(element)) {
         setContentOfCurrentProperty(QString());
@@ -41,9 +44,12 @@ void EnigmaEventXMLReader::didEndElement(QXmlStreamReader &, QStringView, QStrin
 {
     const Element element = EventFields::element(qualifiedName, m_readsService);
     if (element == Element::Event) {
-        if (m_currentEventObject)
+        if (m_currentEventObject && m_eventOpen)
             deliver(m_addObject, m_currentEventObject);
-    } else if (EventFields::isField(element) && m_currentEventObject) {
+        m_eventOpen = false;
+    } else if (EventFields::isField(element) && m_currentEventObject && m_eventOpen) {
+        // Only inside an event: a field that stands between two events would change the one
+        // already handed over.
         EventFields::apply(*m_currentEventObject, element, contentOfCurrentProperty());
     }
     setContentOfCurrentProperty(std::nullopt);

@@ -25,7 +25,8 @@ public:
 
     const Action &addObject() const { return m_addObject; }
     void setAddObject(Action action) { m_addObject = std::move(action); }
-    // The event under construction; it stays after its delivery until the next event begins.
+    // The event under construction; it stays after its delivery until the next event begins, but
+    // field text reaches it only while its element is open.
     std::shared_ptr<Event> currentEventObject() const { return m_currentEventObject; }
     void setCurrentEventObject(std::shared_ptr<Event> event) { m_currentEventObject = std::move(event); }
     // Event elements begun in the current document. Each reader counts its own document, so a
@@ -48,5 +49,6 @@ private:
     const bool m_readsService;
     Action m_addObject;
     std::shared_ptr<Event> m_currentEventObject;
+    bool m_eventOpen = false; // between an event element's start and its end
     int m_parsedEventsCounter = 0;
 };

@@ -89,6 +89,7 @@ std::unique_ptr<MovieXMLReader> MovieXMLReader::initWithTarget(QObject *target, 
 void MovieXMLReader::parserDidStartDocument(QXmlStreamReader &)
 {
     m_parsedMoviesCounter = 0;
+    m_movieOpen = false;
 }
 
 void MovieXMLReader::didStartElement(QXmlStreamReader &parser, QStringView, QStringView, QStringView qualifiedName,
@@ -99,10 +100,12 @@ void MovieXMLReader::didStartElement(QXmlStreamReader &parser, QStringView, QStr
         ++m_parsedMoviesCounter;
         if (m_parsedMoviesCounter > 99) {
             m_currentMovieObject.reset();
+            m_movieOpen = false;
             setContentOfCurrentProperty(std::nullopt);
             abortParsing(parser);
         } else {
             m_currentMovieObject = std::make_shared<Movie>();
+            m_movieOpen = true;
         }
     } else if (e != Element::Other) {
         setContentOfCurrentProperty(QString());
@@ -115,9 +118,12 @@ void MovieXMLReader::didEndElement(QXmlStreamReader &, QStringView, QStringView,
 {
     const Element e = element(qualifiedName);
     if (e == Element::Movie) {
-        if (m_currentMovieObject)
+        if (m_currentMovieObject && m_movieOpen)
             deliver(m_addObject, m_currentMovieObject);
-    } else if (e != Element::Other && m_currentMovieObject) {
+        m_movieOpen = false;
+    } else if (e != Element::Other && m_currentMovieObject && m_movieOpen) {
+        // Only inside a movie: the Enigma1 list gives each bouquet its own reference and name
+        // between the services, which would otherwise land on the movie handed over last.
         apply(*m_currentMovieObject, e, contentOfCurrentProperty());
     }
     setContentOfCurrentProperty(std::nullopt);

@@ -25,7 +25,8 @@ public:
 
     const Action &addObject() const { return m_addObject; }
     void setAddObject(Action action) { m_addObject = std::move(action); }
-    // The movie under construction; it stays after its delivery until the next movie begins.
+    // The movie under construction; it stays after its delivery until the next movie begins, but
+    // field text reaches it only while its element is open.
     std::shared_ptr<Movie> currentMovieObject() const { return m_currentMovieObject; }
     void setCurrentMovieObject(std::shared_ptr<Movie> movie) { m_currentMovieObject = std::move(movie); }
     // Movie elements begun in the current document, counted per reader.
@@ -43,5 +44,6 @@ private:
 
     Action m_addObject;
     std::shared_ptr<Movie> m_currentMovieObject;
+    bool m_movieOpen = false; // between a movie element's start and its end
     int m_parsedMoviesCounter = 0;
 };

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -120,7 +121,9 @@ bool XmlInput::decide(bool atEnd)
             if (name != QLatin1String("utf-8") && name != QLatin1String("utf8")) {
                 m_renameEncoding = true;
                 QStringDecoder decoder(name.toLatin1().constData());
-                if (decoder.isValid()) {
+                // UTF-8 by another spelling ("utf_8") is repaired here like any UTF-8: Qt's own
+                // decoder drops the byte after a sequence left open at the end of a piece.
+                if (decoder.isValid() && QLatin1String(decoder.name()) != QLatin1String("UTF-8")) {
                     m_utf8 = false;
                     m_decoder.emplace(std::move(decoder));
                 }
@@ -216,4 +219,65 @@ QByteArray XmlInput::repair(const QByteArray &data)
         out += data.mid(validFrom);
     }
     return out;
+}
+
+void XmlAfterRoot::added(const QByteArray &utf8)
+{
+    m_piece = utf8;
+    m_pieceUnits = utf16Length(utf8);
+    m_fed += m_pieceUnits;
+}
+
+void XmlAfterRoot::rootClosed(qint64 characterOffset)
+{
+    m_rootClosed = true;
+    const qint64 pieceStart = m_fed - m_pieceUnits;
+    const qint64 unit = std::max<qint64>(0, characterOffset - pieceStart);
+    m_after = m_piece.mid(byteOfUnit(m_piece, unit));
+    m_piece.clear();
+}
+
+bool XmlAfterRoot::holdsNothingMore() const
+{
+    static const QRegularExpression misc(QStringLiteral("<!--.*?-->|<\\?.*?\\?>"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    return QString::fromUtf8(m_after).remove(misc).trimmed().isEmpty();
+}
+
+qint64 XmlAfterRoot::utf16Length(const QByteArray &utf8)
+{
+    const char *data = utf8.constData();
+    const qsizetype size = utf8.size();
+    qint64 units = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const qsizetype runEnd = XmlInput::asciiRunEnd(data, i, size);
+        units += runEnd - i;
+        if (runEnd == size)
+            break;
+        i = runEnd;
+        const auto b = static_cast<unsigned char>(data[i]);
+        if ((b & 0xC0) != 0x80)
+            units += b >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+qsizetype XmlAfterRoot::byteOfUnit(const QByteArray &utf8, qint64 unit)
+{
+    const char *data = utf8.constData();
+    const qsizetype size = utf8.size();
+    qsizetype i = 0;
+    while (i < size && unit > 0) {
+        const qsizetype runEnd = std::min(XmlInput::asciiRunEnd(data, i, size), i + qsizetype(unit));
+        unit -= runEnd - i;
+        i = runEnd;
+        if (i == size || unit == 0)
+            break;
+        const auto b = static_cast<unsigned char>(data[i]);
+        unit -= b >= 0xF0 ? 2 : 1;
+        ++i;
+        while (i < size && (static_cast<unsigned char>(data[i]) & 0xC0) == 0x80)
+            ++i;
+    }
+    return i;
 }

@@ -45,3 +45,38 @@ private:
     uchar m_lo = 0x80;    // the range of the next continuation byte
     uchar m_hi = 0xBF;
 };
+
+// What follows an XML document's root element. Fed on, QXmlStreamReader reports the end of the
+// document as soon as the root closes at the end of what it was given, and calls what comes in a
+// later piece an error only if it is fed that too; so its verdict on the rest depends on where
+// the transfer cut the answer. Here the rest is kept as text from the root's end on, and judged
+// once the input is over.
+class XmlAfterRoot
+{
+public:
+    // A piece of valid UTF-8 (whole characters, as XmlInput hands them on) about to be added to
+    // the reader, while the root is still open.
+    void added(const QByteArray &utf8);
+    // The root element has just closed, the reader standing at `characterOffset`: the rest of the
+    // last piece added is the start of what follows.
+    void rootClosed(qint64 characterOffset);
+    // Input that comes after the root's end.
+    void append(const QByteArray &utf8) { m_after += utf8; }
+
+    bool isRootClosed() const { return m_rootClosed; }
+    // Only blanks, comments and processing instructions follow the root.
+    bool holdsNothingMore() const;
+
+    // UTF-16 units in valid UTF-8: one per sequence, two for a four-byte one; what the reader
+    // counts its character offset in.
+    static qint64 utf16Length(const QByteArray &utf8);
+    // Where in valid UTF-8 the character (UTF-16 unit) numbered `unit` begins.
+    static qsizetype byteOfUnit(const QByteArray &utf8, qint64 unit);
+
+private:
+    qint64 m_fed = 0;        // characters (UTF-16 units) added so far
+    QByteArray m_piece;      // the last of them; its rest is looked at only if the root ends in it
+    qint64 m_pieceUnits = 0; // its length in characters
+    bool m_rootClosed = false;
+    QByteArray m_after;
+};

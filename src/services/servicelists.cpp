@@ -11,6 +11,7 @@
 #include "xmltoobjectparser.h"
 
 #include <QPointer>
+#include <QRegularExpression>
 
 namespace {
 
@@ -176,6 +177,8 @@ BouquetList fetchBouquetList(const QString &base, bool isEnigma2)
     if (!answer)
         return BouquetList::failure(QStringList()); // stays none: the next showing asks again
     const QStringList chunks = splitEnigma1ServiceList(*answer);
+    if (!enigma1ServiceListIsWhole(*answer))
+        return BouquetList::failure(wholeEnigma1Bouquets(chunks)); // cut short: not kept either
     caches->setEnigma1Services(chunks);
     return BouquetList(chunks);
 }
@@ -192,6 +195,81 @@ QStringList splitEnigma1ServiceList(const QString &answer)
     if (pieces.size() >= 2)
         pieces.removeFirst();
     return pieces;
+}
+
+namespace {
+
+// Where the comment, processing instruction or declaration that starts at `at` ends (past its
+// closing mark); -1 when it never closes, or when no such thing starts there.
+qsizetype afterMarkup(const QString &text, qsizetype at)
+{
+    const QStringView rest = QStringView(text).mid(at);
+    QLatin1String close("");
+    if (rest.startsWith(QLatin1String("<!--")))
+        close = QLatin1String("-->");
+    else if (rest.startsWith(QLatin1String("<?")))
+        close = QLatin1String("?>");
+    else if (rest.startsWith(QLatin1String("<!")))
+        close = QLatin1String(">");
+    else
+        return -1;
+    const qsizetype end = text.indexOf(close, at + 2);
+    return end < 0 ? -1 : end + close.size();
+}
+
+// The text without the blanks, comments and processing instructions at its end.
+QStringView withoutTrailingMisc(QStringView text)
+{
+    for (;;) {
+        text = text.trimmed();
+        qsizetype start = -1;
+        if (text.endsWith(QLatin1String("-->")))
+            start = text.lastIndexOf(QLatin1String("<!--"));
+        else if (text.endsWith(QLatin1String("?>")))
+            start = text.lastIndexOf(QLatin1String("<?"));
+        if (start < 0)
+            return text;
+        text = text.left(start);
+    }
+}
+
+} // namespace
+
+bool enigma1ServiceListIsWhole(const QString &answer)
+{
+    // The root element: the first one past the declaration, comments and a document type.
+    qsizetype at = 0;
+    for (;;) {
+        while (at < answer.size() && (answer.at(at).isSpace() || answer.at(at) == QChar(0xFEFF)))
+            ++at;
+        if (at >= answer.size() || answer.at(at) != QLatin1Char('<'))
+            return false; // no element, only text
+        const qsizetype next = afterMarkup(answer, at);
+        if (next < 0)
+            break;
+        at = next;
+    }
+    static const QRegularExpression startTag(QStringLiteral("<([^\\s/>!?]+)[^>]*?(/?)>"));
+    const QRegularExpressionMatch root =
+        startTag.match(answer, at, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+    if (!root.hasMatch())
+        return false;
+    const QStringView body = withoutTrailingMisc(answer);
+    if (!root.captured(2).isEmpty()) // <bouquets/>: an empty list, whole if nothing follows
+        return root.capturedEnd() == body.size();
+    const QString endTag = QLatin1String("</") + root.captured(1);
+    const qsizetype close = body.lastIndexOf(endTag);
+    return close > root.capturedStart() && body.mid(close + endTag.size()).trimmed() == QLatin1String(">");
+}
+
+QStringList wholeEnigma1Bouquets(const QStringList &chunks)
+{
+    QStringList whole;
+    for (const QString &chunk : chunks) {
+        if (chunk.contains(QLatin1String("</bouquet>")))
+            whole.append(chunk);
+    }
+    return whole;
 }
 
 QString enigma1BouquetName(const QString &chunk)

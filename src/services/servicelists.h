@@ -93,8 +93,9 @@ inline constexpr qsizetype FilterableLength = 20;
 // The bouquet list of the firmware, fetched first when its cache holds none (on the GUI thread
 // the caller waits as for any request sent there). A fresh list starts a new, empty channel map
 // of its firmware. A failed fetch (readFailed()) leaves the bouquet cache none, so the next
-// showing asks again; the Enigma1 channel map is replaced all the same. The activity flag is on
-// meanwhile.
+// showing asks again; the Enigma1 channel map is replaced all the same. An Enigma1 answer that is
+// not whole (enigma1ServiceListIsWhole) is a failed fetch holding the bouquets whole before the
+// cut. The activity flag is on meanwhile.
 BouquetList fetchBouquetList(const QString &base, bool isEnigma2);
 // The same for the active receiver: base URL and firmware flag from ActiveReceiver.
 BouquetList fetchBouquetList();
@@ -103,6 +104,16 @@ BouquetList fetchBouquetList();
 // before the first marker is dropped when there is a marker at all, otherwise the whole text is
 // the only chunk.
 QStringList splitEnigma1ServiceList(const QString &answer);
+
+// Whether the Enigma1 service-list answer is whole: its root element closes, with nothing but
+// blanks, comments and processing instructions after it. A receiver that stops writing its list
+// halfway may still end the transfer well, so only the text tells a list cut short; one that
+// holds no element at all is not a list either.
+bool enigma1ServiceListIsWhole(const QString &answer);
+
+// The chunks whose bouquet ends within them ("</bouquet>"): of an answer cut short, the bouquets
+// read whole before the cut.
+QStringList wholeEnigma1Bouquets(const QStringList &chunks);
 
 // The bouquet's name: the text between the chunk's first "<name>" and the first "</name>" after
 // it, with its XML character references decoded and otherwise unchanged (not trimmed). It is the

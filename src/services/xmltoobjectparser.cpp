@@ -2,10 +2,6 @@
 
 #include "http.h"
 
-#include <QRegularExpression>
-
-#include <algorithm>
-
 XMLToObjectParser &XMLToObjectParser::parseXMLAtURL(const QString &url, const QString &className,
                                                     QString *parseError)
 {
@@ -36,13 +32,9 @@ void XMLToObjectParser::beginParse(const QString &className)
     m_currentNodeContent.reset();
     m_texts = TextBlocks();
     m_broken = false;
-    m_rootClosed = false;
     m_depth = 0;
-    m_fed = 0;
-    m_pieceUnits = 0;
-    m_piece.clear();
+    m_afterRoot = XmlAfterRoot();
     m_names.clear();
-    m_afterRoot.clear();
     m_input = XmlInput();
     m_reader = std::make_unique<QXmlStreamReader>();
     m_reader->setNamespaceProcessing(false);
@@ -64,11 +56,9 @@ void XMLToObjectParser::endParse(bool complete, const QString &fetchError, QStri
     if (m_reader && !m_broken)
         feed(m_input.finish());
     QString error;
-    if (m_rootClosed && !m_broken) {
+    if (m_afterRoot.isRootClosed() && !m_broken) {
         // Comments and processing instructions may follow the root; anything else is an error.
-        static const QRegularExpression misc(QStringLiteral("<!--.*?-->|<\\?.*?\\?>"),
-                                             QRegularExpression::DotMatchesEverythingOption);
-        if (!QString(m_afterRoot).remove(misc).trimmed().isEmpty())
+        if (!m_afterRoot.holdsNothingMore())
             error = QStringLiteral("Extra content at end of document.");
     } else if (m_reader && m_reader->hasError()) {
         // Still waiting for more data when the data ended: the document was cut off.
@@ -85,62 +75,15 @@ void XMLToObjectParser::endParse(bool complete, const QString &fetchError, QStri
     m_texts = TextBlocks();
 }
 
-namespace {
-
-// UTF-16 units in valid UTF-8: one per sequence, two for a four-byte one; what the reader counts
-// its character offset in.
-qint64 utf16Length(const QByteArray &utf8)
-{
-    const char *data = utf8.constData();
-    const qsizetype size = utf8.size();
-    qint64 units = 0;
-    for (qsizetype i = 0; i < size; ++i) {
-        const qsizetype runEnd = XmlInput::asciiRunEnd(data, i, size);
-        units += runEnd - i;
-        if (runEnd == size)
-            break;
-        i = runEnd;
-        const auto b = static_cast<unsigned char>(data[i]);
-        if ((b & 0xC0) != 0x80)
-            units += b >= 0xF0 ? 2 : 1;
-    }
-    return units;
-}
-
-// Where in valid UTF-8 the character (UTF-16 unit) numbered `unit` begins.
-qsizetype byteOfUnit(const QByteArray &utf8, qint64 unit)
-{
-    const char *data = utf8.constData();
-    const qsizetype size = utf8.size();
-    qsizetype i = 0;
-    while (i < size && unit > 0) {
-        const qsizetype runEnd = std::min(XmlInput::asciiRunEnd(data, i, size), i + qsizetype(unit));
-        unit -= runEnd - i;
-        i = runEnd;
-        if (i == size || unit == 0)
-            break;
-        const auto b = static_cast<unsigned char>(data[i]);
-        unit -= b >= 0xF0 ? 2 : 1;
-        ++i;
-        while (i < size && (static_cast<unsigned char>(data[i]) & 0xC0) == 0x80)
-            ++i;
-    }
-    return i;
-}
-
-} // namespace
-
 // What follows the root is kept as text, not parsed, so the verdict on it is the same however the
 // answer was cut into pieces.
 void XMLToObjectParser::feed(const QByteArray &utf8)
 {
-    if (m_rootClosed) {
-        m_afterRoot += QString::fromUtf8(utf8);
+    if (m_afterRoot.isRootClosed()) {
+        m_afterRoot.append(utf8);
         return;
     }
-    m_piece = utf8;
-    m_pieceUnits = utf16Length(utf8);
-    m_fed += m_pieceUnits;
+    m_afterRoot.added(utf8);
     m_reader->addData(utf8);
     readTokens();
 }
@@ -158,11 +101,7 @@ void XMLToObjectParser::readTokens()
         case QXmlStreamReader::EndElement:
             didEndElement(nameOf(reader.qualifiedName()));
             if (--m_depth == 0) {
-                m_rootClosed = true;
-                // Only the rest of the last piece is decoded: in a list read whole that is all of it.
-                const qint64 pieceStart = m_fed - m_pieceUnits;
-                const qint64 unit = std::max<qint64>(0, reader.characterOffset() - pieceStart);
-                m_afterRoot = QString::fromUtf8(m_piece.mid(byteOfUnit(m_piece, unit)));
+                m_afterRoot.rootClosed(reader.characterOffset());
                 return;
             }
             break;

@@ -93,13 +93,8 @@ private:
     std::unique_ptr<QXmlStreamReader> m_reader;
     XmlInput m_input;
     bool m_broken = false; // an error other than "more data needed"
-    bool m_rootClosed = false;
     int m_depth = 0;
-    qint64 m_fed = 0;     // characters (UTF-16 units) handed to the reader so far
-    QByteArray m_piece;   // the last of them, in UTF-8; its rest decoded only if the root ends in it
-    qint64 m_pieceUnits = 0; // its length in characters
+    XmlAfterRoot m_afterRoot; // what came after the root element
     QList<QString> m_names;
     QString m_unlistedName; // a name past the first sixteen
-    QString m_afterRoot;  // what came after the root element
-
 };

@@ -222,10 +222,15 @@ private slots:
             << QStringList {"-|-|-|'\n\tab '|-|-|-|-"};
         QTest::newRow("no start: begin and end absent")
             << e2Doc("<e2event><e2eventduration>60</e2eventduration></e2event>") << QStringList {"-|-|-|-|-|-|-|-"};
-        QTest::newRow("field between events goes to the one delivered, before the first is dropped")
+        QTest::newRow("field outside an event is dropped, before the first and between two")
             << e2Doc("<e2eventtitle>lost</e2eventtitle><e2event><e2eventtitle>A</e2eventtitle></e2event>"
-                     "<e2eventtitle>late</e2eventtitle><e2event><e2eventtitle>B</e2eventtitle></e2event>")
-            << QStringList {"-|-|-|'late'|-|-|-|-", "-|-|-|'B'|-|-|-|-"};
+                     "<e2eventtitle>late</e2eventtitle><e2eventstart>9</e2eventstart>"
+                     "<e2event><e2eventtitle>B</e2eventtitle></e2event><e2eventtitle>last</e2eventtitle>")
+            << QStringList {"-|-|-|'A'|-|-|-|-", "-|-|-|'B'|-|-|-|-"};
+        QTest::newRow("enigma1 fields after an event's end are dropped")
+            << QByteArray("<service_epg><event><description>A</description><start>500</start></event>"
+                          "<details>stray</details><duration>60</duration><description>B</description></service_epg>")
+            << QStringList {"-|500.0|-|'A'|-|-|-|-"};
         QTest::newRow("both vocabularies in one answer")
             << e2Doc("<e2event><e2eventtitle>A</e2eventtitle></e2event><event><description>B</description>"
                      "<details>X</details></event>")
@@ -265,10 +270,12 @@ private slots:
                      "<e2eventservicename>S</e2eventservicename><e2eventduration>1800</e2eventduration>"
                      "<e2eventstart>500</e2eventstart></e2event>")
             << QStringList {"-|500.0|2300.0|-|-|-|'R'|'S'"};
-        QTest::newRow("reference between events")
+        QTest::newRow("service elements outside an event are dropped")
             << e2Doc("<e2eventservicereference>lost</e2eventservicereference><e2event></e2event>"
-                     "<e2eventservicereference>late</e2eventservicereference>")
-            << QStringList {"-|-|-|-|-|-|'late'|-"};
+                     "<e2eventservicereference>late</e2eventservicereference><e2eventservicename>N</e2eventservicename>"
+                     "<e2event><e2eventservicename>S</e2eventservicename></e2event>"
+                     "<e2eventservicereference>last</e2eventservicereference>")
+            << QStringList {"-|-|-|-|-|-|-|-", "-|-|-|-|-|-|-|'S'"};
         QTest::newRow("search without results") << e2Doc("") << QStringList {};
     }
     void nowNextFields()
@@ -299,6 +306,12 @@ private slots:
         QTest::newRow("undeclared entity") << QList<QByteArray> {e2Doc(e2Event(1, "A") + e2Event(2, "&nbsp;"))} << 1 << true;
         QTest::newRow("control character") << QList<QByteArray> {e2Doc(e2Event(1, "A") + e2Event(2, "\x01"))} << 1 << true;
         QTest::newRow("junk after the root") << QList<QByteArray> {manyEvents(2) + "<more/>"} << 2 << true;
+        // Past the first 16 KiB, in letters of two to four bytes: the root's end is found there too.
+        QByteArray wide;
+        for (int i = 1; i <= 90; ++i)
+            wide += e2Event(i, "Gr\xc3\xb6\xc3\x9f" "e \xe2\x82\xac \xf0\x9f\x93\xba");
+        QTest::newRow("long answer, a letter after the root") << QList<QByteArray> {e2Doc(wide) + "x"} << 90 << true;
+        QTest::newRow("long answer, a comment after the root") << QList<QByteArray> {e2Doc(wide) + "<!-- -->"} << 90 << false;
         QTest::newRow("line break after the root in its own piece") << QList<QByteArray> {manyEvents(2), "\n", "\n"}
                                                                      << 2 << false;
         QTest::newRow("over-long answer")
@@ -378,6 +391,10 @@ private slots:
         QTest::newRow("declared Latin-1")
             << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><e2eventlist>" + e2Event(1, "\xfc") + "</e2eventlist>")
             << QStringList {row(1, QStringLiteral("ü"))};
+        QTest::newRow("UTF-8 spelled otherwise, a letter cut short")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"utf_8\"?><e2eventlist>" + e2Event(1, "Caf\xc3o \xc3\xa4")
+                          + "</e2eventlist>")
+            << QStringList {row(1, QStringLiteral("Caf\uFFFDo ä"))};
     }
     void splitPoints()
     {
@@ -388,6 +405,47 @@ private slots:
             const QStringList rows = parse<EnigmaEventXMLReader>({xml.left(at), xml.mid(at)});
             if (rows != expected)
                 QFAIL(qPrintable(QStringLiteral("split at %1: %2").arg(at).arg(rows.join(QLatin1String(" / ")))));
+        }
+        QList<QByteArray> bytes;
+        for (char c : xml)
+            bytes << QByteArray(1, c);
+        QCOMPARE(parse<EnigmaEventXMLReader>(bytes), expected);
+    }
+
+    // What follows the root element gets one verdict, wherever the transfer cut the answer: blanks,
+    // comments and processing instructions are fine, anything else fails the answer after the
+    // events of the root.
+    void whatFollowsTheRoot_data()
+    {
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<bool>("errorRow");
+        QTest::newRow("nothing") << QByteArray() << false;
+        QTest::newRow("line breaks and tabs") << QByteArray("\n\t\n") << false;
+        QTest::newRow("a comment") << QByteArray("\n<!-- generated -->\n") << false;
+        QTest::newRow("a processing instruction") << QByteArray("<?done yes?>") << false;
+        QTest::newRow("an element") << QByteArray("<more/>") << true;
+        QTest::newRow("an element after a line break") << QByteArray("\n<more/>\n") << true;
+        QTest::newRow("a second root with an event") << QByteArray("\n<e2eventlist>" + e2Event(3, "C") + "</e2eventlist>") << true;
+        QTest::newRow("text") << QByteArray("x") << true;
+        QTest::newRow("text after a comment") << QByteArray("<!-- c -->x") << true;
+        QTest::newRow("a comment left open") << QByteArray("\n<!-- c") << true;
+        QTest::newRow("an end tag") << QByteArray("</e2eventlist>") << true;
+    }
+    void whatFollowsTheRoot()
+    {
+        QFETCH(QByteArray, after);
+        QFETCH(bool, errorRow);
+        const QByteArray xml = e2Doc(e2Event(1, "A") + e2Event(2, "Gr\xc3\xb6\xc3\x9f" "e \xf0\x9f\x93\xba")) + after;
+        QStringList expected {row(1, QStringLiteral("A")), row(2, QStringLiteral("Größe \U0001F4FA"))};
+        if (errorRow)
+            expected << ErrorRow;
+        QString error;
+        QCOMPARE(parse<EnigmaEventXMLReader>({xml}, true, &error), expected);
+        QCOMPARE(error.isEmpty(), !errorRow);
+        for (qsizetype at = 0; at <= xml.size(); ++at) {
+            const QStringList rows = parse<EnigmaEventXMLReader>({xml.left(at), xml.mid(at)}, true, &error);
+            if (rows != expected || error.isEmpty() == errorRow)
+                QFAIL(qPrintable(QStringLiteral("split at %1: %2 (%3)").arg(at).arg(rows.join(QLatin1String(" / ")), error)));
         }
         QList<QByteArray> bytes;
         for (char c : xml)

@@ -138,6 +138,8 @@ private slots:
     void eventTableViewCellTimeText();
     void timersMarkTheirEvents_data() { addFirmwareRows(); }
     void timersMarkTheirEvents();
+    void timerMarginsMarkOnlyTheTimedEvent_data();
+    void timerMarginsMarkOnlyTheTimedEvent();
     void unreadableTimerListMarksNothing_data();
     void unreadableTimerListMarksNothing();
 
@@ -753,6 +755,64 @@ void TestGuide::timersMarkTheirEvents()
             if (!(s == timedPath->section && r == timedPath->row))
                 QVERIFY(!stack.table()->cellAt({s, r}).value("values").toMap().value("accessibleDescription")
                              .toString().contains("timer set"));
+}
+
+void TestGuide::timerMarginsMarkOnlyTheTimedEvent_data()
+{
+    QTest::addColumn<QString>("eit");       // the timer's event id: "event", "other", or as written
+    QTest::addColumn<QStringList>("marked"); // of the events before, at and after the timed one
+    const QStringList timedOnly{"timed"};
+    const QStringList overlapped{"before", "timed", "after"};
+    QTest::newRow("enigma2 timer of the event") << "event" << timedOnly;
+    QTest::newRow("enigma2 timer of another event, at this one's hour") << "other" << QStringList{"other"};
+    QTest::newRow("enigma2 timer of no event") << "-1" << overlapped;
+    QTest::newRow("enigma2 timer without an id") << "" << overlapped;
+    QTest::newRow("enigma1 timer (no ids on either side)") << "event" << overlapped;
+}
+
+// Real timers start a few minutes early and end late. Where the timer and the event both carry an
+// event id, the id decides, so the programmes either side stay unmarked; only without one does
+// the overlap of the spans.
+void TestGuide::timerMarginsMarkOnlyTheTimedEvent()
+{
+    QFETCH(QString, eit);
+    QFETCH(QStringList, marked);
+    const auto channel = channelNamed("Das Erste HD");
+    const auto guideData = m_receiver->guide(channel.reference);
+    QVERIFY(guideData.size() > 6);
+    const auto &before = guideData.at(guideData.size() - 4);
+    const auto &timed = guideData.at(guideData.size() - 3);
+    const auto &after = guideData.at(guideData.size() - 2);
+    const auto &other = guideData.at(guideData.size() - 6);
+    QCOMPARE(before.start + before.duration, timed.start);
+    QCOMPARE(timed.start + timed.duration, after.start);
+    sim::SimulatedReceiver::Timer timer = timerOn(channel.reference, timed);
+    timer.begin -= 5 * 60;
+    timer.end += 10 * 60;
+    timer.eit = eit == QLatin1String("event") ? QString::number(timed.id)
+        : eit == QLatin1String("other")       ? QString::number(other.id)
+                                              : eit;
+    QVERIFY(m_receiver->addTimer(timer));
+
+    GuideStack stack(channel.reference, channel.name);
+    KelvaroTest::waitForIdle();
+    QVERIFY2(m_receiver->commandLog().last().endsWith(m_isEnigma2 ? "/web/timerlist" : "/xml/timers"),
+             qPrintable(m_receiver->commandLog().join(QLatin1Char(' '))));
+    const auto pathOf = [&stack](qint64 start) {
+        for (int s = 0; s < 4; ++s)
+            for (int r = 0; r < stack.guide->eventsInSection(s).size(); ++r)
+                if (stack.guide->eventsInSection(s).at(r)->begin() == std::optional<double>(double(start)))
+                    return QStringLiteral("%1/%2").arg(s).arg(r);
+        return QString();
+    };
+    const QHash<QString, QString> paths{{"before", pathOf(before.start)}, {"timed", pathOf(timed.start)},
+                                        {"after", pathOf(after.start)}, {"other", pathOf(other.start)}};
+    for (const QString &path : paths)
+        QVERIFY(!path.isEmpty());
+    QStringList expected;
+    for (const QString &name : marked)
+        expected << paths.value(name);
+    QCOMPARE(markedRows(stack.guide), expected);
 }
 
 void TestGuide::unreadableTimerListMarksNothing_data()

@@ -160,9 +160,28 @@ private slots:
                           "<provider>ZDF</provider><orbital_position>192</orbital_position></service>"
                           "</bouquet></bouquets>")
             << QStringList {"'1:0:1:/m/Tom & Jerry.ts'|-|-|'Tom & Jerry'|'N/A'|'N/A'|-1|-1|[]"};
-        QTest::newRow("enigma1 field after a service overwrites it")
-            << QByteArray("<bouquets><service><reference>A</reference><name>a</name></service><name>late</name></bouquets>")
-            << QStringList {"'A'|-|-|'late'|'N/A'|'N/A'|-1|-1|[]"};
+        QTest::newRow("enigma1 field outside a service is dropped")
+            << QByteArray("<bouquets><service><reference>A</reference><name>a</name></service><name>late</name>"
+                          "<reference>late</reference></bouquets>")
+            << QStringList {"'A'|-|-|'a'|'N/A'|'N/A'|-1|-1|[]"};
+        // Each bouquet opens with its own reference and name; neither belongs to the recording
+        // listed last before it, which Play and Delete would then send.
+        QTest::newRow("enigma1 recordings in several bouquets")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<bouquets>\n<bouquet>\n"
+                          "\t<reference>4097:7:0:1:0:0:0:0:0:0:/media/hdd/movie/</reference>\n\t<name>recorded movies</name>\n"
+                          "\t<service><reference>1:0:1:/m/a.ts</reference><name>A</name></service>\n"
+                          "\t<service><reference>1:0:1:/m/b.ts</reference><name>B</name></service>\n"
+                          "</bouquet>\n<bouquet>\n"
+                          "\t<reference>4097:7:0:1:0:0:0:0:0:0:/media/hdd/movie/series/</reference>\n\t<name>series</name>\n"
+                          "\t<service><reference>1:0:1:/m/series/c.ts</reference><name>C</name></service>\n"
+                          "</bouquet>\n<bouquet>\n"
+                          "\t<reference>4097:7:0:1:0:0:0:0:0:0:/media/usb/</reference>\n\t<name>empty folder</name>\n"
+                          "</bouquet>\n</bouquets>\n")
+            << QStringList {"'1:0:1:/m/a.ts'|-|-|'A'|'N/A'|'N/A'|-1|-1|[]", "'1:0:1:/m/b.ts'|-|-|'B'|'N/A'|'N/A'|-1|-1|[]",
+                            "'1:0:1:/m/series/c.ts'|-|-|'C'|'N/A'|'N/A'|-1|-1|[]"};
+        QTest::newRow("enigma2 fields outside a movie are dropped")
+            << e2List("<e2movie><e2title>A</e2title></e2movie><e2title>late</e2title><e2filesize>5</e2filesize>")
+            << QStringList {"-|-|-|'A'|'N/A'|'N/A'|-1|-1|[]"};
         QTest::newRow("child element hands on absent text")
             << e2List("<e2movie><e2title>x<i>y</i></e2title><e2length>1<i/></e2length><e2filesize>5<i/></e2filesize>"
                       "<e2time>7<i/></e2time><e2tags>a<i/></e2tags><e2description><i/></e2description></e2movie>")

@@ -96,6 +96,7 @@ private slots:
     void failedEnigma1FetchIsRetried();
     void damagedEnigma1AnswerIsCutAsFarAsItGoes_data();
     void damagedEnigma1AnswerIsCutAsFarAsItGoes();
+    void cutShortEnigma1ListIsAFailedRead();
     void failedChannelFetchIsNotCached_data();
     void failedChannelFetchIsNotCached();
     void oversizedListsAreReadWhole_data();
@@ -368,14 +369,13 @@ void TestServiceCaches::failedEnigma1FetchIsRetried()
 void TestServiceCaches::damagedEnigma1AnswerIsCutAsFarAsItGoes_data()
 {
     QTest::addColumn<int>("fault");
-    QTest::newRow("cut off") << int(sim::FaultKind::Truncated);
     QTest::newRow("malformed") << int(sim::FaultKind::Malformed);
 }
 
 void TestServiceCaches::damagedEnigma1AnswerIsCutAsFarAsItGoes()
 {
-    // The service list is read as text, so a damaged answer is cached and cut like a sound one;
-    // each bouquet gives the channels complete before the damage.
+    // The service list is read as text, so an answer that is damaged but ends with its root is
+    // cached and cut like a sound one; each bouquet gives the channels complete before the damage.
     QFETCH(int, fault);
     m_sim.setFirmware(sim::Firmware::Enigma1);
     m_sim.setFault(QStringLiteral("/xml/services"), sim::FaultKind(fault));
@@ -391,6 +391,38 @@ void TestServiceCaches::damagedEnigma1AnswerIsCutAsFarAsItGoes()
     }
     QVERIFY(complete < m_bouquets.size());
     QCOMPARE(m_sim.commandLog().size(), 1);
+}
+
+void TestServiceCaches::cutShortEnigma1ListIsAFailedRead()
+{
+    // The transfer ends well (the length of what was sent), but the list stops inside an element
+    // and its root never closes: a failed read, not a shorter list.
+    m_sim.setFirmware(sim::Firmware::Enigma1);
+    m_sim.setFault(QStringLiteral("/xml/services"), sim::FaultKind::Truncated);
+    status()->addEnigma1Channels(QStringLiteral("stale"), ServiceList());
+    QStringList all;
+    for (const auto &bouquet : m_bouquets)
+        all << bouquet.name;
+
+    const BouquetList failed = ServiceLists::fetchBouquetList(base(), false);
+    QVERIFY(failed.readFailed());
+    QVERIFY(!failed.isEnigma2());
+    // The bouquets before the cut, each with all its channels; the one cut into is not listed.
+    const QStringList got = titlesOf(failed);
+    QVERIFY2(!got.isEmpty() && isPrefix(got, all) && got.size() < all.size(), qPrintable(got.join(QLatin1Char('|'))));
+    for (qsizetype row = 0; row < failed.count(); ++row)
+        QCOMPARE(namesOf(ServiceLists::channels(base(), failed.at(row))), namesOf(m_bouquets.at(row)));
+    // Nothing kept but the fresh channel map: the next showing asks again.
+    QVERIFY(!status()->enigma1Services());
+    QVERIFY(!status()->enigma1ChannelsFor(QStringLiteral("stale")));
+
+    m_sim.clearFaults();
+    m_sim.clearRequestLog();
+    const BouquetList again = ServiceLists::fetchBouquetList(base(), false);
+    QVERIFY(!again.readFailed());
+    QCOMPARE(titlesOf(again), all);
+    QCOMPARE(m_sim.commandLog().size(), 1);
+    QVERIFY(status()->enigma1Services());
 }
 
 void TestServiceCaches::failedChannelFetchIsNotCached_data()

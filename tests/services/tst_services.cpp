@@ -105,6 +105,8 @@ private slots:
 
     void splitServiceList_data();
     void splitServiceList();
+    void wholeServiceList_data();
+    void wholeServiceList();
     void bouquetName_data();
     void bouquetName();
     void cutChannels_data();
@@ -526,6 +528,54 @@ void TestServices::splitServiceList()
     QFETCH(QString, answer);
     QFETCH(QStringList, chunks);
     QCOMPARE(ServiceLists::splitEnigma1ServiceList(answer), chunks);
+}
+
+void TestServices::wholeServiceList_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<QStringList>("wholeBouquets"); // the chunks' names whose bouquet ends in them
+    const QString two = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<bouquets>\n<bouquet><reference>a</reference><name>A</name>"
+                        "<service><reference>1</reference><name>x</name></service></bouquet>\n"
+                        "<bouquet><reference>b</reference><name>B</name>"
+                        "<service><reference>2</reference><name>y</name></service></bouquet>\n</bouquets>\n";
+    QTest::newRow("as the receiver sends it") << two << true << QStringList{"A", "B"};
+    QTest::newRow("a comment and blanks after the root")
+        << QString(two + "<!-- 2 bouquets -->\r\n") << true << QStringList{"A", "B"};
+    QTest::newRow("a stylesheet line before the root, blanks in the end tag")
+        << "<?xml version=\"1.0\"?>\n<?xml-stylesheet type=\"text/xsl\" href=\"/xml.xsl\"?>\n<!-- list -->"
+           "<bouquets><bouquet><name>A</name></bouquet></bouquets >"
+        << true << QStringList{"A"};
+    QTest::newRow("no bouquets") << "<bouquets></bouquets>" << true << QStringList{};
+    QTest::newRow("no bouquets, self-closed") << "<bouquets/>\n" << true << QStringList{};
+    QTest::newRow("cut inside the second bouquet's services")
+        << two.left(two.indexOf("<name>y")) << false << QStringList{"A"};
+    QTest::newRow("cut inside the second bouquet's end tag")
+        << two.left(two.lastIndexOf("</bouquet>") + 5) << false << QStringList{"A"};
+    QTest::newRow("cut after the last bouquet") << two.left(two.indexOf("</bouquets>")) << false << QStringList{"A", "B"};
+    QTest::newRow("cut inside the root's end tag") << two.left(two.indexOf("</bouquets>") + 6) << false << QStringList{"A", "B"};
+    QTest::newRow("cut inside the first bouquet's name") << two.left(two.indexOf("<name>A") + 7) << false << QStringList{};
+    QTest::newRow("the declaration only") << "<?xml version=\"1.0\"?>\n" << false << QStringList{};
+    QTest::newRow("empty answer") << "" << false << QStringList{};
+    QTest::newRow("plain text") << "-1" << false << QStringList{};
+    QTest::newRow("an element of another name closes") << "<bouquets><bouquet><name>A</name></bouquet>" << false << QStringList{"A"};
+    QTest::newRow("a longer name does not close the root")
+        << "<bouquet><name>A</name></bouquets>" << false << QStringList{};
+    QTest::newRow("text after the root") << QString(two + "x") << false << QStringList{"A", "B"};
+}
+
+// A list whose root never closes was cut short, though the transfer ended well; the bouquets that
+// end before the cut are the ones read whole.
+void TestServices::wholeServiceList()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, whole);
+    QFETCH(QStringList, wholeBouquets);
+    QCOMPARE(ServiceLists::enigma1ServiceListIsWhole(answer), whole);
+    QStringList names;
+    for (const QString &chunk : ServiceLists::wholeEnigma1Bouquets(ServiceLists::splitEnigma1ServiceList(answer)))
+        names << ServiceLists::enigma1BouquetName(chunk);
+    QCOMPARE(names, wholeBouquets);
 }
 
 void TestServices::bouquetName_data()

@@ -346,6 +346,10 @@ void TestTimers::readerKeepsTheReceiversOrderAndEndsBrokenAnswersWithTheErrorRec
     QTest::newRow("empty list") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<e2timerlist>\n</e2timerlist>\n")
                                 << QStringList{} << false;
     QTest::newRow("enigma1 empty list") << QByteArray("<timers></timers>") << QStringList{} << false;
+    QTest::newRow("fields outside a timer are dropped")
+        << QByteArray("<e2timerlist><e2name>early</e2name><e2timer><e2name>B</e2name></e2timer><e2name>late</e2name>"
+                      "</e2timerlist>")
+        << QStringList{"B"} << false;
     QTest::newRow("cut off") << three.left(three.indexOf("<e2name>C")) << QStringList{"B", "A", "Error retrieving Data"} << true;
     QTest::newRow("mismatched end tag") << QByteArray(three).replace("C</e2name>", "C</e2nam>")
                                         << QStringList{"B", "A", "Error retrieving Data"} << true;

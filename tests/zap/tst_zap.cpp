@@ -696,6 +696,7 @@ void TestZap::failedListsOfferToTryAgain_data()
     QTest::addRow("enigma2 channel list http500") << true << true << FaultKind::Http500;
     QTest::addRow("enigma2 channel list malformed") << true << true << FaultKind::Malformed;
     QTest::addRow("enigma1 service list http500") << false << false << FaultKind::Http500;
+    QTest::addRow("enigma1 service list truncated") << false << false << FaultKind::Truncated;
 }
 
 void TestZap::failedListsOfferToTryAgain()

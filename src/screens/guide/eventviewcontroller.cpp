@@ -94,15 +94,36 @@ void EventViewController::fetchTimerMarks()
     });
 }
 
+namespace {
+
+// The receiver's event id, when there is one ("-1" is a timer made for no event).
+std::optional<QString> eventId(const std::optional<QString> &eit)
+{
+    if (!eit)
+        return std::nullopt;
+    const QString id = eit->trimmed();
+    if (id.isEmpty() || id == QLatin1String("-1"))
+        return std::nullopt;
+    return id;
+}
+
+} // namespace
+
 bool EventViewController::hasTimer(const Event &event) const
 {
-    if (!event.begin() || !event.end())
-        return false;
-    // Spans overlap when each starts before the other ends; touching ends do not count, so the
-    // programmes either side of a timed event stay unmarked.
-    for (const auto &timer : m_timers)
-        if (*timer->begin() < *event.end() && *event.begin() < *timer->end())
+    const std::optional<QString> id = eventId(event.eit());
+    for (const auto &timer : m_timers) {
+        // A timer starts early and ends late, so its span overlaps the programmes either side of
+        // its own: where both carry an id, the id says which programme it is for.
+        if (const std::optional<QString> timerId = eventId(timer->eit()); id && timerId) {
+            if (*id == *timerId)
+                return true;
+            continue;
+        }
+        // Spans overlap when each starts before the other ends; touching ends do not count.
+        if (event.begin() && event.end() && *timer->begin() < *event.end() && *event.begin() < *timer->end())
             return true;
+    }
     return false;
 }
 

@@ -50,10 +50,11 @@ public:
     // addEvent: — sorts one delivered event into its day section by its start's day word.
     void addEvent(const std::shared_ptr<Event> &event);
     // Reads the receiver's timer list and marks the rows of events that a timer on this channel
-    // overlaps; the marks arrive through the GUI thread's queue. A list that cannot be read marks
-    // nothing and says nothing.
+    // is set for (hasTimer); the marks arrive through the GUI thread's queue. A list that cannot
+    // be read marks nothing and says nothing.
     void fetchTimerMarks();
-    // Whether a listed timer on this channel overlaps the event's span.
+    // Whether a listed timer on this channel is set for the event: the same event id where both
+    // carry one, else a span that overlaps the event's.
     bool hasTimer(const Event &event) const;
 
     const EventList &eventsYesterday() const { return _eventsYesterday; }
