@@ -3,12 +3,9 @@
 #include "barbuttonitem.h"
 #include "connectionstatus.h"
 #include "fuzzydateformatter.h"
-#include "http.h"
 #include "navigationitem.h"
-#include "networkactivity.h"
-#include "requests.h"
 #include "threads.h"
-#include "timeranswers.h"
+#include "timeractions.h"
 
 #include <QLocale>
 
@@ -34,21 +31,7 @@ bool isEnigma2()
     return ConnectionStatus::connectionStatus()->isEnigma2();
 }
 
-Requests::TimerKey keyOf(const ListedTimer &timer)
-{
-    return {timer.serviceReference().value_or(QString()), timer.listedBegin(), timer.listedEnd()};
-}
-
-// Form B, as the add-timer request: five seconds, never from a cache.
-Http::StatusAndBody send(const QString &url)
-{
-    NetworkActivity::Scope activity;
-    return Http::sendB(url);
-}
-
 } // namespace
-
-QSet<QString> TimerListViewController::s_withoutToggleStatus;
 
 TimerListViewController::TimerListViewController(QObject *parent)
     : TableViewController(QStringLiteral("TimerListViewController"), parent)
@@ -86,7 +69,8 @@ void TimerListViewController::fetchTimers()
     // "Today" is taken afresh with every reading of the list.
     m_dayFormatter->resetReferenceDate();
     tableView()->reloadData();
-    fetchTimerlist(this, [this](const std::shared_ptr<ListedTimer> &timer) { addTimer(timer); });
+    TimerActions::fetchTimerlist(base(), isEnigma2(), this,
+                                 [this](const std::shared_ptr<ListedTimer> &timer) { addTimer(timer); });
     // Runs after every timer of this reading: the queue keeps the order of posting.
     MainQueue::post([self = QPointer<TimerListViewController>(this)] {
         if (self) {
@@ -95,15 +79,6 @@ void TimerListViewController::fetchTimers()
         }
     });
     updateFooter();
-}
-
-void TimerListViewController::fetchTimerlist(QObject *target, const TimerListXMLReader::Action &action)
-{
-    const QString url = Requests::timerList(base(), isEnigma2());
-    NetworkActivity::Scope activity;
-    std::unique_ptr<TimerListXMLReader> reader = TimerListXMLReader::initWithTarget(target, action);
-    QString parseError;
-    reader->parseXMLFileAtURL(url, &parseError);
 }
 
 void TimerListViewController::addTimer(const std::shared_ptr<ListedTimer> &timer)
@@ -333,20 +308,18 @@ void TimerListViewController::deleteTimer(const std::shared_ptr<ListedTimer> &ti
 {
     if (!timer)
         return;
-    if (!isEnigma2()) {
-        const Http::StatusAndBody answer = send(Requests::enigma1TimerDelete(
-            base(), timer->serviceReference().value_or(QString()), timer->listedBegin(),
-            timer->typeData().value_or(QString()), force));
-        if (!force && TimerAnswers::asksToForce(answer.body)) {
-            // A running timer: the receiver's own question, then the request again with force.
-            m_chosen = timer;
-            m_confirmForce = new AlertView(tr("Delete this timer?"), TimerAnswers::pageText(answer.body), this,
-                                           tr("Cancel"), {tr("Delete")});
-            m_confirmForce->show();
-            return;
-        }
+    const bool enigma2 = isEnigma2();
+    const TimerActions::Result result = TimerActions::deleteTimer(base(), enigma2, *timer, force);
+    if (result.outcome == TimerActions::Result::AsksToForce) {
+        // A running timer: the receiver's own question, then the request again with force.
+        m_chosen = timer;
+        m_confirmForce = new AlertView(tr("Delete this timer?"), result.text, this, tr("Cancel"), {tr("Delete")});
+        m_confirmForce->show();
+        return;
+    }
+    if (!enigma2) {
         // Enigma1 answers in a sentence of its own: whether the timer went shows in the list.
-        const QString said = answer.status == 0 ? tr("The receiver did not answer.") : TimerAnswers::pageText(answer.body);
+        const QString said = refusalText(result);
         const ListedTimer gone = *timer;
         refetchThen([this, gone, said] {
             if (isListed(gone))
@@ -354,70 +327,24 @@ void TimerListViewController::deleteTimer(const std::shared_ptr<ListedTimer> &ti
         });
         return;
     }
-    const Http::StatusAndBody answer = send(Requests::timerDelete(base(), keyOf(*timer)));
-    const std::optional<TimerAnswers::SimpleResult> result = TimerAnswers::simpleXMLResult(answer.body);
     fetchTimers();
-    if (!result)
-        showRefusal(tr("Timer not deleted"), tr("The receiver did not answer."));
-    else if (!result->state)
-        showRefusal(tr("Timer not deleted"), result->text);
+    if (result.outcome != TimerActions::Result::Done)
+        showRefusal(tr("Timer not deleted"), refusalText(result));
 }
 
 void TimerListViewController::toggleTimer(const std::shared_ptr<ListedTimer> &timer)
 {
     if (!timer || !isEnigma2())
         return;
-    const QString receiver = base();
-    std::optional<TimerAnswers::SimpleResult> result;
-    bool answered = false;
-    if (!s_withoutToggleStatus.contains(receiver)) {
-        const Http::StatusAndBody answer = send(Requests::timerToggleStatus(receiver, keyOf(*timer)));
-        if (answer.status == 404) {
-            s_withoutToggleStatus.insert(receiver);
-        } else {
-            answered = true;
-            result = TimerAnswers::simpleXMLResult(answer.body);
-        }
-    }
-    QString refusal;
-    bool changed;
-    if (!answered) {
-        changed = changeTimer(*timer, &refusal);
-    } else {
-        changed = result && result->state;
-        refusal = result ? result->text : tr("The receiver did not answer.");
-    }
+    const TimerActions::Result result = TimerActions::toggleTimer(base(), *timer);
     fetchTimers();
-    if (!changed)
-        showRefusal(tr("Timer not changed"), refusal);
+    if (result.outcome != TimerActions::Result::Done)
+        showRefusal(tr("Timer not changed"), refusalText(result));
 }
 
-bool TimerListViewController::changeTimer(const ListedTimer &timer, QString *refusal)
+QString TimerListViewController::refusalText(const TimerActions::Result &result)
 {
-    Requests::TimerChange change;
-    change.old = keyOf(timer);
-    change.serviceReference = change.old.serviceReference;
-    change.begin = change.old.begin;
-    change.end = change.old.end;
-    change.name = timer.title().value_or(QString());
-    change.description = timer.tdescription().value_or(QString());
-    change.eventId = timer.eit().value_or(QString());
-    change.disabled = !timer.disabled();
-    change.justplay = timer.justplay();
-    change.afterEvent = timer.afterevent();
-    change.repeated = timer.repeated();
-    change.location = timer.location();
-    change.tags = timer.tags().value_or(QString());
-    change.alwaysZap = timer.alwaysZap();
-    change.pipZap = timer.pipZap();
-    const Http::StatusAndBody answer = send(Requests::timerChange(base(), change));
-    const std::optional<TimerAnswers::SimpleResult> result = TimerAnswers::simpleXMLResult(answer.body);
-    if (!result) {
-        *refusal = tr("The receiver did not answer.");
-        return false;
-    }
-    *refusal = result->text;
-    return result->state;
+    return result.outcome == TimerActions::Result::NoAnswer ? tr("The receiver did not answer.") : result.text;
 }
 
 void TimerListViewController::refetchThen(std::function<void()> check)
@@ -433,8 +360,7 @@ bool TimerListViewController::isListed(const ListedTimer &timer) const
 {
     for (const QList<std::shared_ptr<ListedTimer>> *list : {&m_pending, &m_finished}) {
         for (const std::shared_ptr<ListedTimer> &t : *list) {
-            if (t->valid() && t->serviceReference() == timer.serviceReference()
-                && t->listedBegin() == timer.listedBegin() && t->typeData() == timer.typeData())
+            if (t->valid() && TimerActions::sameTimer(*t, timer))
                 return true;
         }
     }

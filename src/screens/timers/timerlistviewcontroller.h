@@ -3,11 +3,10 @@
 #include "alerts.h"
 #include "listedtimer.h"
 #include "tableviewcontroller.h"
-#include "timerlistxmlreader.h"
+#include "timeractions.h"
 
 #include <QList>
 #include <QPointer>
-#include <QSet>
 #include <memory>
 
 class FuzzyDateFormatter;
@@ -17,7 +16,8 @@ class FuzzyDateFormatter;
 // order. A row shows the name, channel, day and time span, repeat days and the state, and tells a
 // screen reader the same. A tap offers to delete the timer (after a confirmation; Enigma1 asks
 // once more for a running one) or, on Enigma2, to switch it off or on. A refusal shows the
-// receiver's own words.
+// receiver's own words. What is sent and how the answers are judged is TimerActions' (src/epg):
+// this screen decides what to show and asks.
 class TimerListViewController : public TableViewController, public ActionSheetDelegate, public AlertViewDelegate
 {
     Q_OBJECT
@@ -34,9 +34,6 @@ public:
     // An empty list, then the fetch on the GUI thread; the timers arrive through the main queue
     // once this has returned.
     void fetchTimers();
-    // fetchTimerlist:action: — fetches the active receiver's timer list and hands each timer to
-    // the action, queued, the error record last when the answer failed.
-    static void fetchTimerlist(QObject *target, const TimerListXMLReader::Action &action);
     void addTimer(const std::shared_ptr<ListedTimer> &timer);
 
     const QList<std::shared_ptr<ListedTimer>> &pendingTimers() const { return m_pending; }
@@ -76,7 +73,8 @@ private:
     // Reads the list again, then runs `check` once every timer of the new list has arrived.
     void refetchThen(std::function<void()> check);
     bool isListed(const ListedTimer &timer) const;
-    bool changeTimer(const ListedTimer &timer, QString *refusal);
+    // The receiver's words, or that it gave none to judge by.
+    static QString refusalText(const TimerActions::Result &result);
 
     QList<std::shared_ptr<ListedTimer>> m_pending;
     QList<std::shared_ptr<ListedTimer>> m_finished;
@@ -88,7 +86,4 @@ private:
     QPointer<AlertView> m_confirmForce;
     std::unique_ptr<FuzzyDateFormatter> m_dayFormatter;
     std::unique_ptr<FuzzyDateFormatter> m_timeFormatter;
-    // Base URLs of the receivers that answered the toggle request with 404: they change a
-    // timer's state through the change request only.
-    static QSet<QString> s_withoutToggleStatus;
 };
