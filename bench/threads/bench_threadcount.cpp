@@ -7,7 +7,8 @@
 //
 // Without --delay-ms the key path gets no answer at all; with it every answer waits MS. Prints the
 // Threads: line of /proc/self/status, and how many of them are background workers and network
-// managers' threads, at rest, after the burst, and every five seconds after the recovery.
+// managers' threads, at rest, after the burst, and every five seconds after the recovery; then how
+// many of the presses the receiver got once it answered again (slow: at all).
 #include "credentialstore.h"
 #include "kelvarotest.h"
 #include "navigationcontroller.h"
@@ -147,6 +148,8 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString host = QStringLiteral("127.0.0.1:%1").arg(port);
+    // What the receiver got once it answers again (or, slow, all along).
+    const QString keysLog = prefs.filePath(QStringLiteral("requests.log"));
     ProfileStore store(QStringLiteral("Kelvaro-threadcount"), std::make_shared<MemoryCredentialStore>());
     ProfileStore::setShared(&store);
     store.writeActiveProfile(host, QStringLiteral("root"), QString(), true);
@@ -167,7 +170,7 @@ int main(int argc, char **argv)
             // The same receiver, now with the fault: the screen still counts it as connected.
             endReceiver(receiver);
             const QStringList fault = delayMs > 0
-                ? QStringList{QStringLiteral("--delay-ms"), QString::number(delayMs)}
+                ? QStringList{QStringLiteral("--delay-ms"), QString::number(delayMs), QStringLiteral("--log"), keysLog}
                 : QStringList{QStringLiteral("--fault"), QStringLiteral("/web/remotecontrol=no-answer")};
             if (!startReceiver(receiver, port, fault)) {
                 std::fprintf(stderr, "the faulty receiver did not start\n");
@@ -183,7 +186,7 @@ int main(int argc, char **argv)
 
                 if (delayMs == 0) {
                     endReceiver(receiver);
-                    if (!startReceiver(receiver, port, {})) {
+                    if (!startReceiver(receiver, port, {QStringLiteral("--log"), keysLog})) {
                         std::fprintf(stderr, "the receiver did not start again\n");
                         rc = 1;
                     }
@@ -196,6 +199,10 @@ int main(int argc, char **argv)
             }
         }
         endReceiver(receiver);
+        QFile log(keysLog);
+        if (log.open(QIODevice::ReadOnly))
+            std::printf("keys the receiver got: %lld\n",
+                        qlonglong(log.readAll().count("/web/remotecontrol?command=108")));
         Background::waitForAll();
     }
     ProfileStore::setShared(nullptr);
