@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMetaObject>
 #include <QThread>
@@ -41,7 +42,7 @@ protected:
     void run() override;
 
 private:
-    bool takeNext();
+    void takeNext();
     bool waitIdle(std::unique_lock<std::mutex> &lock);
 };
 
@@ -84,12 +85,14 @@ void wakeMain()
     }
 }
 
-// The retired workers whose threads are over, out of the list (the lock is held).
+// The retired workers whose threads are over, out of the list (the lock is held). Not
+// isFinished(): it is true already while the thread still tears down its network manager, and
+// deleting the thread then would wait for that.
 std::vector<Worker *> takeFinished(Workers &w)
 {
     std::vector<Worker *> done;
     std::erase_if(w.retired, [&done](Worker *r) {
-        if (!r->isFinished())
+        if (!r->wait(QDeadlineTimer(0)))
             return false;
         done.push_back(r);
         return true;
@@ -152,8 +155,8 @@ void Worker::run()
     }
 }
 
-// After a task, with the lock held: the next task for this worker, or this worker idle (false).
-bool Worker::takeNext()
+// After a task, with the lock held: the next task for this worker, or this worker idle.
+void Worker::takeNext()
 {
     Workers &w = workerSet();
     if (lane) {
@@ -162,7 +165,7 @@ bool Worker::takeNext()
             // presses wait for a worker: then it waits its turn behind them.
             if (w.lanesWaiting.isEmpty()) {
                 task = lane->waiting.takeFirst();
-                return true;
+                return;
             }
             w.lanesWaiting.append(lane);
         } else {
@@ -176,16 +179,15 @@ bool Worker::takeNext()
     if (!w.lanesWaiting.isEmpty()) {
         lane = w.lanesWaiting.takeFirst();
         task = lane->waiting.takeFirst();
-        return true;
+        return;
     }
     if (!w.sideBySideWaiting.isEmpty() && w.sideBySide < Background::MaxSideBySide) {
         ++w.sideBySide;
         task = w.sideBySideWaiting.takeFirst();
-        return true;
+        return;
     }
     idleSince = Clock::now();
     w.idle.push_back(this);
-    return false;
 }
 
 // Idle, with the lock held: waits for work, or, once idle for the idle time and not among the
@@ -315,6 +317,7 @@ void Background::waitForAll()
     // One more round for what the finished work queued through other means (queued signals).
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
+
 bool MainQueue::isMainThread()
 {
     QCoreApplication *app = QCoreApplication::instance();
