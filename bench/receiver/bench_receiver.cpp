@@ -113,20 +113,21 @@ double usUntilArrival(std::chrono::steady_clock::time_point sent, qsizetype coun
     return double(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) / 1e3;
 }
 
-// A key press as the remote screens send it (a Background worker, form A) against a GET on one
+// A key press as the remote screens send it (a Background key press, form A) against a GET on one
 // long-lived QNetworkAccessManager on the GUI thread, each timed until the receiver has the
 // request (by the receiver's clock of arrival). Interleaved, the order swapped every iteration;
 // the figure is the median of the per-iteration ratios, so one slow iteration does not decide it.
 void BM_KeyPressAgainstBareGet(benchmark::State &state)
 {
-    const QString key = Requests::remoteControl(Url::baseUrl({}, {}, receiver().hostAndPort()), true, "352");
+    const QString base = Url::baseUrl({}, {}, receiver().hostAndPort());
+    const QString key = Requests::remoteControl(base, true, "352");
     const QUrl bare(key);
     QNetworkAccessManager manager;
     std::vector<double> keyUs, bareUs, ratios;
     auto pressKey = [&]() -> double {
         const qsizetype n = receiver().requestLog().size() + 1;
         const auto sent = std::chrono::steady_clock::now();
-        Background::start([key] { Http::sendA(key); });
+        Background::start(Background::Work::KeyPress, base, [key] { Http::sendA(key); });
         const double us = usUntilArrival(sent, n);
         Background::waitForAll(); // the key's answer is in before the next request
         return us;

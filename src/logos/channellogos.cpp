@@ -192,7 +192,7 @@ QUrl ChannelLogos::logoFor(const Channel &channel)
     m_queue.append(Job {m_session, base, channel});
     if (!m_workerRunning && !m_stopping) {
         m_workerRunning = true;
-        Background::start([this] { work(); });
+        Background::start(Background::Work::ChannelLogos, [this] { work(); });
     }
     return {};
 }

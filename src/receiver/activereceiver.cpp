@@ -132,7 +132,7 @@ void ActiveReceiver::probeSession()
     // started once the application is going away: a network manager made then would outlive it.
     if (QCoreApplication::closingDown())
         return;
-    Background::start([base = *base] {
+    Background::start(Background::Work::SessionProbe, [base = *base] {
         if (!QCoreApplication::closingDown())
             Http::probeSession(base);
     });

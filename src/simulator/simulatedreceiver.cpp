@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QMap>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QUuid>
 
@@ -395,6 +396,8 @@ struct SimulatedReceiver::Private
     mutable std::condition_variable logChanged;
     QStringList log;
     std::vector<std::chrono::steady_clock::time_point> arrivals; // one per log entry
+    int answering = 0;  // requests logged whose handler has not returned
+    int mostAtOnce = 0; // the most of them at one time since the log was cleared
     QFile logFile;
     bool logOpened = false;
 
@@ -413,7 +416,8 @@ struct SimulatedReceiver::Private
     bool dropped = false;
 
     void resetState();
-    void appendLog(const QString &target);
+    void appendLog(const QString &target); // counts the request as being answered
+    void answered();
     bool waitDropped(int ms); // true when the connection is gone; ms < 0: until then
     void handle(const httplib::Request &req, httplib::Response &res);
     // Session mode's answer to a /web/ request that it refuses or answers itself.
@@ -472,11 +476,18 @@ void SimulatedReceiver::Private::appendLog(const QString &target)
     std::lock_guard lock(logMutex);
     log << target;
     arrivals.push_back(arrived);
+    mostAtOnce = std::max(mostAtOnce, ++answering);
     if (logFile.isOpen()) {
         logFile.write(target.toUtf8() + '\n');
         logFile.flush();
     }
     logChanged.notify_all();
+}
+
+void SimulatedReceiver::Private::answered()
+{
+    std::lock_guard lock(logMutex);
+    --answering;
 }
 
 bool SimulatedReceiver::Private::waitDropped(int ms)
@@ -497,6 +508,7 @@ void SimulatedReceiver::Private::handle(const httplib::Request &req, httplib::Re
         target = QStringLiteral("POST ") + target + QLatin1Char(' ') + QString::fromStdString(req.body);
     const QString path = QString::fromStdString(req.path);
     appendLog(target);
+    const auto done = qScopeGuard([this] { answered(); });
 
     Firmware firmware;
     int delay, dripMs, oversizedCount;
@@ -1615,6 +1627,13 @@ void SimulatedReceiver::clearRequestLog()
     std::lock_guard lock(d->logMutex);
     d->log.clear();
     d->arrivals.clear();
+    d->mostAtOnce = d->answering;
+}
+
+int SimulatedReceiver::mostAnsweredAtOnce() const
+{
+    std::lock_guard lock(d->logMutex);
+    return d->mostAtOnce;
 }
 
 std::chrono::steady_clock::time_point SimulatedReceiver::arrivalTime(qsizetype index) const

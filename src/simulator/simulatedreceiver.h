@@ -109,6 +109,9 @@ public:
     // When the log's entry `index` arrived, on the steady clock: a request can be timed to its
     // arrival by a thread that waits meanwhile instead of watching the log.
     std::chrono::steady_clock::time_point arrivalTime(qsizetype index) const;
+    // The most requests it was answering at one time (from arrival until the answer is made, a
+    // delay included) since the log was last cleared.
+    int mostAnsweredAtOnce() const;
 
     // State, for tests and the demo.
     QString currentServiceReference() const;

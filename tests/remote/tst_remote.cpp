@@ -12,6 +12,7 @@
 #include "screenshotwebviewcontroller.h"
 #include "settingsviewcontroller.h"
 #include "simulatedreceiver.h"
+#include "threads.h"
 #include "url.h"
 
 #include <QGuiApplication>
@@ -89,6 +90,9 @@ private slots:
     void openedScreens();
     void memoryWarningEmptiesCaches();
     void terminationWritesList();
+    void keysGoOutInOrder_data();
+    void keysGoOutInOrder();
+    void keyNotHeldBehindHungQueries();
 
 private:
     // A main screen on its own navigation stack, on screen, with its first query answered.
@@ -598,6 +602,61 @@ void TestRemote::terminationWritesList()
     QCOMPARE(stored.size(), list.size());
     QCOMPARE(stored.last().toMap().value(ProfileKey::Name).toString(), QStringLiteral("Cabin"));
     QCOMPARE(stored.last().toMap().value(ProfileKey::Password).toString(), QStringLiteral("pw"));
+}
+
+void TestRemote::keysGoOutInOrder_data()
+{
+    QTest::addColumn<bool>("isEnigma2");
+    QTest::newRow("enigma2") << true;
+    QTest::newRow("enigma1") << false;
+}
+
+// A quick run of presses against a receiver slow to answer: each key goes out after the one
+// before has its answer, so the receiver gets them in the order pressed, one at a time.
+void TestRemote::keysGoOutInOrder()
+{
+    QFETCH(bool, isEnigma2);
+    RootViewController *root = openRemote(isEnigma2);
+    const QList<QPair<const char *, QString>> presses{
+        {"btn108down", "108"}, {"btn113mute", "113"}, {"btn114volDown", "114"}, {"btn115volUp", "115"},
+        {"btn113mute", "113"}, {"btn103up", "103"}, {"btn108down", "108"}, {"btnInfo", "358"},
+        {"btn398red", "398"}, {"btn399green", "399"}, {"btn400yellow", "400"}, {"btn401blue", "401"},
+    };
+    m_receiver.setDelayMs(30);
+    QStringList expected;
+    for (const auto &[operation, code] : presses) {
+        QVERIFY(QMetaObject::invokeMethod(root, operation));
+        expected << keyPath(isEnigma2, code);
+    }
+    KelvaroTest::waitForIdle();
+    m_receiver.setDelayMs(0);
+    QCOMPARE(m_receiver.commandLog(), expected);
+    QCOMPARE(m_receiver.mostAnsweredAtOnce(), 1);
+}
+
+// Current-channel queries hung on a receiver that does not answer them fill every worker their
+// kind may hold, and more wait behind them; a key press still goes out at once.
+void TestRemote::keyNotHeldBehindHungQueries()
+{
+    sim::SimulatedReceiver hung;
+    QVERIFY(hung.start());
+    RootViewController *root = openRemote(true, hung.hostAndPort());
+    QVERIFY(root->isConnected());
+    hung.clearRequestLog();
+    hung.setFault(queryPath(true), sim::FaultKind::NoAnswer);
+    const int queries = Background::MaxWorkers + 4;
+    for (int i = 0; i < queries; ++i)
+        root->clickedButtonAtIndex(nullptr, 1); // "Reconnect"
+    QVERIFY(hung.waitForRequests(Background::MaxSideBySide, 20000));
+
+    root->btn108down();
+    QTRY_VERIFY_WITH_TIMEOUT(hung.keysPressed().contains(QStringLiteral("108")), 20000);
+    QCOMPARE(hung.requestLog().count(queryPath(true)), Background::MaxSideBySide);
+
+    // The receiver goes away: the hung queries fail, and those that waited fail after them.
+    hung.stop();
+    KelvaroTest::waitForIdle();
+    QVERIFY(!root->isConnected());
 }
 
 int main(int argc, char **argv)

@@ -2,32 +2,53 @@
 #include "application.h"
 #include "barbuttonitem.h"
 #include "glyph.h"
+#include "http.h"
 #include "kelvarotest.h"
 #include "navigationcontroller.h"
 #include "navigationitem.h"
 #include "progresshud.h"
 #include "searchbar.h"
+#include "simulatedreceiver.h"
 #include "tabbarcontroller.h"
 #include "tableviewcontroller.h"
 #include "threads.h"
 #include "webview.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QMutex>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QSemaphore>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 
 namespace {
 
 QStringList g_log;
+
+// Threads of this process whose name (as Linux keeps it, at most 15 bytes) starts with `name`.
+int threadsNamed(const QByteArray &name)
+{
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith(name))
+            ++count;
+    }
+    return count;
+}
 
 // A screen that writes each life-cycle call as "<name>.<call>".
 class Recorder : public ViewController
@@ -770,30 +791,162 @@ private slots:
 
     void busyWorkersNeverHoldUpNewWork_data()
     {
+        using Work = Background::Work;
         QTest::addColumn<int>("stuck");
-        QTest::newRow("one") << 1;
-        QTest::newRow("as many as the cores") << QThread::idealThreadCount();
-        QTest::newRow("more than the cores") << QThread::idealThreadCount() * 2 + 3;
+        QTest::addColumn<int>("kind"); // of the new work
+        QTest::newRow("one stuck, more of its kind") << 1 << int(Work::Other);
+        QTest::newRow("all side-by-side workers but one stuck, more of their kind")
+            << Background::MaxSideBySide - 1 << int(Work::ChannelList);
+        QTest::newRow("every side-by-side worker stuck, a key press") << Background::MaxSideBySide << int(Work::KeyPress);
+        QTest::newRow("a burst past the ceiling stuck, a key press") << Background::MaxWorkers * 4 << int(Work::KeyPress);
     }
 
     void busyWorkersNeverHoldUpNewWork()
     {
-        // Workers held as by a receiver that does not answer; new work must still start at once.
+        // Side-by-side work held as by a receiver that does not answer: while it leaves a worker
+        // to its kind, more of it starts at once, and a key press always does.
         QFETCH(int, stuck);
+        QFETCH(int, kind);
         QSemaphore started, release, ran;
         for (int i = 0; i < stuck; ++i)
-            Background::start([&] {
+            Background::start(Background::Work::CurrentChannel, [&] {
                 started.release();
                 release.acquire();
             });
-        const bool allStarted = started.tryAcquire(stuck, 5000);
-        Background::start([&] { ran.release(); });
+        const int runningAtOnce = std::min(stuck, Background::MaxSideBySide);
+        const bool allStarted = started.tryAcquire(runningAtOnce, 5000);
+        Background::start(Background::Work(kind), QStringLiteral("http://root:@receiver"), [&] { ran.release(); });
         const bool ranMeanwhile = ran.tryAcquire(1, 5000);
         release.release(stuck);
         KelvaroTest::waitForIdle();
         QVERIFY(allStarted);
         QVERIFY(ranMeanwhile);
+        QCOMPARE(started.available(), stuck - runningAtOnce); // those that waited ran after all
         QCOMPARE(Background::running(), 0);
+    }
+
+    void theCeilingHoldsUnderABurst_data()
+    {
+        QTest::addColumn<int>("receivers"); // 0: work that runs side by side; else key presses to that many
+        QTest::addColumn<int>("atOnce");    // how many run at one time
+        QTest::newRow("side-by-side work") << 0 << Background::MaxSideBySide;
+        QTest::newRow("key presses to one receiver") << 1 << 1;
+        QTest::newRow("key presses to three receivers") << 3 << 3;
+        QTest::newRow("key presses to more receivers than workers") << Background::MaxWorkers * 2 + 1 << Background::MaxWorkers;
+    }
+
+    void theCeilingHoldsUnderABurst()
+    {
+        // A burst into a receiver that hangs: the set stays within its ceiling, the rest waits
+        // (and counts as running), and once the receiver answers everything runs, each
+        // receiver's presses in the order they were made.
+        QFETCH(int, receivers);
+        QFETCH(int, atOnce);
+        const int burst = 200;
+        QSemaphore started, gate;
+        std::atomic<int> now = 0, most = 0;
+        QMutex orderMutex;
+        std::map<int, QList<int>> order; // per receiver, the presses in the order they ran
+        for (int i = 0; i < burst; ++i) {
+            const int receiver = receivers ? i % receivers : -1;
+            auto work = [&, i, receiver] {
+                const int n = ++now;
+                for (int m = most.load(); n > m && !most.compare_exchange_weak(m, n);) {}
+                started.release();
+                gate.acquire(); // shut until the receiver answers, then open for all
+                gate.release();
+                {
+                    QMutexLocker lock(&orderMutex);
+                    order[receiver].append(i);
+                }
+                --now;
+            };
+            if (receivers)
+                Background::start(Background::Work::KeyPress, QStringLiteral("http://receiver-%1").arg(receiver), work);
+            else
+                Background::start(Background::Work::Other, work);
+        }
+        const bool allStarted = started.tryAcquire(atOnce, 5000);
+        const int workers = Background::workers();
+        const int running = Background::running();
+        gate.release();
+        KelvaroTest::waitForIdle();
+        QVERIFY(allStarted);
+        QVERIFY2(workers <= Background::MaxWorkers, qPrintable(QString::number(workers)));
+        QCOMPARE(running, burst);
+        QCOMPARE(most.load(), atOnce);
+        QCOMPARE(started.available(), burst - atOnce);
+        QCOMPARE(Background::running(), 0);
+        for (const auto &[receiver, ran] : order) {
+            QList<int> sorted = ran;
+            std::sort(sorted.begin(), sorted.end());
+            if (receivers)
+                QCOMPARE(ran, sorted);
+            QCOMPARE(ran.size(), receivers ? burst / receivers + (receiver < burst % receivers ? 1 : 0) : burst);
+        }
+    }
+
+    void keyPressesToOneReceiverDoNotHoldUpAnother()
+    {
+        // A press hung at one receiver; presses to another (the keypad's endpoint) still go.
+        QSemaphore hungStarted, release, ran;
+        Background::start(Background::Work::KeyPress, QStringLiteral("http://root:@hung"), [&] {
+            hungStarted.release();
+            release.acquire();
+        });
+        const bool hung = hungStarted.tryAcquire(1, 5000);
+        for (int i = 0; i < 3; ++i)
+            Background::start(Background::Work::KeyPress, QStringLiteral("http://root:@other"), [&] { ran.release(); });
+        const bool otherRan = ran.tryAcquire(3, 5000);
+        release.release();
+        KelvaroTest::waitForIdle();
+        QVERIFY(hung);
+        QVERIFY(otherRan);
+    }
+
+    void idleWorkersRetire()
+    {
+        // Workers that each sent a request, so each has its network manager and that manager's
+        // thread; idle past the idle time, all but KeptIdle end, and their managers with them.
+        if (!QDir(QStringLiteral("/proc/self/task")).exists())
+            QSKIP("needs /proc to see the threads");
+        const auto restore = qScopeGuard([] { Background::setIdleTime(Background::DefaultIdleTime); });
+        Background::setIdleTime(std::chrono::milliseconds(20));
+        QTRY_VERIFY(Background::workers() <= Background::KeptIdle);
+        const int managersBefore = threadsNamed("QNetworkAccessM");
+
+        sim::SimulatedReceiver receiver;
+        QVERIFY(receiver.start());
+        const QString url = receiver.baseUrl() + QStringLiteral("/web/powerstate");
+        const int held = 6;
+        QSemaphore sent, release;
+        std::atomic<int> answered = 0;
+        for (int i = 0; i < held; ++i)
+            Background::start(Background::Work::CurrentChannel, [&] {
+                if (Http::sendA(url))
+                    ++answered;
+                sent.release();
+                release.acquire();
+            });
+        QVERIFY(sent.tryAcquire(held, 20000));
+        QCOMPARE(answered.load(), held);
+        QCOMPARE(Background::workers(), held);
+        QCOMPARE(threadsNamed("Background work"), held); // the thread name is cut to 15 bytes
+        QVERIFY(threadsNamed("QNetworkAccessM") >= held);
+        release.release(held);
+        KelvaroTest::waitForIdle();
+
+        QTRY_COMPARE(Background::workers(), Background::KeptIdle);
+        QTRY_COMPARE(threadsNamed("Background work"), Background::KeptIdle);
+        QTRY_VERIFY2(threadsNamed("QNetworkAccessM") <= managersBefore + Background::KeptIdle,
+                     qPrintable(QString::number(threadsNamed("QNetworkAccessM"))));
+
+        // A new worker comes when work needs one again.
+        std::atomic<bool> ranAgain = false;
+        for (int i = 0; i < 2; ++i)
+            Background::start([&] { ranAgain = true; });
+        KelvaroTest::waitForIdle();
+        QVERIFY(ranAgain);
     }
 
     // --- web view, search bar, busy overlay, opening URLs -----------------------------------

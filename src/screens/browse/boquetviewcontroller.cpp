@@ -102,7 +102,7 @@ void BoquetViewController::didSelectRowAtIndexPath(const IndexPath &indexPath)
         return;
     // The worker gets its own copy of the entry: the list may be replaced on this thread meanwhile.
     const ServiceLists::Bouquet bouquet = m_resultArray.at(indexPath.row);
-    Background::start([screen = QPointer<BoquetViewController>(this), bouquet] {
+    Background::start(Background::Work::ChannelList, [screen = QPointer<BoquetViewController>(this), bouquet] {
         showChannels(screen, bouquet);
     });
 }

@@ -98,7 +98,7 @@ void ChannelViewController::showChannelsAgain()
     if (!m_bouquet)
         return;
     showEmptyList(tr("Reading the channel list…"));
-    Background::start([screen = QPointer<QObject>(this), bouquet = *m_bouquet] {
+    Background::start(Background::Work::ChannelList, [screen = QPointer<QObject>(this), bouquet = *m_bouquet] {
         ServiceLists::showChannelsAgain(bouquet, screen, [](QObject *shown, const ServiceLists::ChannelList &list) {
             static_cast<ChannelViewController *>(shown)->showResult(list);
         });

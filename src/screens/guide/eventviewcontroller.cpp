@@ -63,7 +63,7 @@ void EventViewController::fetchTimerMarks()
     m_timers.clear();
     // On a worker: the marks are extra, so a slow timer list must not hold the screen. The
     // timers reach this screen through the GUI thread's queue, the reload behind the last one.
-    Background::start([screen = QPointer<EventViewController>(this), url, service] {
+    Background::start(Background::Work::TimerList, [screen = QPointer<EventViewController>(this), url, service] {
         {
             NetworkActivity::Scope activity;
             std::unique_ptr<TimerListXMLReader> reader = TimerListXMLReader::initWithTarget(

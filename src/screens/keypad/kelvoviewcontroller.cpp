@@ -57,7 +57,8 @@ void KelvoViewController::press(const QString &keyCode, const char *logLine)
         Log::line(QString::fromLatin1(logLine));
     // The endpoint is read here, on the GUI thread where the preferences live; the worker takes
     // only texts, so it never touches the screen, which may be gone before the answer comes.
-    Background::start([endpoint = endpointBaseUrl(), keyCode] { sendKey(endpoint, keyCode); });
+    const QString endpoint = endpointBaseUrl();
+    Background::start(Background::Work::KeyPress, endpoint, [endpoint, keyCode] { sendKey(endpoint, keyCode); });
 }
 
 void KelvoViewController::executeCommand(const QString &keyCode)

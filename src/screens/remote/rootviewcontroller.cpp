@@ -129,9 +129,8 @@ void RootViewController::viewDidAppear(bool animated)
     m_state->connecting.store(true);
     emit connectedChanged();
     Application::instance()->afterFirstFrame(this, [this] {
-        Background::start([state = m_state, screen = QPointer<RootViewController>(this)] {
-            getCurrentChannel(state, screen);
-        });
+        Background::start(Background::Work::CurrentChannel,
+                          [state = m_state, screen = QPointer<RootViewController>(this)] { getCurrentChannel(state, screen); });
     });
 }
 
@@ -192,9 +191,11 @@ void RootViewController::press(const QString &keyCode, Menu menu, const char *lo
         m_state->isMenu.store(menu == Menu::Set);
         emit menuChanged();
     }
-    Background::start([state = m_state, screen = QPointer<RootViewController>(this), keyCode] {
-        executeRCCommand(state, screen, keyCode);
-    });
+    // Presses to one receiver go out one at a time, in the order pressed.
+    Background::start(Background::Work::KeyPress, m_state->base(),
+                      [state = m_state, screen = QPointer<RootViewController>(this), keyCode] {
+                          executeRCCommand(state, screen, keyCode);
+                      });
 }
 
 void RootViewController::btn103up() { press(QStringLiteral("103"), Menu::Set, "UP"); }
@@ -285,7 +286,7 @@ void RootViewController::clickedButtonAtIndex(AlertView *alertView, int buttonIn
     Q_UNUSED(alertView);
     if (buttonIndex != 1)
         return;
-    Background::start([state = m_state, screen = QPointer<RootViewController>(this)] {
+    Background::start(Background::Work::CurrentChannel, [state = m_state, screen = QPointer<RootViewController>(this)] {
         getCurrentChannel(state, screen);
     });
 }

@@ -95,7 +95,7 @@ void BoquetZapViewController::didSelectRowAtIndexPath(const IndexPath &indexPath
         return;
     // The worker gets its own copy of the entry: the list may be replaced on this thread meanwhile.
     const ServiceLists::Bouquet bouquet = m_resultArray.at(indexPath.row);
-    Background::start([screen = QPointer<BoquetZapViewController>(this), bouquet] {
+    Background::start(Background::Work::ChannelList, [screen = QPointer<BoquetZapViewController>(this), bouquet] {
         showChannels(screen, bouquet);
     });
 }

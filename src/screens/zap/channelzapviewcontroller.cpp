@@ -43,7 +43,7 @@ void ChannelZapViewController::viewDidLoad()
 void ChannelZapViewController::viewWillAppear(bool animated)
 {
     TableViewController::viewWillAppear(animated);
-    Background::start([screen = QPointer<ChannelZapViewController>(this)] {
+    Background::start(Background::Work::CurrentChannel, [screen = QPointer<ChannelZapViewController>(this)] {
         getCurrentChannel(screen, QStringLiteral("getcurrent"));
     });
     setTitle(m_currentChannel.value_or(QString()));
@@ -93,7 +93,7 @@ void ChannelZapViewController::showChannelsAgain()
     if (!m_bouquet)
         return;
     showEmptyList(tr("Reading the channel list…"));
-    Background::start([screen = QPointer<QObject>(this), bouquet = *m_bouquet] {
+    Background::start(Background::Work::ChannelList, [screen = QPointer<QObject>(this), bouquet = *m_bouquet] {
         ServiceLists::showChannelsAgain(bouquet, screen, [](QObject *shown, const ServiceLists::ChannelList &list) {
             static_cast<ChannelZapViewController *>(shown)->showResult(list);
         });
