@@ -1,5 +1,5 @@
 #include "appwindow.h"
-#include "progresshud.h"
+#include "blockingwaits.h"
 
 #include "alerts.h"
 #include "application.h"
@@ -20,7 +20,7 @@ AppWindow::AppWindow(TabBarController *tabBarController, QObject *parent)
     : QObject(parent), m_tabs(tabBarController)
 {
     // A request that holds the screen shows what it waits for and a way out.
-    ProgressHUD::showForBlockingRequests();
+    BlockingWaits::showOverlay();
     NetworkActivity *activity = NetworkActivity::instance();
     m_networkActive = activity->active();
     // The flag may change on any thread; the window reads it on its own.

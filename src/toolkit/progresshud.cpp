@@ -1,12 +1,8 @@
 #include "progresshud.h"
 
-#include "http.h"
-#include "requests.h"
 
 #include <QCoreApplication>
 #include <QJSEngine>
-#include <QKeyEvent>
-#include <QUrl>
 #include <QQmlEngine>
 
 ProgressHUDList *ProgressHUDList::instance()
@@ -85,58 +81,4 @@ void ProgressHUD::cancel()
 {
     if (const std::function<void()> action = m_cancelAction)
         action();
-}
-
-namespace {
-
-// While a blocking wait shows its overlay: keys other than Escape (which cancels) and wheel turns
-// are dropped, so nothing behind the overlay acts; touches reach the overlay, which holds them.
-class BlockingWaitFilter : public QObject
-{
-public:
-    using QObject::QObject;
-    QPointer<ProgressHUD> hud;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        Q_UNUSED(watched);
-        switch (event->type()) {
-        case QEvent::KeyPress:
-            if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && hud)
-                hud->cancel();
-            return true;
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Wheel:
-            return true;
-        default:
-            return false;
-        }
-    }
-};
-
-} // namespace
-
-void ProgressHUD::showForBlockingRequests()
-{
-    static QPointer<ProgressHUD> hud;
-    static QPointer<BlockingWaitFilter> filter;
-    Http::GuiWaitHooks hooks;
-    hooks.longWaitBegan = [](const QString &url) {
-        delete hud;
-        hud = new ProgressHUD(QCoreApplication::instance());
-        hud->setText(tr("Waiting for %1 from %2…").arg(Requests::whatIsAsked(url), QUrl(url).authority()));
-        hud->setCancelAction(tr("Cancel"), [] { Http::cancelGuiWait(); });
-        hud->show(true);
-        if (!filter) {
-            filter = new BlockingWaitFilter(QCoreApplication::instance());
-            QCoreApplication::instance()->installEventFilter(filter);
-        }
-        filter->hud = hud;
-    };
-    hooks.waitEnded = [] {
-        // Only the innermost wait's overlay is shown; an outer one still waiting shows none again.
-        delete filter;
-        delete hud;
-    };
-    Http::setGuiWaitHooks(hooks);
 }

@@ -38,12 +38,6 @@ public:
     // The overlay's button (a tap, Escape, or the accessibility press).
     Q_INVOKABLE void cancel();
 
-    // From now on a request that holds the GUI thread longer than Http::GuiWaitPatienceMs shows
-    // this overlay: what is waited for, from which receiver, and "Cancel", which ends the request
-    // as its time-out would. Meanwhile the only keys taken are Escape (Cancel); touches go to the
-    // overlay, which covers the window. Called by the window.
-    static void showForBlockingRequests();
-
     // The overlay now shown (the newest), or nullptr.
     static ProgressHUD *current();
 
