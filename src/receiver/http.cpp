@@ -340,7 +340,7 @@ Outcome exchange(const Target &target, const Exchange &x, const std::optional<QB
         const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (outcome.stopped || outcome.redirectRefused || !code.isValid())
             return;
-        if (code.toInt() / 100 == 3 && reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
+        if (code.toInt() / 100 == 3 && reply->hasRawHeader("Location"))
             return;
         knownStatus = code.toInt();
         outcome.stopped = true;
