@@ -3,7 +3,9 @@
 // speed), until the kind's size limit ends it. Each kind runs in a child process of its own, which
 // first sends the same request to a healthy receiver (so code, threads and connections are there),
 // takes its resident size as the idle figure, then sends the request that never ends and reads its
-// peak resident size (VmHWM). Figures: idle and peak in MiB, and the growth over idle in KiB.
+// peak resident size (VmHWM). Figures: the kind's limit, idle and peak in MiB, the growth over idle
+// in KiB (growth_KiB: the first endless answer, its failure path used for the first time; again_KiB:
+// the same answer once more, after the peak is reset through /proc/self/clear_refs).
 // Run: build/bench/bench_answer_memory
 #include "currentchannel.h"
 #include "http.h"
@@ -38,6 +40,10 @@ enum Kind {
 
 const char *const KindNames[KindCount] = {"key", "power", "zap", "timer", "session", "current_channel_e2",
                                           "current_channel_e1", "service_list_e1", "bouquet_list_e2"};
+
+const qsizetype Limits[KindCount] = {Http::MaxBytesCommand, Http::MaxBytesCommand, Http::MaxBytesCommand,
+                                     Http::MaxBytesCommand, Http::MaxBytesCommand, Http::MaxBytesCurrentChannel,
+                                     Http::MaxBytesCurrentChannel, Http::MaxBytesServiceList, Http::MaxBytesD};
 
 bool isEnigma1(int kind)
 {
@@ -90,10 +96,8 @@ int child(int argc, char **argv)
     send(kind, QString::fromLatin1(argv[3])); // the healthy receiver
     ServiceCaches::instance()->clear(); // the list is fetched again, not taken from the cache
     const long idle = statusKiB("VmRSS:");
-    const long anon0 = statusKiB("RssAnon:"), file0 = statusKiB("RssFile:");
     send(kind, QString::fromLatin1(argv[4])); // the endless one
     const long peak = statusKiB("VmHWM:");
-    std::fprintf(stderr, "after first: anon %ld file %ld (idle anon %ld file %ld)\n", statusKiB("RssAnon:"), statusKiB("RssFile:"), anon0, file0);
     // Once more, after the peak is reset: the same answer again, without the first use of its code.
     const long idleAgain = statusKiB("VmRSS:");
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
@@ -158,6 +162,7 @@ void BM_EndlessAnswerPeak(benchmark::State &state)
         idleAgain = figures.value(2).toLong();
         peakAgain = figures.value(3).toLong();
     }
+    state.counters["limit_KiB"] = double(Limits[kind]) / 1024;
     state.counters["idle_MiB"] = double(idle) / 1024;
     state.counters["peak_MiB"] = double(peak) / 1024;
     state.counters["growth_KiB"] = double(peak - idle);

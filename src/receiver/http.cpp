@@ -235,8 +235,12 @@ struct Exchange
 
 // How much of an answer Qt may hold before it has been read. Without a bound its network thread
 // reads as fast as the receiver sends, and at loopback speed an endless answer piled up in Qt's
-// buffers several times faster than its limit could stop it.
-constexpr qint64 ReadBufferBytes = 16 * 1024;
+// buffers several times faster than its limit could stop it. A thirty-second of the limit, from
+// 16 KiB (a short answer) to 64 KiB (a list, which arrives as fast as with no bound at all).
+qint64 readBufferBytes(qsizetype maxBytes)
+{
+    return std::clamp<qint64>(maxBytes / 32, 16 * 1024, 64 * 1024);
+}
 
 constexpr qsizetype ReserveAtOnceBytes = 1024 * 1024;
 
@@ -308,7 +312,7 @@ Outcome exchange(const Target &target, const Exchange &x, const std::optional<QB
     } else {
         reply = manager->get(request);
     }
-    reply->setReadBufferSize(ReadBufferBytes);
+    reply->setReadBufferSize(readBufferBytes(x.maxBytes));
 
     InFlight entry {&loop, reply};
     {

@@ -8,6 +8,7 @@
 #include "url.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -52,6 +53,11 @@ void TestQuitting::everyRequestInFlightIsAbortedAtQuit()
     std::atomic<int> ended {0};
     std::atomic<int> answered {0};
     std::vector<std::thread> workers;
+    const auto joinAll = qScopeGuard([&] {
+        for (std::thread &worker : workers)
+            if (worker.joinable())
+                worker.join();
+    });
     for (const auto &kind : kinds) {
         workers.emplace_back([&, kind] {
             if (kind())
@@ -78,8 +84,6 @@ void TestQuitting::everyRequestInFlightIsAbortedAtQuit()
     QCOMPARE(guiStatus, 0);
     QVERIFY2(guiWaited < Deadline / 2, QByteArray::number(guiWaited));
     QTRY_COMPARE_WITH_TIMEOUT(ended.load(), int(kinds.size()), 20000);
-    for (std::thread &worker : workers)
-        worker.join();
     QCOMPARE(answered.load(), 0);
 
     // Nothing is sent any more.
