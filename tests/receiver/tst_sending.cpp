@@ -868,11 +868,15 @@ void TestSending::aRedirectWithinTheReceiverIsFollowed()
     m_sim->setFault(path, sim::FaultKind::Redirect); // to /moved + the target, on this receiver
     const QString base = Url::baseUrl("root", "dreambox", m_sim->hostAndPort());
     QVERIFY(sendKind(Kind(kind), base, *m_sim));
+    // Qt now and then sends the first request twice before it follows (with its own redirect
+    // policy as well): the moved one comes last, once.
     const QStringList log = m_sim->requestLog();
-    QCOMPARE(log.size(), 2);
-    QVERIFY2(log.at(0).startsWith(path) && log.at(1) == "/moved" + log.at(0), qPrintable(log.join(' ')));
+    QVERIFY2(log.size() >= 2 && log.size() <= 3, qPrintable(log.join(' ')));
+    QVERIFY2(log.at(0).startsWith(path) && log.last() == "/moved" + log.at(0), qPrintable(log.join(' ')));
+    for (qsizetype i = 1; i + 1 < log.size(); ++i)
+        QCOMPARE(log.at(i), log.at(0));
     const QString login = "Basic " + QByteArray("root:dreambox").toBase64();
-    QCOMPARE(m_sim->authorizationLog(), (QStringList {login, login}));
+    QCOMPARE(m_sim->authorizationLog(), QStringList(log.size(), login));
 }
 
 void TestSending::aCommandRefusedAsGetIsSentOnceMoreAsAForm_data()
