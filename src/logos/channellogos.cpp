@@ -255,7 +255,7 @@ ChannelLogos::Result ChannelLogos::fetch(const Job &job)
     }
     if (ask) {
         const Http::StatusAndBody answer = Http::sendAWithStatus(Requests::logoServices(job.base, bouquet),
-                                                                 Http::ShortTimeoutMs);
+                                                                 Http::ShortTimeoutMs, Http::MaxBytesLogo);
         const std::optional<QHash<QString, QString>> paths =
             answer.status == 200 ? piconPaths(answer.body) : std::nullopt;
         QMutexLocker lock(&m_mutex);
@@ -288,7 +288,7 @@ ChannelLogos::Result ChannelLogos::fetch(const Job &job)
 
     for (const QString &path : std::as_const(paths)) {
         const Http::StatusAndBody answer = Http::sendAWithStatus(Requests::logoFile(job.base, path),
-                                                                 Http::ShortTimeoutMs);
+                                                                 Http::ShortTimeoutMs, Http::MaxBytesLogo);
         if (answer.status == 0) {
             result.outcome = Outcome::Unreachable;
             break;

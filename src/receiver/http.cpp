@@ -18,6 +18,7 @@
 #include <QThreadStorage>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <list>
 #include <mutex>
@@ -91,9 +92,22 @@ Sessions &sessions()
     return *s;
 }
 
+int defaultPort(const QUrl &url)
+{
+    return url.scheme() == QLatin1String("https") ? 443 : 80;
+}
+
 QString originOf(const QUrl &url)
 {
-    return url.scheme() + QLatin1String("://") + url.host() + QLatin1Char(':') + QString::number(url.port(80));
+    return url.scheme() + QLatin1String("://") + url.host() + QLatin1Char(':') + QString::number(url.port(defaultPort(url)));
+}
+
+// Where a redirect may lead: the login goes out as a header set by hand, which Qt would carry to
+// any host, so only to the receiver the request was sent to.
+bool sameOrigin(const QUrl &from, const QUrl &to)
+{
+    return from.scheme() == to.scheme() && from.host() == to.host()
+        && from.port(defaultPort(from)) == to.port(defaultPort(to));
 }
 
 std::optional<QString> sessionIdFor(const QUrl &url)
@@ -170,10 +184,12 @@ struct Outcome
     bool sent = false;  // false: the text formed no URL, or the application is quitting
     bool stopped = false;
     bool whole = false; // the response arrived complete, within the deadline and the limit
+    bool redirectRefused = false; // it led elsewhere than the receiver: not followed, a failure
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     int status = 0;
     QByteArray body;
     QByteArray contentType;
+    QByteArray allow; // the Allow header, which a 405 carries
     QString errorText;
 };
 
@@ -213,7 +229,38 @@ struct Exchange
     qsizetype maxBytes = 0;
     bool alwaysNetwork = false;
     const std::function<bool(const QByteArray &)> *onData = nullptr;
+    bool statusOnly = false; // ends the transfer once the final status is known; reads no body
+    QNetworkAccessManager *manager = nullptr; // none: the thread's own
 };
+
+// How much of an answer Qt may hold before it has been read. Without a bound its network thread
+// reads as fast as the receiver sends, and at loopback speed an endless answer piled up in Qt's
+// buffers several times faster than its limit could stop it. A thirty-second of the limit, from
+// 16 KiB (a short answer) to 64 KiB (a list, which arrives as fast as with no bound at all).
+qint64 readBufferBytes(qsizetype maxBytes)
+{
+    return std::clamp<qint64>(maxBytes / 32, 16 * 1024, 64 * 1024);
+}
+
+constexpr qsizetype ReserveAtOnceBytes = 1024 * 1024;
+
+// Appends a piece of the answer to the body kept so far; its capacity grows no further than the
+// limit, where doubling would have reserved up to twice the limit.
+void appendWithin(QByteArray &body, QByteArray &&piece, qsizetype maxBytes)
+{
+    if (body.isEmpty()) {
+        body = std::move(piece);
+        return;
+    }
+    const qsizetype needed = body.size() + piece.size();
+    if (needed > body.capacity()) {
+        // A short limit is reserved at once: pages never written cost nothing, and no copy of
+        // the body lives beside the body while it grows.
+        const qsizetype grown = maxBytes <= ReserveAtOnceBytes ? maxBytes : std::max(needed, 2 * body.capacity());
+        body.reserve(std::min(std::max(maxBytes, needed), grown));
+    }
+    body.append(piece);
+}
 
 // The headers and the cache rule of every request, set once and copied: setting them on each
 // request parsed each header again.
@@ -226,6 +273,8 @@ const QNetworkRequest &requestTemplate(bool alwaysNetwork)
         request->setRawHeader("Accept-Encoding", "identity");
         request->setRawHeader("User-Agent", UserAgent);
         request->setAttribute(QNetworkRequest::CacheLoadControlAttribute, control);
+        // Each redirect is looked at (the `redirected` handler in exchange), never followed blindly.
+        request->setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
         return request;
     };
     static const QNetworkRequest *const fromNetwork = make(QNetworkRequest::AlwaysNetwork);
@@ -252,7 +301,7 @@ Outcome exchange(const Target &target, const Exchange &x, const std::optional<QB
         request.setRawHeader("Authorization", target.authorization);
 
     QEventLoop loop;
-    QNetworkAccessManager *manager = threadManager();
+    QNetworkAccessManager *manager = x.manager ? x.manager : threadManager();
     QNetworkReply *reply;
     if (post) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
@@ -263,6 +312,7 @@ Outcome exchange(const Target &target, const Exchange &x, const std::optional<QB
     } else {
         reply = manager->get(request);
     }
+    reply->setReadBufferSize(readBufferBytes(x.maxBytes));
 
     InFlight entry {&loop, reply};
     {
@@ -276,8 +326,37 @@ Outcome exchange(const Target &target, const Exchange &x, const std::optional<QB
     bool timedOut = false;
     bool tooLong = false;
     qsizetype received = 0;
+    int knownStatus = 0; // statusOnly: the status that ended the transfer
     auto status = [reply] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
+    QObject::connect(reply, &QNetworkReply::redirected, &loop, [&, reply](const QUrl &to) {
+        if (sameOrigin(url, to)) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        outcome.redirectRefused = true;
+        outcome.errorText = QStringLiteral("The receiver redirected the request to %1; not followed.")
+                                .arg(to.adjusted(QUrl::RemoveUserInfo).toString());
+        knownStatus = status();
+        reply->abort();
+    });
+    // A redirect that is to be looked at is not the final status yet.
+    const auto lookAtStatus = [&, reply] {
+        const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (outcome.stopped || outcome.redirectRefused || !code.isValid())
+            return;
+        if (code.toInt() / 100 == 3 && reply->hasRawHeader("Location"))
+            return;
+        knownStatus = code.toInt();
+        outcome.stopped = true;
+        reply->abort();
+    };
+    if (x.statusOnly)
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, lookAtStatus);
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        if (x.statusOnly) {
+            lookAtStatus();
+            return;
+        }
         if (outcome.stopped || tooLong)
             return;
         QByteArray piece = reply->readAll();
@@ -292,7 +371,7 @@ Outcome exchange(const Target &target, const Exchange &x, const std::optional<QB
             if (status() < 400 && !piece.isEmpty() && !(*x.onData)(piece))
                 outcome.stopped = true;
         } else {
-            outcome.body += piece;
+            appendWithin(outcome.body, std::move(piece), x.maxBytes);
         }
         if (outcome.stopped || tooLong)
             reply->abort();
@@ -342,9 +421,10 @@ Outcome exchange(const Target &target, const Exchange &x, const std::optional<QB
     }
 
     outcome.error = reply->error();
-    outcome.status = status();
+    outcome.status = knownStatus ? knownStatus : status();
     outcome.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    if (!outcome.stopped && !timedOut && !tooLong && reply->isOpen()) {
+    outcome.allow = reply->rawHeader("Allow");
+    if (!x.statusOnly && !outcome.stopped && !timedOut && !tooLong && !outcome.redirectRefused && reply->isOpen()) {
         QByteArray rest = reply->readAll();
         if (received + rest.size() > x.maxBytes) {
             tooLong = true;
@@ -354,16 +434,16 @@ Outcome exchange(const Target &target, const Exchange &x, const std::optional<QB
             if (outcome.status < 400 && outcome.status != 0 && !rest.isEmpty() && !(*x.onData)(rest))
                 outcome.stopped = true;
         } else {
-            outcome.body += rest;
+            appendWithin(outcome.body, std::move(rest), x.maxBytes);
         }
     }
     if (timedOut)
         outcome.errorText = QStringLiteral("No whole answer before the deadline.");
     else if (tooLong)
         outcome.errorText = QStringLiteral("The answer is longer than %1 bytes.").arg(x.maxBytes);
-    else
+    else if (!outcome.redirectRefused)
         outcome.errorText = reply->errorString();
-    outcome.whole = !timedOut && !tooLong && !outcome.stopped && outcome.status != 0
+    outcome.whole = !timedOut && !tooLong && !outcome.stopped && !outcome.redirectRefused && outcome.status != 0
         && !brokeInTransfer(outcome.error);
     delete reply;
     return outcome;
@@ -385,7 +465,7 @@ std::optional<QString> probe(const QUrl &url, const QDeadlineTimer &deadline)
     session.setPath(QStringLiteral("/web/session"));
     session.setQuery(QString());
     session.setFragment(QString());
-    const Exchange x {deadline, Http::MaxBytesB, true, nullptr};
+    const Exchange x {deadline, Http::MaxBytesCommand, true, nullptr};
     const Outcome outcome = exchange(targetFor(session), x, std::nullopt);
     std::optional<QString> id;
     if (outcome.whole && outcome.status == 200)
@@ -399,12 +479,26 @@ std::optional<QString> probe(const QUrl &url, const QDeadlineTimer &deadline)
     return id;
 }
 
-QByteArray formFields(const QUrl &url, const QString &sessionId)
+// The URL's query as the fields of a form-encoded POST, with the session id when there is one.
+QByteArray formFields(const QUrl &url, const std::optional<QString> &sessionId)
 {
     QByteArray fields = url.query(QUrl::FullyEncoded).toLatin1();
+    if (!sessionId)
+        return fields;
     if (!fields.isEmpty())
         fields += '&';
-    return fields + "sessionid=" + QUrl::toPercentEncoding(sessionId);
+    return fields + "sessionid=" + QUrl::toPercentEncoding(*sessionId);
+}
+
+// A 405 whose Allow header lists POST: the receiver takes this command only as a form.
+bool wantsPost(const Outcome &outcome)
+{
+    if (!outcome.whole || outcome.status != 405)
+        return false;
+    for (const QByteArray &method : outcome.allow.split(','))
+        if (method.trimmed().compare("POST", Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 Outcome perform(const QString &text, int timeoutMs, qsizetype maxBytes, bool alwaysNetwork,
@@ -418,12 +512,14 @@ Outcome perform(const QString &text, int timeoutMs, qsizetype maxBytes, bool alw
         return outcome;
     }
     const Exchange x {deadline, maxBytes, alwaysNetwork, onData ? &onData : nullptr};
-    if (!target->webCommand)
-        return exchange(*target, x, std::nullopt);
-
     const QUrl &url = target->url;
-    const std::optional<QString> id = sessionIdFor(url);
-    Outcome outcome = exchange(*target, x, id ? std::optional(formFields(url, *id)) : std::nullopt);
+    const std::optional<QString> id = target->webCommand ? sessionIdFor(url) : std::nullopt;
+    Outcome outcome = exchange(*target, x, id ? std::optional(formFields(url, id)) : std::nullopt);
+    // Refused as GET: the same fields once more as a form, within the same deadline.
+    if (!id && wantsPost(outcome) && !deadline.hasExpired())
+        outcome = exchange(*target, x, formFields(url, std::nullopt));
+    if (!target->webCommand)
+        return outcome;
     // 412: the id expired, or the receiver went into session mode since the probe. One new id,
     // one more try, within the same deadline.
     if (outcome.whole && outcome.status == 412 && !deadline.hasExpired()) {
@@ -458,28 +554,28 @@ QString decode(const QByteArray &body, const QByteArray &contentType)
 
 namespace Http {
 
-std::optional<QByteArray> sendA(const QString &url, int timeoutMs)
+std::optional<QByteArray> sendA(const QString &url, int timeoutMs, qsizetype maxBytes)
 {
-    const StatusAndBody answer = sendAWithStatus(url, timeoutMs);
+    const StatusAndBody answer = sendAWithStatus(url, timeoutMs, maxBytes);
     if (answer.status == 0)
         return std::nullopt;
     return answer.body;
 }
 
-StatusAndBody sendAWithStatus(const QString &url, int timeoutMs)
+StatusAndBody sendAWithStatus(const QString &url, int timeoutMs, qsizetype maxBytes)
 {
-    return statusAndBody(perform(url, timeoutMs, MaxBytesA, false));
+    return statusAndBody(perform(url, timeoutMs, maxBytes, false));
 }
 
-StatusAndBody sendB(const QString &url, int timeoutMs)
+StatusAndBody sendB(const QString &url, int timeoutMs, qsizetype maxBytes)
 {
     NetworkActivity::Scope activity;
-    return statusAndBody(perform(url, timeoutMs, MaxBytesB, true));
+    return statusAndBody(perform(url, timeoutMs, maxBytes, true));
 }
 
-std::optional<QString> readC(const QString &url, int timeoutMs)
+std::optional<QString> readC(const QString &url, int timeoutMs, qsizetype maxBytes)
 {
-    const Outcome outcome = perform(url, timeoutMs, MaxBytesC, false);
+    const Outcome outcome = perform(url, timeoutMs, maxBytes, false);
     if (!outcome.sent || !outcome.whole || outcome.status >= 400)
         return std::nullopt;
     return decode(outcome.body, outcome.contentType);
@@ -497,6 +593,20 @@ StreamResult fetchD(const QString &url, const std::function<bool(const QByteArra
     if (!outcome.sent || !outcome.whole || outcome.status >= 400)
         return StreamResult::Failed;
     return StreamResult::Finished;
+}
+
+int statusOnly(const QString &text, const QByteArray &authorization, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs, Qt::PreciseTimer);
+    const std::optional<QUrl> url = Url::toUrl(text);
+    if (!url)
+        return 0;
+    // A manager of its own: what Qt learnt of logins on the forms' connections plays no part.
+    QNetworkAccessManager manager;
+    Exchange x {deadline, 0, true, nullptr};
+    x.statusOnly = true;
+    x.manager = &manager;
+    return exchange(Target {*url, authorization, false}, x, std::nullopt).status;
 }
 
 std::optional<QString> probeSession(const QString &base, int timeoutMs)

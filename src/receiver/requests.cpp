@@ -1,5 +1,6 @@
 #include "requests.h"
 
+#include <QRegularExpression>
 #include <QUrl>
 
 #include "url.h"
@@ -244,8 +245,13 @@ QString whatIsAsked(const QString &url)
         return QStringLiteral("the current channel");
     if (is("/web/remotecontrol") || is("/cgi-bin/rc") || is("/cgi-bin/videocontrol"))
         return QStringLiteral("the key press");
-    if (is("/api/getservices"))
+    if (is("/api/getservices") || is("/picon/"))
         return QStringLiteral("the channel logos");
+    // The playlists, and the look at the stream itself: a service reference as the whole path on
+    // the stream server, or a recording's file on the web interface.
+    static const QRegularExpression streamPath(QStringLiteral("^/\\d+:"));
+    if (path.endsWith(QLatin1String(".m3u")) || path == QLatin1String("/file") || streamPath.match(path).hasMatch())
+        return QStringLiteral("the stream");
     return QStringLiteral("an answer");
 }
 

@@ -172,7 +172,8 @@ BouquetList fetchBouquetList(const QString &base, bool isEnigma2)
     }
     if (std::optional<QStringList> cached = caches->enigma1Services())
         return BouquetList(*cached);
-    const std::optional<QString> answer = Http::readC(Requests::bouquetList(base, false));
+    const std::optional<QString> answer = Http::readC(Requests::bouquetList(base, false), Http::DefaultTimeoutMs,
+                                                             Http::MaxBytesServiceList);
     caches->setEnigma1Channels(QHash<QString, ServiceList>());
     if (!answer)
         return BouquetList::failure(QStringList()); // stays none: the next showing asks again

@@ -70,7 +70,8 @@ int main(int argc, char *argv[])
                        "entity-bomb (nested entities in a DTD), bad-utf8 (one invalid byte in a name), "
                        "missing-times (events without start or duration), drip (the body one byte at a time, "
                        "see --drip-ms), endless (a body that never ends), reset (the connection closed halfway "
-                       "through the body)."),
+                       "through the body), padded (blanks after the answer, see --padded-bytes), redirect (302 to "
+                       "the same target at --redirect-to), http405 (405 with Allow: POST to any method)."),
         QStringLiteral("PREFIX=KIND"));
     const QCommandLineOption drip(QStringLiteral("drip-ms"), QStringLiteral("With the drip fault: N milliseconds between two bytes."),
                                   QStringLiteral("N"), QStringLiteral("1000"));
@@ -83,7 +84,22 @@ int main(int argc, char *argv[])
         QStringLiteral("Serve on the listening socket inherited as descriptor N instead of a port of its own, "
                        "and end with the program that started this one (how kelvaro --demo runs its receiver)."),
         QStringLiteral("N"));
-    parser.addOptions({port, firmware, user, password, log, delay, fault, drip, sessionMode, listenFd});
+    const QCommandLineOption commandsNeedPost(
+        QStringLiteral("commands-need-post"),
+        QStringLiteral("Refuse commands that change state as GET with parameters (405, Allow: POST) also without "
+                       "session mode, as some images do; the same command as a form POST is carried out."));
+    const QCommandLineOption redirectTo(QStringLiteral("redirect-to"),
+                                        QStringLiteral("With the redirect fault: the base URL the requests are sent on to "
+                                                       "(default: this receiver, under /moved)."),
+                                        QStringLiteral("BASE"));
+    const QCommandLineOption paddedBytes(QStringLiteral("padded-bytes"),
+                                         QStringLiteral("With the padded fault: the length of each answer in bytes."),
+                                         QStringLiteral("N"), QStringLiteral("1048576"));
+    const QCommandLineOption streamFault(QStringLiteral("stream-fault"),
+                                         QStringLiteral("Fault for every request to the stream server: no-answer or redirect."),
+                                         QStringLiteral("KIND"));
+    parser.addOptions({port, firmware, user, password, log, delay, fault, drip, sessionMode, commandsNeedPost,
+                       redirectTo, paddedBytes, streamFault, listenFd});
     parser.process(app);
 
     sim::Options options;
@@ -109,6 +125,11 @@ int main(int argc, char *argv[])
     if (!ok || options.dripMs < 0)
         return fail(QStringLiteral("--drip-ms wants a number of milliseconds"));
     options.sessionMode = parser.isSet(sessionMode);
+    options.commandsNeedPost = parser.isSet(commandsNeedPost);
+    options.redirectTarget = parser.value(redirectTo);
+    options.paddedBytes = parser.value(paddedBytes).toLongLong(&ok);
+    if (!ok || options.paddedBytes < 0)
+        return fail(QStringLiteral("--padded-bytes wants a number of bytes"));
     if (parser.isSet(listenFd)) {
         options.listenFd = parser.value(listenFd).toInt(&ok);
         if (!ok || options.listenFd < 0)
@@ -127,8 +148,14 @@ int main(int argc, char *argv[])
         const std::optional<sim::FaultKind> kind = equals > 0 ? sim::faultKindFromName(item.mid(equals + 1)) : std::nullopt;
         if (!kind)
             return fail(QStringLiteral("--fault wants PREFIX=KIND, KIND one of no-answer, http500, truncated, malformed, oversized, "
-                                "entity-bomb, bad-utf8, missing-times, drip, endless, reset: ") + item);
+                                "entity-bomb, bad-utf8, missing-times, drip, endless, reset, padded, redirect, http405: ") + item);
         receiver.setFault(item.left(equals), *kind);
+    }
+    if (parser.isSet(streamFault)) {
+        const std::optional<sim::FaultKind> kind = sim::faultKindFromName(parser.value(streamFault));
+        if (kind != sim::FaultKind::NoAnswer && kind != sim::FaultKind::Redirect)
+            return fail(QStringLiteral("--stream-fault is no-answer or redirect"));
+        receiver.setStreamFault(kind);
     }
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)

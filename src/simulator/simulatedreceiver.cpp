@@ -350,6 +350,9 @@ QString faultKindName(FaultKind kind)
     case FaultKind::Drip: return QStringLiteral("drip");
     case FaultKind::Endless: return QStringLiteral("endless");
     case FaultKind::Reset: return QStringLiteral("reset");
+    case FaultKind::Padded: return QStringLiteral("padded");
+    case FaultKind::Redirect: return QStringLiteral("redirect");
+    case FaultKind::Http405: return QStringLiteral("http405");
     }
     return QString();
 }
@@ -358,7 +361,8 @@ std::optional<FaultKind> faultKindFromName(const QString &name)
 {
     for (FaultKind kind : {FaultKind::NoAnswer, FaultKind::Http500, FaultKind::Truncated, FaultKind::Malformed,
                            FaultKind::Oversized, FaultKind::EntityBomb, FaultKind::BadUtf8, FaultKind::MissingTimes,
-                           FaultKind::Drip, FaultKind::Endless, FaultKind::Reset})
+                           FaultKind::Drip, FaultKind::Endless, FaultKind::Reset, FaultKind::Padded,
+                           FaultKind::Redirect, FaultKind::Http405})
         if (faultKindName(kind) == name)
             return kind;
     return std::nullopt;
@@ -386,6 +390,7 @@ struct SimulatedReceiver::Private
     QString iptvHost;
     QString streamUser, streamPassword;
     QStringList streamLog;
+    std::optional<FaultKind> streamFault;
     bool hasLogoApi = true;
     bool hasPiconFolder = true;
     QStringList keys, videoCommands;
@@ -395,6 +400,7 @@ struct SimulatedReceiver::Private
     mutable std::mutex logMutex;
     mutable std::condition_variable logChanged;
     QStringList log;
+    QStringList authorizations; // one per log entry
     std::vector<std::chrono::steady_clock::time_point> arrivals; // one per log entry
     int answering = 0;  // requests logged whose handler has not returned
     int mostAtOnce = 0; // the most of them at one time since the log was cleared
@@ -416,8 +422,10 @@ struct SimulatedReceiver::Private
     bool dropped = false;
 
     void resetState();
-    void appendLog(const QString &target); // counts the request as being answered
+    void appendLog(const QString &target, const QString &authorization); // counts the request as being answered
     void answered();
+    // The Redirect fault's answer to a request for `target` (as received).
+    Answer redirect(const std::string &target);
     bool waitDropped(int ms); // true when the connection is gone; ms < 0: until then
     void handle(const httplib::Request &req, httplib::Response &res);
     // Session mode's answer to a /web/ request that it refuses or answers itself.
@@ -470,11 +478,12 @@ void SimulatedReceiver::Private::resetState()
     videoCommands.clear();
 }
 
-void SimulatedReceiver::Private::appendLog(const QString &target)
+void SimulatedReceiver::Private::appendLog(const QString &target, const QString &authorization)
 {
     const auto arrived = std::chrono::steady_clock::now();
     std::lock_guard lock(logMutex);
     log << target;
+    authorizations << authorization;
     arrivals.push_back(arrived);
     mostAtOnce = std::max(mostAtOnce, ++answering);
     if (logFile.isOpen()) {
@@ -500,22 +509,30 @@ bool SimulatedReceiver::Private::waitDropped(int ms)
     return waitChanged.wait_for(lock, std::chrono::milliseconds(ms), [this] { return dropped; });
 }
 
+namespace {
+bool changesState(const QString &path);
+bool hasQueryValues(const httplib::Request &req);
+Answer refusedAsGet();
+} // namespace
+
 void SimulatedReceiver::Private::handle(const httplib::Request &req, httplib::Response &res)
 {
     const std::string &received = ReceiverServer::receivedTarget();
     QString target = QString::fromStdString(received.empty() ? req.target : received);
     if (req.method == "POST")
         target = QStringLiteral("POST ") + target + QLatin1Char(' ') + QString::fromStdString(req.body);
-    const QString path = QString::fromStdString(req.path);
-    appendLog(target);
+    QString path = QString::fromStdString(req.path);
+    appendLog(target, QString::fromStdString(req.get_header_value("Authorization")));
     const auto done = qScopeGuard([this] { answered(); });
 
     Firmware firmware;
     int delay, dripMs, oversizedCount;
     QString user, password;
+    bool commandsNeedPost;
     std::optional<FaultKind> fault;
     {
         std::lock_guard lock(mutex);
+        commandsNeedPost = options.commandsNeedPost;
         firmware = options.firmware;
         delay = options.delayMs;
         dripMs = options.dripMs;
@@ -530,6 +547,10 @@ void SimulatedReceiver::Private::handle(const httplib::Request &req, httplib::Re
             }
         }
     }
+    // Where the Redirect fault without a target of its own sends requests: answered as the path
+    // after it. Faults are matched before, so a fault on the path does not follow it there.
+    if (path.startsWith(QLatin1String("/moved/")))
+        path = path.mid(6);
     if (delay > 0 && waitDropped(delay))
         return;
     if (fault == FaultKind::NoAnswer) {
@@ -546,12 +567,25 @@ void SimulatedReceiver::Private::handle(const httplib::Request &req, httplib::Re
             return;
         }
     }
+    if (fault == FaultKind::Redirect) {
+        send(res, redirect(received.empty() ? req.target : received), std::nullopt, dripMs);
+        return;
+    }
+    if (fault == FaultKind::Http405) {
+        send(res, refusedAsGet(), std::nullopt, dripMs);
+        return;
+    }
     // Session mode answers before the command does; a fault on the path still shows.
     if (fault != FaultKind::Http500) {
         if (std::optional<Answer> gate = sessionGate(req, path)) {
             send(res, *gate, fault, dripMs);
             return;
         }
+    }
+    if (commandsNeedPost && fault != FaultKind::Http500 && req.method == "GET" && hasQueryValues(req)
+        && changesState(path)) {
+        send(res, refusedAsGet(), fault, dripMs);
+        return;
     }
 
     Answer a = fault == FaultKind::Http500 ? html(pages::serverError(), 500)
@@ -577,7 +611,8 @@ void SimulatedReceiver::Private::send(httplib::Response &res, Answer a, std::opt
     for (const auto &[name, value] : a.headers)
         res.set_header(name, value);
     const bool transferFault = fault == FaultKind::Drip || fault == FaultKind::Endless || fault == FaultKind::Reset;
-    if (a.page && !transferFault) {
+    const bool padded = fault == FaultKind::Padded;
+    if (a.page && !transferFault && !padded) {
         auto writer = std::make_shared<PageWriter>(a);
         res.set_chunked_content_provider(a.contentType, [writer](size_t, httplib::DataSink &sink) {
             QByteArray piece;
@@ -591,6 +626,15 @@ void SimulatedReceiver::Private::send(httplib::Response &res, Answer a, std::opt
     }
     if (a.page)
         a.body = PageWriter(a).all();
+    if (padded) {
+        qsizetype bytes;
+        {
+            std::lock_guard lock(mutex);
+            bytes = options.paddedBytes;
+        }
+        if (a.body.size() < bytes)
+            a.body.append(bytes - a.body.size(), ' ');
+    }
     const auto body = std::make_shared<QByteArray>(a.body);
     const char *type = a.contentType.c_str();
     if (fault == FaultKind::Drip && !body->isEmpty()) {
@@ -748,6 +792,20 @@ bool changesState(const QString &path)
     return path.startsWith(QLatin1String("/web/timer"));
 }
 
+bool hasQueryValues(const httplib::Request &req)
+{
+    return req.target.find('?') != std::string::npos && req.target.back() != '?';
+}
+
+// A command that the receiver takes only as a form-encoded POST.
+Answer refusedAsGet()
+{
+    Answer a = html(pages::htmlPage(QStringLiteral("405 Method Not Allowed"),
+                                    QStringLiteral("GET is not allowed here, please use POST")), 405);
+    a.headers.emplace_back("Allow", "POST");
+    return a;
+}
+
 // A long guide computed as its pages are asked for, so a paged answer's first records leave before
 // the rest exist: a reader that stops at its record limit never waits for 10,000 entries.
 class LazyGuide
@@ -829,14 +887,23 @@ std::optional<Answer> SimulatedReceiver::Private::sessionGate(const httplib::Req
     }
     if (!valid)
         return html(pages::htmlPage(QStringLiteral("412 Precondition Failed"), QStringLiteral("Precondition failed!")), 412);
-    const bool hasQuery = req.target.find('?') != std::string::npos && req.target.back() != '?';
-    if (req.method == "GET" && hasQuery && changesState(path)) {
-        Answer a = html(pages::htmlPage(QStringLiteral("405 Method Not Allowed"),
-                                        QStringLiteral("GET is not allowed here, please use POST")), 405);
-        a.headers.emplace_back("Allow", "POST");
-        return a;
-    }
+    if (req.method == "GET" && hasQueryValues(req) && changesState(path))
+        return refusedAsGet();
     return std::nullopt;
+}
+
+Answer SimulatedReceiver::Private::redirect(const std::string &target)
+{
+    QString base;
+    {
+        std::lock_guard lock(mutex);
+        base = options.redirectTarget;
+    }
+    if (base.isEmpty())
+        base = QStringLiteral("http://127.0.0.1:%1/moved").arg(boundPort.load());
+    Answer a = html(pages::htmlPage(QStringLiteral("302 Found"), QStringLiteral("The page has moved.")), 302);
+    a.headers.emplace_back("Location", (base + QString::fromStdString(target)).toStdString());
+    return a;
 }
 
 Answer SimulatedReceiver::Private::screenshot()
@@ -1514,6 +1581,7 @@ void SimulatedReceiver::stop()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     d->server->stop();
     dropConnections(d->boundPort);
+    dropConnections(d->streamPort); // streams waiting under a fault end unanswered too
     {
         std::lock_guard lock(d->waitMutex);
         d->dropped = true;
@@ -1582,6 +1650,24 @@ void SimulatedReceiver::setSessionMode(bool on)
     d->options.sessionMode = on;
 }
 
+void SimulatedReceiver::setCommandsNeedPost(bool on)
+{
+    std::lock_guard lock(d->mutex);
+    d->options.commandsNeedPost = on;
+}
+
+void SimulatedReceiver::setRedirectTarget(const QString &base)
+{
+    std::lock_guard lock(d->mutex);
+    d->options.redirectTarget = base;
+}
+
+void SimulatedReceiver::setPaddedBytes(qsizetype bytes)
+{
+    std::lock_guard lock(d->mutex);
+    d->options.paddedBytes = bytes;
+}
+
 void SimulatedReceiver::expireSessions()
 {
     std::lock_guard lock(d->mutex);
@@ -1613,6 +1699,12 @@ QStringList SimulatedReceiver::requestLog() const
     return d->log;
 }
 
+QStringList SimulatedReceiver::authorizationLog() const
+{
+    std::lock_guard lock(d->logMutex);
+    return d->authorizations;
+}
+
 QStringList SimulatedReceiver::commandLog() const
 {
     QStringList out;
@@ -1626,6 +1718,7 @@ void SimulatedReceiver::clearRequestLog()
 {
     std::lock_guard lock(d->logMutex);
     d->log.clear();
+    d->authorizations.clear();
     d->arrivals.clear();
     d->mostAtOnce = d->answering;
 }
@@ -1896,6 +1989,19 @@ void SimulatedReceiver::Private::stream(const httplib::Request &req, httplib::Re
         std::lock_guard lock(logMutex);
         streamLog << QString::fromStdString(req.target);
     }
+    std::optional<FaultKind> fault;
+    {
+        std::lock_guard lock(mutex);
+        fault = streamFault;
+    }
+    if (fault == FaultKind::NoAnswer) {
+        waitDropped(-1);
+        return;
+    }
+    if (fault == FaultKind::Redirect) {
+        send(res, redirect(req.target), std::nullopt, 0);
+        return;
+    }
     std::lock_guard lock(mutex);
     if (!streamUser.isEmpty() && !streamPassword.isEmpty()) {
         const QByteArray expected = "Basic " + (streamUser + QLatin1Char(':') + streamPassword).toUtf8().toBase64();
@@ -1971,6 +2077,12 @@ void SimulatedReceiver::Private::stopStreamServer()
 quint16 SimulatedReceiver::streamPort() const
 {
     return d->streamPort;
+}
+
+void SimulatedReceiver::setStreamFault(std::optional<FaultKind> kind)
+{
+    std::lock_guard lock(d->mutex);
+    d->streamFault = kind;
 }
 
 void SimulatedReceiver::setNoFreeTuner(bool noFreeTuner)

@@ -34,10 +34,14 @@ enum class FaultKind {
     Drip,    // the body one byte every dripMs
     Endless, // the body's first half, then an element text that never ends
     Reset,   // Content-Length of the whole body, the connection closed halfway through it
+    Padded,  // the answer, then blanks until it is Options::paddedBytes long (no shorter than it was)
+    // The answers below stand for the whole answer.
+    Redirect, // 302 Found to the same target (path and query as received) at Options::redirectTarget
+    Http405,  // 405 Method Not Allowed with `Allow: POST`, to GET and POST alike
 };
 
 // "no-answer", "http500", "truncated", "malformed", "oversized", "entity-bomb", "bad-utf8",
-// "missing-times", "drip", "endless", "reset".
+// "missing-times", "drip", "endless", "reset", "padded", "redirect", "http405".
 QString faultKindName(FaultKind kind);
 std::optional<FaultKind> faultKindFromName(const QString &name);
 
@@ -53,6 +57,13 @@ struct Options
     // that GET /web/session hands out (bound to the client's address and User-Agent), else 412;
     // a GET with parameters to a command that changes state answers 405. Off: /web/session is 404.
     bool sessionMode = false;
+    // As some images do with session mode off: a GET with parameters to a command that changes
+    // state answers 405 with `Allow: POST`; the same command as a form-encoded POST is carried out.
+    bool commandsNeedPost = false;
+    // Where the Redirect fault sends a request: a base URL ("http://127.0.0.1:PORT") that the
+    // request's target is appended to. Empty: this receiver, under "/moved".
+    QString redirectTarget;
+    qsizetype paddedBytes = 1024 * 1024; // the length of an answer under the Padded fault
     QString logFile;        // one line per request target exactly as received
     // A socket bound to 127.0.0.1 and listening, handed over by the program that started this
     // one (the app's demo); `port` is then not used. -1: bind a socket of its own.
@@ -86,6 +97,9 @@ public:
     // How many records an oversized list answer holds (at least one).
     void setOversizedCount(int count);
     void setSessionMode(bool on);
+    void setCommandsNeedPost(bool on);
+    void setRedirectTarget(const QString &base);
+    void setPaddedBytes(qsizetype bytes);
     // Every session id handed out so far stops being valid (the receiver restarted, or the id
     // timed out).
     void expireSessions();
@@ -100,6 +114,9 @@ public:
     // rejected (401, 412, 405) requests included. A target is logged before its answer is sent.
     // A POST is logged as "POST " + target + " " + its form fields as received.
     QStringList requestLog() const;
+    // The Authorization header of each request in the log, in the same order; empty where the
+    // request carried none.
+    QStringList authorizationLog() const;
     // The request log without the session probes (/web/session) that the app sends whenever an
     // Enigma2 receiver becomes the active one: the commands a screen sent.
     QStringList commandLog() const;
@@ -177,6 +194,9 @@ public:
     void setIptvHost(const QString &hostAndPort);
     // Request targets the stream server received, in arrival order (rejected ones included).
     QStringList streamRequestLog() const;
+    // A fault for every stream request: NoAnswer (a stream server that accepts and stays silent)
+    // or Redirect (to Options::redirectTarget); none: streams are answered.
+    void setStreamFault(std::optional<FaultKind> kind);
     // Channel logos (Enigma2 only): whether the interface answers /api/getservices (JSON, with a
     // picon path per service when asked with picon=1) and whether it serves the picon folder as
     // /picon/NAME.png. Both on by default; with both off every logo request gets a 404.

@@ -70,6 +70,8 @@ private slots:
     void cutOffPictureIsNoLogo();
     void noAnswerIsNotRemembered();
     void enigma1AsksNothing();
+    void noLogoRequestTakesTheLoginElsewhere_data();
+    void noLogoRequestTakesTheLoginElsewhere();
 
 private:
     sim::SimulatedReceiver::Bouquet favourites() const { return m_receiver.bouquets().at(0); }
@@ -392,6 +394,38 @@ void TestLogos::enigma1AsksNothing()
     Background::waitForAll();
     QCOMPARE(m_receiver.commandLog(), QStringList());
     QCOMPARE(logos->cellValues({ZdfHd, QStringLiteral("ZDF HD"), std::nullopt}).value("logoInitials").toString(), "Z");
+}
+
+void TestLogos::noLogoRequestTakesTheLoginElsewhere_data()
+{
+    QTest::addColumn<QString>("path"); // what the receiver sends on to another listener
+    QTest::newRow("the bouquet's logo list") << "/api/getservices";
+    QTest::newRow("the logo files") << "/picon/";
+}
+
+// The receiver, its login on, redirects a logo request to another port: it is not followed, so the
+// login goes nowhere else. Without the list the files are asked by name; without the files, none.
+void TestLogos::noLogoRequestTakesTheLoginElsewhere()
+{
+    QFETCH(QString, path);
+    sim::SimulatedReceiver elsewhere;
+    QVERIFY(elsewhere.start());
+    m_receiver.setCredentials(QStringLiteral("root"), QStringLiteral("dreambox"));
+    m_receiver.setRedirectTarget(elsewhere.baseUrl());
+    m_receiver.setFault(path, sim::FaultKind::Redirect);
+    ActiveReceiver::instance()->setActiveReceiver(m_receiver.hostAndPort(), QStringLiteral("root"),
+                                                  QStringLiteral("dreambox"), true);
+    ChannelLogos *logos = ChannelLogos::instance();
+    logos->setCacheFolder(m_cache->path()); // a session for this receiver
+    m_receiver.clearRequestLog();
+    logos->logoFor({ZdfHd, QStringLiteral("ZDF HD"), favourites().reference});
+    Background::waitForAll();
+    QVERIFY2(!withPrefix(m_receiver.commandLog(), path).isEmpty(), qPrintable(m_receiver.commandLog().join(' ')));
+    QCOMPARE(elsewhere.requestLog(), QStringList());
+    QCOMPARE(elsewhere.authorizationLog(), QStringList());
+    QCOMPARE(logos->state(ZdfHd) == ChannelLogos::State::Found, path == QLatin1String("/api/getservices"));
+    m_receiver.setCredentials(QString(), QString());
+    m_receiver.setRedirectTarget(QString());
 }
 
 QTEST_GUILESS_MAIN(TestLogos)

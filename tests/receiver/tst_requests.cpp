@@ -738,6 +738,10 @@ void TestRequests::whatIsAskedNamesTheRequest_data()
         QTest::addRow("%s current channel", fw) << Requests::currentChannel(base, e2) << "the current channel";
     }
     QTest::newRow("channels") << Requests::channelList(base, "1:7:1:0:0:0:0:0:0:0:FROM BOUQUET") << "the channel list";
+    // The watch check waits on the stream itself, on the stream server or the web interface.
+    QTest::newRow("live stream") << QStringLiteral("http://box:8001/1:0:19:283D:3FB:1:C00000:0:0:0:") << "the stream";
+    QTest::newRow("recording file") << QStringLiteral("http://box/file?file=/media/hdd/movie/a.ts") << "the stream";
+    QTest::newRow("playlist") << QStringLiteral("http://box/web/stream.m3u?ref=1:0:1") << "the stream";
     QTest::newRow("unknown") << QStringLiteral("http://box/other") << "an answer";
 }
 

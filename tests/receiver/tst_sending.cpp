@@ -7,6 +7,7 @@
 #include "networkactivity.h"
 #include "requests.h"
 #include "simulatedreceiver.h"
+#include "streamprobe.h"
 #include "threads.h"
 #include "url.h"
 
@@ -75,6 +76,14 @@ private slots:
     void currentChannelQuery_data();
     void currentChannelQuery();
     void noLogLineHoldsThePassword();
+    void noRedirectTakesTheLoginElsewhere_data();
+    void noRedirectTakesTheLoginElsewhere();
+    void aRedirectWithinTheReceiverIsFollowed_data();
+    void aRedirectWithinTheReceiverIsFollowed();
+    void aCommandRefusedAsGetIsSentOnceMoreAsAForm_data();
+    void aCommandRefusedAsGetIsSentOnceMoreAsAForm();
+    void eachKindOfAnswerHasItsOwnLimit_data();
+    void eachKindOfAnswerHasItsOwnLimit();
 
 private:
     QString base() const { return Url::baseUrl(QString(), QString(), m_sim->hostAndPort()); }
@@ -771,6 +780,215 @@ void TestSending::noLogLineHoldsThePassword()
     QVERIFY(!logLines.isEmpty()); // the Enigma2 query logs its whole answer
     for (const QString &line : logLines)
         QVERIFY2(!line.contains(password), qPrintable(line));
+}
+
+namespace {
+
+// The kinds of request that carry the receiver's login, each as the app sends it.
+enum class Kind { Key, Zap, CurrentChannel, BouquetList, Session, Stream };
+
+// True when the request counted as answered.
+bool sendKind(Kind kind, const QString &base, const sim::SimulatedReceiver &receiver)
+{
+    switch (kind) {
+    case Kind::Key: return Http::sendA(Requests::remoteControl(base, true, "352"), 5000).has_value();
+    case Kind::Zap:
+        return Http::sendB(Requests::zap(base, true, "1:0:19:283D:3FB:1:C00000:0:0:0:")).status == 200;
+    case Kind::CurrentChannel: return CurrentChannel::query(base, true, 5000).connected;
+    case Kind::BouquetList:
+        return Http::fetchD(Requests::bouquetList(base, true), [](const QByteArray &) { return true; }, 5000)
+            == Http::StreamResult::Finished;
+    case Kind::Session: return Http::probeSession(base).has_value();
+    case Kind::Stream: {
+        const QString address = QStringLiteral("http://127.0.0.1:%1/1:0:19:283D:3FB:1:C00000:0:0:0:").arg(receiver.streamPort());
+        const QUrl url(base);
+        return StreamProbe::status(address, StreamProbe::Login {url.userName(), url.password()}) == 200;
+    }
+    }
+    return false;
+}
+
+void addKindRows()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("A key") << int(Kind::Key);
+    QTest::newRow("B zap") << int(Kind::Zap);
+    QTest::newRow("C current channel") << int(Kind::CurrentChannel);
+    QTest::newRow("D bouquet list") << int(Kind::BouquetList);
+    QTest::newRow("session probe") << int(Kind::Session);
+    QTest::newRow("stream check") << int(Kind::Stream);
+}
+
+} // namespace
+
+void TestSending::noRedirectTakesTheLoginElsewhere_data()
+{
+    addKindRows();
+}
+
+// The receiver (its login on) sends every request on to another listener on another port: none
+// goes there, so no login does; the request fails as a request, and ends at once.
+void TestSending::noRedirectTakesTheLoginElsewhere()
+{
+    QFETCH(int, kind);
+    m_sim->setCredentials("root", QStringLiteral("pä"));
+    m_sim->setSessionMode(Kind(kind) == Kind::Session);
+    sim::SimulatedReceiver elsewhere;
+    elsewhere.setSessionMode(Kind(kind) == Kind::Session);
+    QVERIFY(elsewhere.start());
+    m_sim->setRedirectTarget(elsewhere.baseUrl());
+    m_sim->setFault("/", sim::FaultKind::Redirect);
+    m_sim->setStreamFault(sim::FaultKind::Redirect);
+    const QString base = Url::baseUrl("root", QStringLiteral("pä"), m_sim->hostAndPort());
+
+    QVERIFY(!sendKind(Kind(kind), base, *m_sim));
+    QVERIFY(!m_sim->requestLog().isEmpty() || !m_sim->streamRequestLog().isEmpty()); // it was asked
+    // Had anything been sent on, it would be here by now: the call has returned.
+    QCOMPARE(elsewhere.requestLog(), QStringList());
+    QCOMPARE(elsewhere.authorizationLog(), QStringList());
+    QCOMPARE(elsewhere.streamRequestLog(), QStringList());
+}
+
+void TestSending::aRedirectWithinTheReceiverIsFollowed_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("A key") << int(Kind::Key) << "/web/remotecontrol";
+    QTest::newRow("B zap") << int(Kind::Zap) << "/web/zap";
+    QTest::newRow("C current channel") << int(Kind::CurrentChannel) << "/web/subservices";
+    QTest::newRow("D bouquet list") << int(Kind::BouquetList) << "/web/getservices";
+}
+
+// Moved within the same scheme, host and port: followed, with the login.
+void TestSending::aRedirectWithinTheReceiverIsFollowed()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, path);
+    m_sim->setCredentials("root", "dreambox");
+    m_sim->setFault(path, sim::FaultKind::Redirect); // to /moved + the target, on this receiver
+    const QString base = Url::baseUrl("root", "dreambox", m_sim->hostAndPort());
+    QVERIFY(sendKind(Kind(kind), base, *m_sim));
+    // Qt now and then sends the first request twice before it follows (with its own redirect
+    // policy as well): the moved one comes last, once.
+    const QStringList log = m_sim->requestLog();
+    QVERIFY2(log.size() >= 2 && log.size() <= 3, qPrintable(log.join(' ')));
+    QVERIFY2(log.at(0).startsWith(path) && log.last() == "/moved" + log.at(0), qPrintable(log.join(' ')));
+    for (qsizetype i = 1; i + 1 < log.size(); ++i)
+        QCOMPARE(log.at(i), log.at(0));
+    const QString login = "Basic " + QByteArray("root:dreambox").toBase64();
+    QCOMPARE(m_sim->authorizationLog(), QStringList(log.size(), login));
+}
+
+void TestSending::aCommandRefusedAsGetIsSentOnceMoreAsAForm_data()
+{
+    QTest::addColumn<QString>("fault"); // empty: the receiver takes the form
+    QTest::addColumn<int>("form");
+    QTest::addColumn<QString>("get");
+    QTest::addColumn<QString>("post");
+    QTest::addColumn<int>("status");
+    const QString zap = "sRef=1:0:19:283D:3FB:1:C00000:0:0:0:";
+    QTest::newRow("A key") << QString() << int(Form::A) << "/web/remotecontrol?command=352"
+                           << "POST /web/remotecontrol command=352" << 200;
+    QTest::newRow("B zap") << QString() << int(Form::B) << "/web/zap?" + zap << "POST /web/zap " + zap << 200;
+    QTest::newRow("A power") << QString() << -1 << "/web/powerstate?newstate=5" << "POST /web/powerstate newstate=5"
+                             << 200;
+    // Refused as a form too: once, then the refusal is the answer.
+    QTest::newRow("A power refused either way") << "http405" << -1 << "/web/powerstate?newstate=5"
+                                                << "POST /web/powerstate newstate=5" << 405;
+}
+
+// With session mode off, the receiver answers 405 with Allow: POST to a command sent as GET.
+void TestSending::aCommandRefusedAsGetIsSentOnceMoreAsAForm()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, form);
+    QFETCH(QString, get);
+    QFETCH(QString, post);
+    QFETCH(int, status);
+    m_sim->setCommandsNeedPost(true);
+    if (!fault.isEmpty())
+        m_sim->setFault("/web/powerstate", *sim::faultKindFromName(fault));
+    int got = 0;
+    if (form == -1) {
+        got = Http::sendAWithStatus(Requests::standby(base(), true)).status;
+    } else {
+        QString error;
+        got = sendForm(Form(form), base(), 5000, &error) ? 200 : 0;
+    }
+    QCOMPARE(got, status);
+    QCOMPARE(m_sim->requestLog(), (QStringList {get, post}));
+    if (get.startsWith("/web/remotecontrol"))
+        QCOMPARE(m_sim->keysPressed(), QStringList {"352"});
+    else if (get.startsWith("/web/zap"))
+        QCOMPARE(m_sim->currentServiceReference(), "1:0:19:283D:3FB:1:C00000:0:0:0:");
+    else
+        QCOMPARE(m_sim->inStandby(), status == 200);
+}
+
+void TestSending::eachKindOfAnswerHasItsOwnLimit_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<qsizetype>("limit");
+    QTest::addColumn<qsizetype>("bytes"); // the answer's length
+    const struct { const char *what; qsizetype limit; } kinds[] = {
+        {"key", Http::MaxBytesCommand},
+        {"power", Http::MaxBytesCommand},
+        {"zap", Http::MaxBytesCommand},
+        {"timer", Http::MaxBytesCommand},
+        {"session", Http::MaxBytesCommand},
+        {"current channel e2", Http::MaxBytesCurrentChannel},
+        {"current channel e1", Http::MaxBytesCurrentChannel},
+        {"service list e1", Http::MaxBytesServiceList},
+        {"list d", Http::MaxBytesD},
+    };
+    for (const auto &k : kinds) {
+        QTest::addRow("%s within", k.what) << QString::fromLatin1(k.what) << k.limit << k.limit;
+        QTest::addRow("%s past", k.what) << QString::fromLatin1(k.what) << k.limit << k.limit + 1;
+    }
+}
+
+// An answer as long as its kind's limit is taken; one byte more fails the request.
+void TestSending::eachKindOfAnswerHasItsOwnLimit()
+{
+    QFETCH(QString, what);
+    QFETCH(qsizetype, limit);
+    QFETCH(qsizetype, bytes);
+    QVERIFY(limit <= 32 * 1024 * 1024); // the lists' limits stay
+    QVERIFY(what.contains("list") || limit <= 512 * 1024);
+    m_sim->setFault("/", sim::FaultKind::Padded);
+    m_sim->setPaddedBytes(bytes);
+    const bool e1 = what.endsWith("e1");
+    m_sim->setFirmware(e1 ? sim::Firmware::Enigma1 : sim::Firmware::Enigma2);
+    m_sim->setSessionMode(what == "session");
+    bool answered = false;
+    if (what == "key") {
+        answered = Http::sendA(Requests::remoteControl(base(), true, "352")).has_value();
+    } else if (what == "power") {
+        answered = Http::sendA(Requests::standby(base(), true)).has_value();
+    } else if (what == "zap") {
+        answered = Http::sendB(Requests::zap(base(), true, "1:0:19:283D:3FB:1:C00000:0:0:0:")).status == 200;
+    } else if (what == "timer") {
+        Requests::TimerRequest timer;
+        timer.serviceReference = "1:0:19:283D:3FB:1:C00000:0:0:0:";
+        timer.begin = 1797000000;
+        timer.end = 1797003600;
+        timer.name = "News";
+        answered = Http::sendB(Requests::timer(base(), true, timer)).status == 200;
+    } else if (what == "session") {
+        answered = Http::probeSession(base()).has_value();
+    } else if (what.startsWith("current channel")) {
+        answered = CurrentChannel::query(base(), !e1, 20000).connected;
+    } else if (what == "service list e1") {
+        answered = Http::readC(Requests::bouquetList(base(), false), 20000, Http::MaxBytesServiceList).has_value();
+    } else {
+        qsizetype handed = 0;
+        answered = Http::fetchD(Requests::bouquetList(base(), true), [&](const QByteArray &piece) {
+            handed += piece.size();
+            return true;
+        }, 20000) == Http::StreamResult::Finished;
+        QCOMPARE(handed, bytes > limit ? limit : bytes);
+    }
+    QCOMPARE(answered, bytes <= limit);
 }
 
 QTEST_GUILESS_MAIN(TestSending)

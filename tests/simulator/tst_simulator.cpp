@@ -35,6 +35,7 @@ struct Reply
     QByteArray contentType;
     QByteArray authenticate;
     QByteArray allow;
+    QByteArray location;
     QByteArray body;
 };
 
@@ -47,6 +48,7 @@ Reply get(const QString &url, const QByteArray &userAgent = {}, const std::optio
         request.setRawHeader("User-Agent", userAgent);
     request.setTransferTimeout(5000);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (form)
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     QNetworkReply *reply = form ? manager.post(request, *form) : manager.get(request);
@@ -58,6 +60,7 @@ Reply get(const QString &url, const QByteArray &userAgent = {}, const std::optio
     r.contentType = reply->rawHeader("Content-Type");
     r.authenticate = reply->rawHeader("WWW-Authenticate");
     r.allow = reply->rawHeader("Allow");
+    r.location = reply->rawHeader("Location");
     r.body = reply->readAll();
     delete reply;
     return r;
@@ -152,6 +155,9 @@ private slots:
     void streamServerLetsInTheSystemUserOnly_data();
     void streamServerLetsInTheSystemUserOnly();
     void iptvPlaylistsNameTheirOwnServer();
+    void commandsThatNeedPostOutOfSessionMode();
+    void redirectPaddedAnd405Faults();
+    void streamFaults();
     void programPrintsWhereItListens();
     void programHelpAndBadOptions();
 
@@ -1182,6 +1188,76 @@ void TestSimulator::aSecondQuestionMarkIsTakenAsItStands()
     QCOMPARE(reply.status, isEnigma2 ? 200 : 204);
     QVERIFY2(reply.body.contains(holds), reply.body.constData());
     QCOMPARE(m_sim->requestLog(), QStringList {target});
+}
+
+void TestSimulator::commandsThatNeedPostOutOfSessionMode()
+{
+    m_sim->setCommandsNeedPost(true);
+    const QString base = m_sim->baseUrl();
+    const Reply refused = get(base + "/web/remotecontrol?command=352");
+    QCOMPARE(refused.status, 405);
+    QCOMPARE(refused.allow, QByteArray("POST"));
+    QVERIFY(m_sim->keysPressed().isEmpty());
+    QCOMPARE(get(base + "/web/remotecontrol", {}, QByteArray("command=352")).status, 200);
+    QCOMPARE(m_sim->keysPressed(), QStringList {"352"});
+    // Reading needs no form; nor does a command without parameters.
+    QCOMPARE(get(base + "/web/subservices").status, 200);
+    QCOMPARE(get(base + "/web/powerstate").status, 200);
+    QCOMPARE(m_sim->requestLog().at(1), "POST /web/remotecontrol command=352");
+}
+
+void TestSimulator::redirectPaddedAnd405Faults()
+{
+    const QString base = m_sim->baseUrl();
+    // Without a target: this receiver under /moved, where the path is answered as it stands.
+    m_sim->setFault("/web/zap", sim::FaultKind::Redirect);
+    const QString zap = "/web/zap?sRef=1:0:19:283D:3FB:1:C00000:0:0:0:";
+    const Reply moved = get(base + zap);
+    QCOMPARE(moved.status, 302);
+    QCOMPARE(QString::fromLatin1(moved.location), base + "/moved" + zap);
+    QVERIFY(get(QString::fromLatin1(moved.location)).body.contains("<e2state>True</e2state>"));
+    QCOMPARE(m_sim->currentServiceReference(), "1:0:19:283D:3FB:1:C00000:0:0:0:");
+    m_sim->setRedirectTarget("http://127.0.0.1:9");
+    QCOMPARE(get(base + zap).location, QByteArray("http://127.0.0.1:9") + zap.toLatin1());
+
+    m_sim->setFault("/web/powerstate", sim::FaultKind::Http405);
+    for (const std::optional<QByteArray> &form : {std::optional<QByteArray>(), std::optional<QByteArray>("newstate=5")}) {
+        const Reply refused = get(base + (form ? "/web/powerstate" : "/web/powerstate?newstate=5"), {}, form);
+        QCOMPARE(refused.status, 405);
+        QCOMPARE(refused.allow, QByteArray("POST"));
+    }
+    QVERIFY(!m_sim->inStandby());
+
+    m_sim->setFault("/web/subservices", sim::FaultKind::Padded);
+    m_sim->setPaddedBytes(300000);
+    const Reply padded = get(base + "/web/subservices");
+    QCOMPARE(padded.body.size(), 300000);
+    QCOMPARE(parse(padded.body, "e2service").records, 1);
+    QVERIFY(padded.body.trimmed().endsWith("</e2servicelist>"));
+
+    // Each request's login header, in the order of the log.
+    m_sim->clearRequestLog();
+    get("http://root:pw@" + m_sim->hostAndPort() + "/web/about");
+    get(base + "/web/about");
+    QCOMPARE(m_sim->requestLog().size(), 2);
+    QCOMPARE(m_sim->authorizationLog().size(), 2);
+    QCOMPARE(m_sim->authorizationLog().at(1), QString());
+}
+
+void TestSimulator::streamFaults()
+{
+    const QString stream = QStringLiteral("http://127.0.0.1:%1/1:0:19:283D:3FB:1:C00000:0:0:0:").arg(m_sim->streamPort());
+    m_sim->setRedirectTarget("http://127.0.0.1:9");
+    m_sim->setStreamFault(sim::FaultKind::Redirect);
+    const Reply moved = get(stream);
+    QCOMPARE(moved.status, 302);
+    QCOMPARE(moved.location, QByteArray("http://127.0.0.1:9/1:0:19:283D:3FB:1:C00000:0:0:0:"));
+    // Silent: the client gives up first; stopping does not wait for it.
+    m_sim->setStreamFault(sim::FaultKind::NoAnswer);
+    QCOMPARE(Http::statusOnly(stream, {}, 500), 0);
+    QCOMPARE(m_sim->streamRequestLog().size(), 2);
+    m_sim->setStreamFault(std::nullopt);
+    QCOMPARE(Http::statusOnly(stream, {}, 5000), 200);
 }
 
 void TestSimulator::sessionModeRefusesAsTheReceiversDo()

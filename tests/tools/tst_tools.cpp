@@ -67,6 +67,8 @@ private slots:
     void rebootAsksFirst();
     void powerNoteWhenNothingAnswers_data();
     void powerNoteWhenNothingAnswers();
+    void powerCommandRefusedIsNotReportedAsSent_data();
+    void powerCommandRefusedIsNotReportedAsSent();
     void disconnectedShowsTheAlertAndSendsNothing_data();
     void disconnectedShowsTheAlertAndSendsNothing();
     void satfinderAndSettingsAreMadeOnceAndReused();
@@ -275,6 +277,39 @@ void TestTools::powerNoteWhenNothingAnswers()
     QVERIFY(QMetaObject::invokeMethod(tools, action.toLatin1().constData()));
     QCOMPARE(Toast::instance()->text(), QStringLiteral("%1 sent to Living room, but it did not answer.").arg(note));
     status->setMyDreamBoxList(profiles);
+}
+
+void TestTools::powerCommandRefusedIsNotReportedAsSent_data()
+{
+    QTest::addColumn<QString>("fault");  // empty: none
+    QTest::addColumn<bool>("needsPost"); // GET with parameters refused (405, Allow: POST)
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<bool>("inStandby");
+    QTest::addColumn<QString>("note");
+    const QString sent = QStringLiteral("Standby sent to %1.");
+    QTest::newRow("refused as GET, taken as a form") << QString() << true << 2 << true << sent;
+    QTest::newRow("refused as GET and as a form") << "http405" << false << 2 << false
+                                                  << QStringLiteral("Standby was not taken: %1 refused it (HTTP 405).");
+    QTest::newRow("server error") << "http500" << false << 1 << false
+                                  << QStringLiteral("Standby was not taken: %1 refused it (HTTP 500).");
+}
+
+// The note tells what became of the command: an error status is no command sent.
+void TestTools::powerCommandRefusedIsNotReportedAsSent()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, needsPost);
+    QFETCH(int, requests);
+    QFETCH(bool, inStandby);
+    QFETCH(QString, note);
+    m_sim->setCommandsNeedPost(needsPost);
+    if (!fault.isEmpty())
+        m_sim->setFault(QStringLiteral("/web/powerstate"), *sim::faultKindFromName(fault));
+    MoreFunctionsViewController *tools = openTools(true, true);
+    tools->shutdown();
+    QCOMPARE(m_sim->commandLog().size(), requests);
+    QCOMPARE(m_sim->inStandby(), inStandby);
+    QCOMPARE(Toast::instance()->text(), note.arg(m_sim->hostAndPort()));
 }
 
 void TestTools::disconnectedShowsTheAlertAndSendsNothing_data()

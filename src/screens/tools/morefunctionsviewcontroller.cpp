@@ -151,10 +151,13 @@ void MoreFunctionsViewController::executeAdminCommandEnigma2(const QString &stat
 void MoreFunctionsViewController::sendPowerCommand(const QString &url, const QString &what)
 {
     const QString name = ReceiverLabel::nameForHost(ReceiverLabel::hostOfBaseUrl(m_hostName));
-    // What the receiver makes of it is not reported; only that the request went out, and whether
-    // anything answered it.
-    if (Http::sendA(url))
+    // What the receiver makes of it is not reported; only whether it took the request, refused
+    // it (an error status: a wrong login, a command it takes only as a form), or did not answer.
+    const Http::StatusAndBody answer = Http::sendAWithStatus(url);
+    if (answer.status >= 200 && answer.status < 300)
         Toast::show(tr("%1 sent to %2.").arg(what, name));
+    else if (answer.status != 0)
+        Toast::show(tr("%1 was not taken: %2 refused it (HTTP %3).").arg(what, name).arg(answer.status));
     else
         Toast::show(tr("%1 sent to %2, but it did not answer.").arg(what, name));
 }

@@ -61,7 +61,7 @@ signals:
     void stateChanged();
 
 private:
-    // Sends a power request (answer not looked at beyond whether one came) and notes what was sent.
+    // Sends a power request (answer not looked at beyond its status) and notes what became of it.
     void sendPowerCommand(const QString &url, const QString &what);
 
     QString m_hostName;

@@ -1,0 +1,185 @@
+// Peak memory on an endless answer, per kind of answer: one request of the kind, sent as the app
+// sends it, to a simulated receiver whose answer never ends (the `endless` fault, at loopback
+// speed), until the kind's size limit ends it. Each kind runs in a child process of its own, which
+// first sends the same request to a healthy receiver (so code, threads and connections are there),
+// takes its resident size as the idle figure, then sends the request that never ends and reads its
+// peak resident size (VmHWM). Figures: the kind's limit, idle and peak in MiB, the growth over idle
+// in KiB (growth_KiB: the first endless answer, its failure path used for the first time; again_KiB:
+// the same answer once more, after the peak is reset through /proc/self/clear_refs).
+// Run: build/bench/bench_answer_memory
+#include "currentchannel.h"
+#include "http.h"
+#include "requests.h"
+#include "servicecaches.h"
+#include "servicelists.h"
+#include "simulatedreceiver.h"
+#include "url.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+enum Kind {
+    Key,
+    Power,
+    Zap,
+    Timer,
+    Session,
+    CurrentChannelE2,
+    CurrentChannelE1,
+    ServiceListE1,
+    BouquetListE2,
+    KindCount
+};
+
+const char *const KindNames[KindCount] = {"key", "power", "zap", "timer", "session", "current_channel_e2",
+                                          "current_channel_e1", "service_list_e1", "bouquet_list_e2"};
+
+const qsizetype Limits[KindCount] = {Http::MaxBytesCommand, Http::MaxBytesCommand, Http::MaxBytesCommand,
+                                     Http::MaxBytesCommand, Http::MaxBytesCommand, Http::MaxBytesCurrentChannel,
+                                     Http::MaxBytesCurrentChannel, Http::MaxBytesServiceList, Http::MaxBytesD};
+
+bool isEnigma1(int kind)
+{
+    return kind == CurrentChannelE1 || kind == ServiceListE1;
+}
+
+// What the app sends for the kind, by the same calls its screens make.
+void send(int kind, const QString &host)
+{
+    const QString base = Url::baseUrl(QString(), QString(), host);
+    switch (kind) {
+    case Key: Http::sendA(Requests::remoteControl(base, true, QStringLiteral("352"))); break;
+    case Power: Http::sendA(Requests::standby(base, true)); break;
+    case Zap: Http::sendB(Requests::zap(base, true, QStringLiteral("1:0:19:283D:3FB:1:C00000:0:0:0:"))); break;
+    case Timer: {
+        Requests::TimerRequest timer;
+        timer.serviceReference = QStringLiteral("1:0:19:283D:3FB:1:C00000:0:0:0:");
+        timer.begin = 1797000000;
+        timer.end = 1797003600;
+        timer.name = QStringLiteral("Tagesschau");
+        Http::sendB(Requests::timer(base, true, timer));
+        break;
+    }
+    case Session: Http::probeSession(base); break;
+    case CurrentChannelE2: CurrentChannel::query(base, true); break;
+    case CurrentChannelE1: CurrentChannel::query(base, false); break;
+    case ServiceListE1: ServiceLists::fetchBouquetList(base, false); break;
+    case BouquetListE2: ServiceLists::fetchBouquetList(base, true); break;
+    default: break;
+    }
+}
+
+// A figure of /proc/self/status, in KiB.
+long statusKiB(const char *field)
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+int child(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int kind = QByteArray(argv[2]).toInt();
+    send(kind, QString::fromLatin1(argv[3])); // the healthy receiver
+    ServiceCaches::instance()->clear(); // the list is fetched again, not taken from the cache
+    const long idle = statusKiB("VmRSS:");
+    send(kind, QString::fromLatin1(argv[4])); // the endless one
+    const long peak = statusKiB("VmHWM:");
+    // Once more, after the peak is reset: the same answer again, without the first use of its code.
+    const long idleAgain = statusKiB("VmRSS:");
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly) && clear.write("5") == 1) {
+        clear.close();
+        send(kind, QString::fromLatin1(argv[4]));
+        std::printf("%ld %ld %ld %ld\n", idle, peak, idleAgain, statusKiB("VmHWM:"));
+    } else {
+        std::printf("%ld %ld\n", idle, peak);
+    }
+    return 0;
+}
+
+struct Receivers
+{
+    sim::SimulatedReceiver healthy[2];
+    sim::SimulatedReceiver endless[2];
+
+    Receivers()
+    {
+        for (int e1 = 0; e1 < 2; ++e1) {
+            const sim::Firmware firmware = e1 ? sim::Firmware::Enigma1 : sim::Firmware::Enigma2;
+            healthy[e1].setFirmware(firmware);
+            endless[e1].setFirmware(firmware);
+            endless[e1].setFault(QStringLiteral("/"), sim::FaultKind::Endless);
+            healthy[e1].start();
+            endless[e1].start();
+        }
+    }
+};
+
+Receivers &receivers()
+{
+    static Receivers r;
+    return r;
+}
+
+void BM_EndlessAnswerPeak(benchmark::State &state)
+{
+    const int kind = int(state.range(0));
+    state.SetLabel(KindNames[kind]);
+    Receivers &r = receivers();
+    const int e1 = isEnigma1(kind) ? 1 : 0;
+    // The session probe is answered only by a receiver in session mode.
+    r.healthy[e1].setSessionMode(kind == Session);
+    r.endless[e1].setSessionMode(kind == Session);
+    long idle = 0, peak = 0, idleAgain = 0, peakAgain = 0;
+    for (auto _ : state) {
+        QProcess process;
+        process.setProgram(QCoreApplication::applicationFilePath());
+        process.setArguments({QStringLiteral("--child"), QString::number(kind), r.healthy[e1].hostAndPort(),
+                              r.endless[e1].hostAndPort()});
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start();
+        if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+            state.SkipWithError("the child did not finish");
+            return;
+        }
+        const QList<QByteArray> figures = process.readAllStandardOutput().trimmed().split(' ');
+        idle = figures.value(0).toLong();
+        peak = figures.value(1).toLong();
+        idleAgain = figures.value(2).toLong();
+        peakAgain = figures.value(3).toLong();
+    }
+    state.counters["limit_KiB"] = double(Limits[kind]) / 1024;
+    state.counters["idle_MiB"] = double(idle) / 1024;
+    state.counters["peak_MiB"] = double(peak) / 1024;
+    state.counters["growth_KiB"] = double(peak - idle);
+    if (peakAgain)
+        state.counters["again_KiB"] = double(peakAgain - idleAgain);
+}
+BENCHMARK(BM_EndlessAnswerPeak)->DenseRange(0, KindCount - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 5 && QByteArray(argv[1]) == "--child")
+        return child(argc, argv);
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
