@@ -49,7 +49,7 @@ struct Options
 {
     quint16 port = 0; // 0 picks a free port
     Firmware firmware = Firmware::Enigma2;
-    QString user, password; // both non-empty: every request needs HTTP Basic with them
+    QString user {}, password {}; // both non-empty: every request needs HTTP Basic with them
     int delayMs = 0;        // delay before each answer
     int dripMs = 1000;      // the Drip fault's time between two bytes
     int oversizedCount = 10000; // records in a list answer under the Oversized fault
@@ -62,9 +62,9 @@ struct Options
     bool commandsNeedPost = false;
     // Where the Redirect fault sends a request: a base URL ("http://127.0.0.1:PORT") that the
     // request's target is appended to. Empty: this receiver, under "/moved".
-    QString redirectTarget;
+    QString redirectTarget {};
     qsizetype paddedBytes = 1024 * 1024; // the length of an answer under the Padded fault
-    QString logFile;        // one line per request target exactly as received
+    QString logFile {};     // one line per request target exactly as received
     // A socket bound to 127.0.0.1 and listening, handed over by the program that started this
     // one (the app's demo); `port` is then not used. -1: bind a socket of its own.
     int listenFd = -1;
@@ -155,8 +155,8 @@ public:
         bool disabled = false;
         int afterEvent = 0;
         int repeated = 0;  // weekday bits, 1 = Monday ... 64 = Sunday
-        QString location;  // empty: none set (listed as "None")
-        QString tags;      // blank-separated
+        QString location {}; // empty: none set (listed as "None")
+        QString tags {};   // blank-separated
     };
     // In the order they were added; the lists show pending ones first, each group by start time.
     QList<Timer> timerRecords() const;

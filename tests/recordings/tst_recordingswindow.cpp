@@ -70,7 +70,7 @@ private:
 
     QTemporaryDir m_prefs;
     sim::SimulatedReceiver m_enigma2;
-    sim::SimulatedReceiver m_enigma1{sim::Options{0, sim::Firmware::Enigma1}};
+    sim::SimulatedReceiver m_enigma1{sim::Options{.firmware = sim::Firmware::Enigma1}};
 };
 
 void TestRecordingsWindow::initTestCase()

@@ -116,7 +116,7 @@ private:
     StreamAddress::Receiver receiverFor(const sim::SimulatedReceiver &sim, const QString &user = QStringLiteral("root"),
                                         const QString &password = QStringLiteral("pw")) const;
     sim::SimulatedReceiver m_e2;
-    sim::SimulatedReceiver m_e1 {sim::Options {0, sim::Firmware::Enigma1, {}, {}, 0, {}}};
+    sim::SimulatedReceiver m_e1 {sim::Options {.firmware = sim::Firmware::Enigma1}};
     sim::ThirdPartyServer m_thirdParty; // an IPTV channel's own server
 };
 
