@@ -26,11 +26,12 @@ ChannelListController::ChannelListController(const QString &nibName, QObject *pa
 void ChannelListController::viewDidLoad()
 {
     TableViewController::viewDidLoad();
-    // A logo that arrives redraws only its channel's rows, so the list keeps its place.
+    // A logo that arrives redraws only its channel's rows, so the list keeps its place. The rows
+    // are those the filter leaves, not the list's entries.
     connect(ChannelLogos::instance(), &ChannelLogos::logoArrived, this, [this](const QString &reference) {
         QList<IndexPath> rows;
-        for (qsizetype row = 0; row < m_resultArray.count(); ++row)
-            if (m_resultArray.reference(row) == reference)
+        for (qsizetype row = 0; row < m_rows.size(); ++row)
+            if (m_resultArray.reference(m_rows.at(row)) == reference)
                 rows << IndexPath::indexPathForRow(int(row), 0);
         if (!rows.isEmpty())
             tableView()->reloadRowsAtIndexPaths(rows);
