@@ -150,13 +150,15 @@ void TestChannelScreenSteps::screenStepsRunOnTheGuiThread()
 
     for (int choice = 0; choice < 2; ++choice) { // a miss, then a hit
         ChannelViewController screen;
-        QList<QThread *> pushedOn;
+        QList<bool> pushedOnGui; // for each push: was it on this thread
         QList<std::optional<QStringList>> handedOver; // what each push was given
-        QList<QThread *> shownOn;
-        connect(&screen, &ChannelListController::listChanged, this, [&] { shownOn << QThread::currentThread(); });
+        QList<bool> shownOnGui;
+        // Direct: the thread that hands the list over is the one noted.
+        connect(&screen, &ChannelListController::listChanged, this, [&] { shownOnGui << (QThread::currentThread() == gui); },
+                Qt::DirectConnection);
         const ChannelScreens::ChannelScreenSteps steps = ChannelScreens::stepsOnMainThread(
             [&](const std::optional<ChannelList> &cached) -> ChannelListController * {
-                pushedOn << QThread::currentThread();
+                pushedOnGui << (QThread::currentThread() == gui);
                 handedOver << (cached ? std::optional<QStringList>(namesOf(*cached)) : std::nullopt);
                 if (cached)
                     screen.showResult(*cached);
@@ -167,10 +169,10 @@ void TestChannelScreenSteps::screenStepsRunOnTheGuiThread()
         // The worker waits for each step it hands to this thread: keep this thread's queue going.
         QVERIFY(QTest::qWaitFor([&] { return worker->isFinished(); }, 30000));
         delete worker;
-        QCOMPARE(pushedOn, QList<QThread *>{gui});
+        QCOMPARE(pushedOnGui, QList<bool>{true});
         QCOMPARE(handedOver, (QList<std::optional<QStringList>>{choice == 0 ? std::nullopt : std::optional<QStringList>(expected)}));
         // The list reached the pushed screen once, on this thread, whichever way it came.
-        QCOMPARE(shownOn, QList<QThread *>{gui});
+        QCOMPARE(shownOnGui, QList<bool>{true});
         const std::optional<ChannelList> cached = ServiceLists::cachedChannels(bouquet);
         QVERIFY(cached);
         QCOMPARE(namesOf(screen.resultArray()), namesOf(cached->withoutHidden()));
