@@ -5,12 +5,10 @@
 #include "http.h"
 #include "networkactivity.h"
 #include "requests.h"
-#include "threads.h"
 #include "servicecaches.h"
 #include "serviceentry.h"
 #include "xmltoobjectparser.h"
 
-#include <QPointer>
 #include <QRegularExpression>
 
 namespace {
@@ -343,65 +341,6 @@ ChannelList channels(const QString &base, const Bouquet &bouquet)
     if (std::optional<ChannelList> cached = cachedChannels(bouquet))
         return *cached;
     return loadChannels(base, bouquet);
-}
-
-ChannelScreenSteps stepsOnMainThread(const ChannelScreenHooks &hooks)
-{
-    auto pushed = std::make_shared<QPointer<QObject>>();
-    ChannelScreenSteps steps;
-    steps.showCached = [hooks](const ChannelList &list) {
-        MainQueue::runAndWait([&hooks, &list] {
-            if (hooks.push)
-                hooks.push(list);
-        });
-    };
-    steps.pushBeforeLoading = [hooks, pushed] {
-        MainQueue::runAndWait([&hooks, &pushed] {
-            if (hooks.push)
-                *pushed = hooks.push(std::nullopt);
-        });
-    };
-    steps.showLoaded = [hooks, pushed](const ChannelList &list) {
-        MainQueue::runAndWait([&hooks, &pushed, &list] {
-            if (QObject *screen = *pushed; screen && hooks.show)
-                hooks.show(screen, list);
-        });
-    };
-    return steps;
-}
-
-void showChannels(const QString &base, const Bouquet &bouquet, const ChannelScreenSteps &steps)
-{
-    NetworkActivity::Scope activity;
-    if (std::optional<ChannelList> cached = cachedChannels(bouquet)) {
-        if (steps.showCached)
-            steps.showCached(*cached);
-        return;
-    }
-    if (steps.pushBeforeLoading)
-        steps.pushBeforeLoading();
-    const ChannelList channels = loadChannels(base, bouquet);
-    if (steps.showLoaded)
-        steps.showLoaded(channels);
-}
-
-void showChannels(const Bouquet &bouquet, const ChannelScreenSteps &steps)
-{
-    showChannels(ActiveReceiver::instance()->hostNameDNS().value_or(QString()), bouquet, steps);
-}
-
-void showChannelsAgain(const Bouquet &bouquet, const QPointer<QObject> &screen,
-                       const std::function<void(QObject *, const ChannelList &)> &show)
-{
-    // The shown screen stands in for the one a choice would push.
-    ChannelScreenHooks hooks;
-    hooks.push = [screen, show](const std::optional<ChannelList> &cached) -> QObject * {
-        if (screen && cached)
-            show(screen, *cached);
-        return screen;
-    };
-    hooks.show = show;
-    showChannels(bouquet, stepsOnMainThread(hooks));
 }
 
 } // namespace ServiceLists

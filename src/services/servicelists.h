@@ -3,11 +3,8 @@
 #include "e2service.h"
 #include "service.h"
 
-#include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -19,11 +16,11 @@
 // Nothing here touches a screen: every function may run on any thread and returns plain lists.
 namespace ServiceLists {
 
-// One bouquet as a bouquet screen holds it: an Enigma2 record or an Enigma1 chunk of the service
-// list (the text after its "<bouquet>" marker).
+// One bouquet of a bouquet list: an Enigma2 record or an Enigma1 chunk of the service list (the
+// text after its "<bouquet>" marker).
 using Bouquet = std::variant<std::shared_ptr<e2service>, QString>;
 
-// What a bouquet screen shows.
+// The bouquets of the receiver, as fetched or taken from the cache.
 class BouquetList
 {
 public:
@@ -52,7 +49,7 @@ private:
     bool m_readFailed = false;
 };
 
-// What a channel screen shows.
+// The channels of one bouquet, as fetched, cut or taken from the cache.
 class ChannelList
 {
 public:
@@ -140,46 +137,5 @@ ChannelList loadChannels(const QString &base, const Bouquet &bouquet);
 
 // The cached list, or on a miss loadChannels.
 ChannelList channels(const QString &base, const Bouquet &bouquet);
-
-// The screen steps of a bouquet choice, called on the calling (worker) thread in the order below;
-// a screen carries each out on the GUI thread and waits for it.
-struct ChannelScreenSteps
-{
-    // Cache hit: make the channel screen, hand it the list, push it.
-    std::function<void(const ChannelList &)> showCached;
-    // Cache miss: make the channel screen and push it; the list is loaded after this returns.
-    std::function<void()> pushBeforeLoading;
-    // Cache miss: hand the loaded list to the screen pushed by pushBeforeLoading.
-    std::function<void(const ChannelList &)> showLoaded;
-};
-
-// What a channel screen of either browser does on the GUI thread for a bouquet choice.
-struct ChannelScreenHooks
-{
-    // Make the channel screen, hand it the list (a cache hit) or nothing yet (a miss), push it;
-    // the screen pushed, or nullptr when there was nothing to push it onto.
-    std::function<QObject *(const std::optional<ChannelList> &)> push;
-    // Hand a list loaded after the push to the screen `push` gave (still alive when called).
-    std::function<void(QObject *, const ChannelList &)> show;
-};
-
-// The steps of a bouquet choice for a worker thread: each hook runs on the GUI thread through
-// MainQueue::runAndWait, the worker waiting for it. The screen pushed on a miss is the stack's
-// and may be gone before its list is loaded; the list is then dropped.
-ChannelScreenSteps stepsOnMainThread(const ChannelScreenHooks &hooks);
-
-// A bouquet was chosen (run on the choice's worker thread): on a hit showCached; on a miss
-// pushBeforeLoading, then the request (or the cut) and the caching, then showLoaded. The activity
-// flag is on for the whole run.
-void showChannels(const QString &base, const Bouquet &bouquet, const ChannelScreenSteps &steps);
-// The same with the active receiver's base URL (ActiveReceiver).
-void showChannels(const Bouquet &bouquet, const ChannelScreenSteps &steps);
-
-// The channels of a bouquet read again for a channel screen already shown (its "Try again"), on
-// the calling (worker) thread: from the cache if it holds them by now, else from the receiver
-// (cached when read whole); `show` hands the list to the screen on the GUI thread, and is not
-// called once the screen is gone.
-void showChannelsAgain(const Bouquet &bouquet, const QPointer<QObject> &screen,
-                       const std::function<void(QObject *, const ChannelList &)> &show);
 
 } // namespace ServiceLists

@@ -102,8 +102,6 @@ private slots:
     void oversizedListsAreReadWhole_data();
     void oversizedListsAreReadWhole();
     void unansweredFetchEndsWhenTheReceiverGoes();
-    void showChannelsStepOrder_data();
-    void showChannelsStepOrder();
     void zapTo_data();
     void zapTo();
     void listOfThePreviousReceiverIsNotCached();
@@ -501,57 +499,6 @@ void TestServiceCaches::unansweredFetchEndsWhenTheReceiverGoes()
     QCOMPARE(bouquets.count(), 0);
     QVERIFY(bouquets.readFailed());
     QVERIFY(!status()->enigma2Services());
-}
-
-void TestServiceCaches::showChannelsStepOrder_data()
-{
-    QTest::addColumn<bool>("isEnigma2");
-    QTest::newRow("Enigma2") << true;
-    QTest::newRow("Enigma1") << false;
-}
-
-void TestServiceCaches::showChannelsStepOrder()
-{
-    QFETCH(bool, isEnigma2);
-    m_sim.setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
-    status()->setActiveReceiver(m_sim.hostAndPort(), QString(), QString(), isEnigma2);
-    const ServiceLists::Bouquet bouquet = ServiceLists::fetchBouquetList(base(), isEnigma2).at(1);
-    const QStringList expected = namesOf(m_bouquets.at(1));
-
-    for (int choice = 0; choice < 2; ++choice) {
-        // The steps run on the worker; they only note what they saw, the checks follow the run.
-        QStringList steps;
-        QList<QStringList> lists;
-        int requestsAtPush = -1;
-        const int before = m_sim.commandLog().size();
-        ServiceLists::ChannelScreenSteps screen;
-        screen.showCached = [&](const ChannelList &list) {
-            steps << QStringLiteral("cached %1").arg(list.count());
-            lists << namesOf(list);
-        };
-        screen.pushBeforeLoading = [&] {
-            steps << QStringLiteral("pushed");
-            requestsAtPush = m_sim.commandLog().size();
-        };
-        screen.showLoaded = [&](const ChannelList &list) {
-            steps << QStringLiteral("loaded %1").arg(list.count());
-            lists << namesOf(list);
-        };
-        // As a bouquet choice runs it: on a worker thread of its own.
-        QThread *worker = QThread::create([&] { ServiceLists::showChannels(bouquet, screen); });
-        worker->start();
-        QVERIFY(worker->wait(30000));
-        delete worker;
-        QCOMPARE(lists, QList<QStringList>{expected});
-        if (choice == 0) // the screen is on screen before anything is asked for
-            QCOMPARE(requestsAtPush, before);
-        const QString count = QString::number(expected.size());
-        if (choice == 0)
-            QCOMPARE(steps, (QStringList{QStringLiteral("pushed"), QStringLiteral("loaded ") + count}));
-        else
-            QCOMPARE(steps, QStringList{QStringLiteral("cached ") + count});
-        QCOMPARE(m_sim.commandLog().size(), before + (isEnigma2 && choice == 0 ? 1 : 0));
-    }
 }
 
 void TestServiceCaches::zapTo_data()

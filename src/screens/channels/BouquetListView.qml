@@ -1,20 +1,27 @@
 import QtQuick
 import KelvaroToolkit
-import Kelvaro.Zap
+import Kelvaro.Channels
 
-// The Zap tab's first screen: the receiver's bouquets; a tap opens the bouquet's channels.
+// The receiver's bouquets; a tap opens the bouquet's channels. A screen with a note shows it
+// under the rows.
 Rectangle {
     id: page
-    required property BoquetZapViewController controller
+    required property BouquetListController controller
     color: Theme.background
 
     KTableView {
-        id: list
         objectName: "bouquetList"
         anchors.fill: parent
         table: page.controller.tableView
         Accessible.name: qsTr("Bouquets")
-        footer: Text {
+        footerText: page.controller.footerText
+        // No note, no footer: the list ends with its last row.
+        footer: footerText !== "" ? note : null
+    }
+
+    Component {
+        id: note
+        Text {
             width: ListView.view.width
             visible: ListView.view.count > 0
             topPadding: Theme.spacing
@@ -23,7 +30,7 @@ Rectangle {
             wrapMode: Text.Wrap
             font.pixelSize: Theme.fontSmall
             color: Theme.secondaryText
-            text: qsTr("Choose a bouquet, then tap a channel to switch the receiver to it.")
+            text: (ListView.view as KTableView).footerText
         }
     }
 }

@@ -1,23 +1,24 @@
 #pragma once
 
-#include "channelzapviewcontroller.h"
 #include "servicelists.h"
 #include "tableviewcontroller.h"
 
 #include <QPointer>
+#include <optional>
 
+class ChannelListController;
 
-// The first screen of the Zap tab: the bouquets of the active receiver, fetched (or taken from
-// the shared cache) each time the screen has appeared. Choosing a bouquet opens a new
-// ChannelZapViewController on its channels; the channel list is loaded on a worker thread.
-class BoquetZapViewController : public TableViewController
+// The bouquets of the active receiver, as both browsers list them: fetched (or taken from the
+// shared cache) each time the screen has appeared. Choosing a bouquet opens a new channel screen
+// on its channels, loaded on a worker thread; which channel screen that is, is the subclass's.
+class BouquetListController : public TableViewController
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made in C++")
+    // A note under the rows, empty for none.
+    Q_PROPERTY(QString footerText READ footerText CONSTANT)
 public:
-    explicit BoquetZapViewController(QObject *parent = nullptr);
-
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
 
@@ -26,8 +27,8 @@ public:
     // not cached).
     void showResult(const ServiceLists::BouquetList &list);
     const ServiceLists::BouquetList &resultArray() const { return m_resultArray; }
-    // The channel screen opened last (nullptr once the stack has let go of it).
-    ChannelZapViewController *channelZapViewController() const { return m_channelZapViewController; }
+
+    virtual QString footerText() const { return QString(); }
 
     int numberOfSectionsInTableView() override;
     int numberOfRowsInSection(int section) override;
@@ -40,10 +41,20 @@ public:
     // showChannels: — the work of one bouquet choice, on the calling (worker) thread: the channel
     // screen is made and pushed on the GUI thread (before the list on a cache miss, with it on a
     // hit), the worker waiting for each step. `screen` may be gone by the time a step runs.
-    static void showChannels(const QPointer<BoquetZapViewController> &screen,
+    static void showChannels(const QPointer<BouquetListController> &screen,
                              const ServiceLists::Bouquet &bouquet);
+
+protected:
+    // `nibName` names the screen; both browsers' bouquet screens show the same interface file.
+    explicit BouquetListController(const QString &nibName, QObject *parent = nullptr);
+
+    // A new, parentless channel screen for a bouquet choice, on the GUI thread, before it is
+    // given its bouquet and list and pushed; `cached` is the list when the cache held it.
+    virtual ChannelListController *makeChannelScreen(const std::optional<ServiceLists::ChannelList> &cached) = 0;
+    // The channel screen opened last (nullptr once the stack has let go of it).
+    ChannelListController *channelScreen() const { return m_channelScreen; }
 
 private:
     ServiceLists::BouquetList m_resultArray;
-    QPointer<ChannelZapViewController> m_channelZapViewController;
+    QPointer<ChannelListController> m_channelScreen;
 };

@@ -1,13 +1,13 @@
 import QtQuick
 import KelvaroToolkit
-import Kelvaro.Zap
+import Kelvaro.Channels
 
-// The channels of one bouquet; the channel the receiver shows is checked, a tap switches to it.
-// A tap redraws only the rows whose mark changes, so the list keeps its place. A long list has a
-// filter field above it.
+// The channels of one bouquet; what a tap does is the screen's (open the channel's guide, or
+// switch the receiver to it and move the checkmark, redrawing only the rows whose mark changes
+// so the list keeps its place). A long list has a filter field above it.
 Rectangle {
     id: page
-    required property ChannelZapViewController controller
+    required property ChannelListController controller
     color: Theme.background
 
     KFilterField {

@@ -3,6 +3,7 @@
 // the receiver's channel, the tap that moves it and zaps, and what bad answers leave on screen.
 #include "log.h"
 #include "boquetzapviewcontroller.h"
+#include "channellogos.h"
 #include "channelzapviewcontroller.h"
 #include "connectionstatus.h"
 #include "kelvarotest.h"
@@ -171,6 +172,8 @@ private slots:
     void emptyBouquetShowsNoRows();
     void filterKeepsMarksAndTapsOnTheirChannels_data() { addFirmwareRows(); }
     void filterKeepsMarksAndTapsOnTheirChannels();
+    void arrivingLogoRedrawsItsChannelsRow_data();
+    void arrivingLogoRedrawsItsChannelsRow();
     void thousandChannelBouquet_data() { addFirmwareRows(); }
     void thousandChannelBouquet();
     void tabBarChangeIsLogged();
@@ -896,6 +899,45 @@ void TestZap::filterKeepsMarksAndTapsOnTheirChannels()
     channels->setFilterText(QStringLiteral("no such channel"));
     QVERIFY(!table->hasRows());
     QCOMPARE(table->placeholderText(), QStringLiteral("No channel name holds “no such channel”."));
+}
+
+void TestZap::arrivingLogoRedrawsItsChannelsRow_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("channel");
+    QTest::newRow("enigma2 whole list") << QString() << QStringLiteral("arte HD");
+    QTest::newRow("enigma2 filtered") << QStringLiteral("arte") << QStringLiteral("arte HD");
+    QTest::newRow("enigma1 filtered") << QStringLiteral("zdf") << QStringLiteral("ZDFinfo");
+}
+
+void TestZap::arrivingLogoRedrawsItsChannelsRow()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, channel);
+    const int row = bouquetRow("Astra 19.2°E (all channels)");
+    QVERIFY(row >= 0);
+    const auto astra = m_receiver->bouquets().at(row);
+    QString reference;
+    for (const auto &entry : astra.channels)
+        if (entry.name == channel)
+            reference = entry.reference;
+    QVERIFY(!reference.isEmpty());
+    ZapStack zap;
+    ChannelZapViewController *channels = zap.open(row);
+    QVERIFY(channels);
+    channels->setFilterText(filter);
+    TableView *table = channels->tableView();
+    const QStringList shown = table->rowTexts();
+    QCOMPARE(shown.count(channel), 1);
+    const int shownRow = int(shown.indexOf(channel));
+
+    // The logo of that channel arrives: its row, where the filter shows it, is drawn again.
+    QSignalSpy redrawn(table, &QAbstractItemModel::dataChanged);
+    emit ChannelLogos::instance()->logoArrived(reference, QUrl());
+    QList<int> rows;
+    for (const QList<QVariant> &change : std::as_const(redrawn))
+        rows << change.at(0).toModelIndex().row();
+    QCOMPARE(rows, QList<int>{table->flatIndexOf(0, shownRow)});
 }
 
 void TestZap::tabBarChangeIsLogged()

@@ -2,6 +2,7 @@
 // bouquet, find the receiver's channel checked, tap another and see the receiver switch; far down
 // a 1,000-channel list the tap keeps the list where it was. Saves screenshots under the build folder.
 #include "appwindow.h"
+#include "boquetviewcontroller.h"
 #include "boquetzapviewcontroller.h"
 #include "channelzapviewcontroller.h"
 #include "connectionstatus.h"
@@ -43,6 +44,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void openABouquetAndZap();
+    void noteUnderTheBouquetsInTheZapBrowserOnly_data();
+    void noteUnderTheBouquetsInTheZapBrowserOnly();
     void failedBouquetListTriesAgain_data();
     void failedBouquetListTriesAgain();
     void hangingBouquetListIsCancelled_data();
@@ -187,6 +190,42 @@ void TestZapWindow::openABouquetAndZap()
     QVERIFY(KelvaroTest::click(w, "clearFilter"));
     QVERIFY(KelvaroTest::settle(w));
     QVERIFY(channels->tableView()->numberOfRowsInSection(0) >= 1000);
+}
+
+void TestZapWindow::noteUnderTheBouquetsInTheZapBrowserOnly_data()
+{
+    QTest::addColumn<bool>("zap"); // else the bouquet browser of the main screen
+    QTest::newRow("zap browser") << true;
+    QTest::newRow("bouquet browser") << false;
+}
+
+void TestZapWindow::noteUnderTheBouquetsInTheZapBrowserOnly()
+{
+    QFETCH(bool, zap);
+    auto *tabs = new TabBarController;
+    BouquetListController *bouquets = zap ? static_cast<BouquetListController *>(new BoquetZapViewController)
+                                          : new BoquetViewController;
+    tabs->setViewControllers({new NavigationController(bouquets)});
+    AppWindow w(tabs);
+    w.setAnimated(false);
+    QVERIFY(w.show());
+    QVERIFY(KelvaroTest::settle(w));
+    QQuickItem *list = w.findItem("bouquetList");
+    QVERIFY(list);
+    QVERIFY(w.findItem("row_0_0"));
+    auto *note = list->property("footerItem").value<QQuickItem *>();
+    if (!zap) {
+        QVERIFY(!note); // the rows end the list
+        return;
+    }
+    QVERIFY(note && note->isVisible());
+    QCOMPARE(note->property("text").toString(),
+             QStringLiteral("Choose a bouquet, then tap a channel to switch the receiver to it."));
+    // Under the last row.
+    const int last = int(bouquets->tableView()->rowTexts().size()) - 1;
+    QQuickItem *lastRow = w.findItem(QStringLiteral("row_0_%1").arg(last));
+    QVERIFY(lastRow);
+    QVERIFY(note->mapToItem(list, QPointF(0, 0)).y() >= lastRow->mapToItem(list, QPointF(0, lastRow->height())).y());
 }
 
 void TestZapWindow::failedBouquetListTriesAgain_data()
