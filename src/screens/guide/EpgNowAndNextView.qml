@@ -1,4 +1,5 @@
 import QtQuick
+import Qt.labs.qmlmodels
 import KelvaroToolkit
 import Kelvaro.Guide
 
@@ -11,6 +12,7 @@ Rectangle {
 
     KTableView {
         objectName: "nowNextList"
+        cells: [ DelegateChoice { roleValue: "NowAndNextViewControllCell"; NowAndNextViewControllCell { } } ]
         anchors.fill: parent
         table: page.controller.tableView
         Accessible.name: qsTr("Now and next: %1").arg(page.controller.title)

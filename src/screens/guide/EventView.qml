@@ -1,4 +1,5 @@
 import QtQuick
+import Qt.labs.qmlmodels
 import KelvaroToolkit
 import Kelvaro.Guide
 
@@ -40,6 +41,7 @@ Rectangle {
 
     KTableView {
         objectName: "eventList"
+        cells: [ DelegateChoice { roleValue: "MyEventCellView"; EventsCellView { } } ]
         anchors { left: parent.left; right: parent.right; top: channelTitle.bottom; bottom: parent.bottom }
         table: page.controller.tableView
         Accessible.name: qsTr("Programme guide of %1").arg(page.controller.title)

@@ -1,4 +1,5 @@
 import QtQuick
+import Qt.labs.qmlmodels
 import KelvaroToolkit
 import Kelvaro.Guide
 
@@ -10,6 +11,7 @@ Rectangle {
 
     KTableView {
         objectName: "searchResultList"
+        cells: [ DelegateChoice { roleValue: "NowAndNextViewControllCell"; SearchEPGViewControllerCell { } } ]
         anchors.fill: parent
         table: page.controller.tableView
         Accessible.name: qsTr("Programme guide search for %1").arg(page.controller.title)

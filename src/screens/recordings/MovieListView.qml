@@ -1,6 +1,8 @@
 import QtQuick
+import Qt.labs.qmlmodels
 import KelvaroToolkit
 import Kelvaro.Recordings
+import Kelvaro.Guide
 
 // The Recordings tab's first screen: the recordings on the receiver's disk; a tap opens one.
 Rectangle {
@@ -10,6 +12,7 @@ Rectangle {
 
     KTableView {
         objectName: "movieList"
+        cells: [ DelegateChoice { roleValue: "MyEventCellView"; EventsCellView { } } ]
         anchors.fill: parent
         table: page.controller.tableView
         Accessible.name: qsTr("Recordings")

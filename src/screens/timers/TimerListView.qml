@@ -1,4 +1,5 @@
 import QtQuick
+import Qt.labs.qmlmodels
 import KelvaroToolkit
 import Kelvaro.Timers
 
@@ -10,6 +11,7 @@ Rectangle {
 
     KTableView {
         objectName: "timerList"
+        cells: [ DelegateChoice { roleValue: "TimerCellView"; TimerCellView { } } ]
         anchors.fill: parent
         table: page.controller.tableView
         Accessible.name: qsTr("Timers")
