@@ -24,6 +24,7 @@ KTableRow {
 
     Rectangle {
         id: badge
+        objectName: "nowBadge"
         visible: root.runningNow
         anchors { left: start.left; top: start.bottom; topMargin: 4 }
         width: nowText.implicitWidth + 8
