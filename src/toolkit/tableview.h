@@ -117,6 +117,8 @@ public:
     TableViewCell &operator=(TableViewCell &&) = default;
 
     QString reuseIdentifier() const { return m_reuseIdentifier; }
+    // The file a kind with a layout of its own is drawn by (what its reuse identifier picks in
+    // the screen's KTableView); empty for the toolkit's row.
     QUrl interfaceFile() const { return m_interfaceFile; }
     void setInterfaceFile(const QUrl &file) { m_interfaceFile = file; }
     Style style() const { return m_style; }

@@ -12,9 +12,9 @@ Rectangle {
 
     KTableView {
         objectName: "nowNextList"
-        cells: [ DelegateChoice { roleValue: "NowAndNextViewControllCell"; NowAndNextViewControllCell { } } ]
         anchors.fill: parent
         table: page.controller.tableView
+        cells: [ DelegateChoice { roleValue: "NowAndNextViewControllCell"; NowAndNextViewControllCell { } } ]
         Accessible.name: qsTr("Now and next: %1").arg(page.controller.title)
     }
 }

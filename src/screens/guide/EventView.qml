@@ -41,9 +41,9 @@ Rectangle {
 
     KTableView {
         objectName: "eventList"
-        cells: [ DelegateChoice { roleValue: "MyEventCellView"; EventsCellView { } } ]
         anchors { left: parent.left; right: parent.right; top: channelTitle.bottom; bottom: parent.bottom }
         table: page.controller.tableView
+        cells: [ DelegateChoice { roleValue: "MyEventCellView"; EventsCellView { } } ]
         Accessible.name: qsTr("Programme guide of %1").arg(page.controller.title)
     }
 }

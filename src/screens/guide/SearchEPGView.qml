@@ -11,9 +11,9 @@ Rectangle {
 
     KTableView {
         objectName: "searchResultList"
-        cells: [ DelegateChoice { roleValue: "NowAndNextViewControllCell"; SearchEPGViewControllerCell { } } ]
         anchors.fill: parent
         table: page.controller.tableView
+        cells: [ DelegateChoice { roleValue: "NowAndNextViewControllCell"; SearchEPGViewControllerCell { } } ]
         Accessible.name: qsTr("Programme guide search for %1").arg(page.controller.title)
     }
 }

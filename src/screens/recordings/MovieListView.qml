@@ -12,9 +12,9 @@ Rectangle {
 
     KTableView {
         objectName: "movieList"
-        cells: [ DelegateChoice { roleValue: "MyEventCellView"; EventsCellView { } } ]
         anchors.fill: parent
         table: page.controller.tableView
+        cells: [ DelegateChoice { roleValue: "MyEventCellView"; EventsCellView { } } ]
         Accessible.name: qsTr("Recordings")
         footer: Text {
             width: ListView.view.width

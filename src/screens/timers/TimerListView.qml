@@ -11,9 +11,9 @@ Rectangle {
 
     KTableView {
         objectName: "timerList"
-        cells: [ DelegateChoice { roleValue: "TimerCellView"; TimerCellView { } } ]
         anchors.fill: parent
         table: page.controller.tableView
+        cells: [ DelegateChoice { roleValue: "TimerCellView"; TimerCellView { } } ]
         Accessible.name: qsTr("Timers")
         footerText: page.controller.footerText
         footer: Text {
