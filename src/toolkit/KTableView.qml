@@ -1,14 +1,19 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import Qt.labs.qmlmodels
 import KelvaroToolkit
 
-// The table of a screen: shows a TableView model (section headers and rows, flattened). Rows of
-// reuse identifier "Cell" are drawn here; a row whose cell names an interface file (a QML file URL)
-// is drawn by that file (root: `required property var cell`).
+// The table of a screen: shows a TableView model (section headers and rows, flattened). Headers
+// and heading rows are drawn here, and so is every row of a reuse identifier the screen does not
+// name in `cells`: those are drawn by the screen's cell files (each a KTableRow that takes the
+// parts of its cell as required properties).
 ListView {
     id: list
     property TableViewModel table
+    // The screen's cell kinds: a DelegateChoice per reuse identifier, whose delegate is its cell
+    // file, e.g. DelegateChoice { roleValue: "MyEventCellView"; EventsCellView { } }.
+    property list<DelegateChoice> cells
     // For a screen's footer to show (the footer is made in the list's own context).
     property string footerText
     model: table
@@ -133,216 +138,118 @@ ListView {
         FocusRing { shown: list.activeFocus && list.currentIndex >= 0; anchors.margins: 2; cornerRadius: 4 }
     }
 
-    delegate: Item {
-        id: entry
-        required property int index
-        required property string kind
-        required property int section
-        required property int row
-        required property string text
-        required property var detailText
-        required property real rowHeight
-        required property var accessory         // TableViewCell.AccessoryType; none on headers
-        required property var selectionStyle    // TableViewCell.SelectionStyle
-        required property var interfaceFile
-        required property var textLabel
-        required property var detailTextLabel
-        required property var labels
-        required property var values
-        required property bool selected
-        required property var deletable
-        required property var cellStyle
-        // A section header, or a row whose cell is a heading inside the section: drawn alike.
-        readonly property bool heading: kind === "header" || cellStyle === TableViewCell.Heading
-        readonly property bool customCell: kind === "row" && interfaceFile !== undefined && String(interfaceFile) !== ""
+    // Each row is made by the delegate of its kind: a header, a cell kind the screen names by its
+    // reuse identifier, a heading row, or the toolkit's row. A row keeps its delegate while its
+    // parts change; the model puts back a row whose kind changes.
+    delegate: DelegateChooser {
+        role: "kind"
+        DelegateChoice { roleValue: "header"; delegate: headingRow }
+        DelegateChoice {
+            delegate: DelegateChooser {
+                role: "reuseIdentifier"
+                choices: list.rowChoices()
+            }
+        }
+    }
 
-        x: list.sideMargin
-        width: ListView.view.width - 2 * list.sideMargin
-        height: kind === "header" ? Theme.headerHeight : rowHeight
-        objectName: kind === "header" ? "header_" + section : "row_" + section + "_" + row
-        Accessible.role: heading ? Accessible.Heading : Accessible.ListItem
-        Accessible.name: Theme.displayText(text)
-        // A state the row shows beyond its text (the day section, "running now"), from the cell.
-        Accessible.description: kind === "row" && values && values.accessibleDescription
-                                ? String(values.accessibleDescription) : ""
-        Accessible.selected: selected
-        // The checkmark (the current channel, the active receiver) is the row's checked state.
-        Accessible.checkable: kind === "row" && accessory === TableViewCell.Checkmark
-        Accessible.checked: kind === "row" && accessory === TableViewCell.Checkmark
-        Accessible.onPressAction: if (!heading) list.table.tapRow(index)
+    // The screen's kinds first; the last choice takes every other row.
+    function rowChoices(): list<DelegateChoice> {
+        const all = []
+        for (let i = 0; i < list.cells.length; ++i)
+            all.push(list.cells[i])
+        all.push(toolkitRowChoice)
+        return all
+    }
 
-        // header
+    DelegateChoice {
+        id: toolkitRowChoice
+        delegate: DelegateChooser {
+            role: "cellStyle"
+            DelegateChoice { roleValue: TableViewCell.Heading; delegate: headingRow }
+            DelegateChoice { delegate: plainRow }
+        }
+    }
+
+    // A section header, or a row whose cell is a heading inside the section: drawn alike, never
+    // selected or tapped.
+    Component {
+        id: headingRow
         Rectangle {
-            visible: entry.heading
-            anchors.fill: parent
+            id: heading
+            required property string kind
+            required property int section
+            required property int row
+            required property string text
+            required property real rowHeight
+            required property string accessibleDescription
+            x: list.sideMargin
+            width: list.width - 2 * list.sideMargin
+            height: kind === "header" ? Theme.headerHeight : rowHeight
+            objectName: kind === "header" ? "header_" + section : "row_" + section + "_" + row
             // The grouped-form header of the settings screen, so every list and form reads alike.
             color: Theme.background
+            Accessible.role: Accessible.Heading
+            Accessible.name: Theme.displayText(text)
+            // A state the row shows beyond its text (the day section), from the cell.
+            Accessible.description: accessibleDescription
             Text {
                 anchors { left: parent.left; leftMargin: Theme.spacingL; bottom: parent.bottom; bottomMargin: Theme.spacingXS }
-                text: Theme.displayText(entry.text)
+                text: Theme.displayText(heading.text)
                 font.pixelSize: Theme.fontSmall
                 font.bold: true
                 font.capitalization: Font.AllUppercase
                 color: Theme.secondaryText
             }
         }
+    }
 
-        // row
-        Rectangle {
-            id: rowFace
-            visible: !entry.heading
-            anchors.fill: parent
-            readonly property bool lit: entry.selected || tap.pressed
-            color: lit && entry.selectionStyle !== TableViewCell.SelectionNone
-                   ? (entry.selectionStyle === TableViewCell.SelectionGray ? Theme.secondaryText : Theme.highlight) : Theme.surface
+    // The toolkit's row: the text label and the detail label, after a channel's logo.
+    Component {
+        id: plainRow
+        KTableRow {
+            id: plain
+            required property string detailText
+            required property cellLabel textLabel
+            required property cellLabel detailTextLabel
+            required property bool logoShown
+            required property string logo
+            required property string logoInitials
 
-            MouseArea {
-                id: tap
-                anchors.fill: parent
-                onClicked: list.table.tapRow(entry.index)
-            }
-
-            Loader { // a cell laid out by its own interface file
-                id: custom
-                anchors { left: parent.left; top: parent.top; bottom: parent.bottom; right: rowAction.left }
-                active: entry.customCell
-                Component.onCompleted: reload()
-                function reload() {
-                    if (active)
-                        setSource(entry.interfaceFile,
-                                  { cell: { selected: rowFace.lit, textLabel: entry.textLabel, detailTextLabel: entry.detailTextLabel,
-                                            labels: entry.labels, values: entry.values } })
-                }
-                Connections {
-                    target: entry
-                    function onLabelsChanged() { custom.reload() }
-                    function onValuesChanged() { custom.reload() }
-                }
-                Binding {
-                    when: custom.item !== null && custom.item.hasOwnProperty("highlighted")
-                    target: custom.item
-                    property: "highlighted"
-                    value: rowFace.lit
-                }
-            }
-
-            ChannelLogo { // a channel row's logo, from the cell's values
+            ChannelLogo {
                 id: rowLogo
-                objectName: "logo_" + entry.section + "_" + entry.row
-                visible: !entry.customCell && entry.values !== undefined && entry.values.logoShown === true
+                objectName: "logo_" + plain.section + "_" + plain.row
+                visible: plain.logoShown
                 anchors { left: parent.left; leftMargin: Theme.spacingL; verticalCenter: parent.verticalCenter }
-                source: visible ? String(entry.values.logo) : ""
-                initials: visible ? String(entry.values.logoInitials) : ""
-                highlighted: rowFace.lit
+                source: visible ? plain.logo : ""
+                initials: visible ? plain.logoInitials : ""
+                highlighted: plain.highlighted
             }
 
-            Column { // the plain cell: text label and detail label
-                visible: !entry.customCell
+            Column {
                 anchors { left: rowLogo.visible ? rowLogo.right : parent.left; leftMargin: rowLogo.visible ? Theme.spacing : Theme.spacingL
-                          right: rowAction.left
-                          rightMargin: Theme.spacingS; verticalCenter: parent.verticalCenter }
+                          right: parent.right; rightMargin: Theme.spacingS; verticalCenter: parent.verticalCenter }
                 spacing: 2
                 Text {
                     width: parent.width
                     elide: Text.ElideRight
-                    text: Theme.displayText(entry.text)
-                    readonly property var label: entry.textLabel
-                    font.pixelSize: label ? label.size : Theme.fontBody
-                    font.bold: label ? label.bold : false
-                    color: rowFace.lit ? (label && label.highlightedColor ? label.highlightedColor : Theme.highlightedText)
-                                       : (label && label.color ? label.color : Theme.text)
+                    text: Theme.displayText(plain.text)
+                    font.pixelSize: plain.textLabel.size
+                    font.bold: plain.textLabel.bold
+                    color: plain.highlighted
+                           ? (plain.textLabel.hasHighlightedColor ? plain.textLabel.highlightedColor : Theme.highlightedText)
+                           : (plain.textLabel.hasColor ? plain.textLabel.color : Theme.text)
                 }
                 Text {
                     width: parent.width
                     elide: Text.ElideRight
                     visible: text !== ""
-                    text: entry.detailText || ""
-                    readonly property var label: entry.detailTextLabel
-                    font.pixelSize: label ? label.size : Theme.fontSmall
-                    font.bold: label ? label.bold : false
-                    color: rowFace.lit ? (label && label.highlightedColor ? label.highlightedColor : Theme.highlightedText)
-                                       : (label && label.color ? label.color : Theme.secondaryText)
+                    text: plain.detailText
+                    font.pixelSize: plain.detailTextLabel.size
+                    font.bold: plain.detailTextLabel.bold
+                    color: plain.highlighted
+                           ? (plain.detailTextLabel.hasHighlightedColor ? plain.detailTextLabel.highlightedColor : Theme.highlightedText)
+                           : (plain.detailTextLabel.hasColor ? plain.detailTextLabel.color : Theme.secondaryText)
                 }
-            }
-
-            AbstractButton { // the row's own action (the cell's value "rowAction" names it)
-                id: rowAction
-                readonly property string title: entry.kind === "row" && entry.values && entry.values.rowAction
-                                                ? String(entry.values.rowAction) : ""
-                visible: title !== ""
-                anchors { right: accessoryBox.left; verticalCenter: parent.verticalCenter }
-                width: visible ? Math.max(Theme.minTouch, actionText.implicitWidth + 2 * Theme.spacingS) : 0
-                height: Math.min(parent.height - 4, Theme.minTouch)
-                objectName: "rowAction_" + entry.section + "_" + entry.row
-                text: title
-                Accessible.role: Accessible.Button
-                Accessible.name: title + " " + Theme.displayText(entry.text)
-                onClicked: list.table.tapRowAction(entry.index)
-                background: Rectangle { radius: 6; color: rowAction.down ? Theme.highlight : "transparent"
-                                        border.color: Theme.accent; border.width: 1 }
-                contentItem: Text { id: actionText; text: rowAction.text; color: rowAction.down ? Theme.highlightedText : Theme.accent
-                                    font.pixelSize: Theme.fontSmall; font.bold: true
-                                    horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
-            }
-
-            Item {
-                id: accessoryBox
-                anchors { right: deleteButton.visible ? deleteButton.left : parent.right; top: parent.top; bottom: parent.bottom }
-                width: entry.accessory !== undefined && entry.accessory !== TableViewCell.None ? Theme.minTouch : Theme.spacingS
-                Glyph {
-                    anchors.centerIn: parent
-                    visible: entry.accessory === TableViewCell.DisclosureIndicator
-                    name: "disclosure"
-                    width: 14; height: 14
-                    color: rowFace.lit ? Theme.highlightedText : Theme.secondaryText
-                }
-                Glyph {
-                    anchors.centerIn: parent
-                    visible: entry.accessory === TableViewCell.Checkmark
-                    name: "checkmark"
-                    width: 20; height: 20
-                    color: rowFace.lit ? Theme.highlightedText : Theme.accent
-                }
-                AbstractButton {
-                    anchors.fill: parent
-                    visible: entry.accessory === TableViewCell.DetailDisclosureButton
-                    objectName: "accessory_" + entry.section + "_" + entry.row
-                    Accessible.role: Accessible.Button
-                    Accessible.ignored: !visible
-                    Accessible.name: qsTr("Details of %1").arg(Theme.displayText(entry.text))
-                    onClicked: list.table.tapAccessory(entry.index)
-                    contentItem: Item {
-                        Rectangle {
-                            anchors.centerIn: parent
-                            width: 24; height: 24; radius: 12
-                            color: Theme.accent
-                            Glyph { anchors.centerIn: parent; width: 16; height: 16; name: "disclosure"; color: "white"; lineWidth: 3 }
-                        }
-                    }
-                    background: null
-                }
-            }
-
-            AbstractButton {
-                id: deleteButton
-                visible: entry.deletable === true
-                anchors { right: parent.right; rightMargin: Theme.spacingS; verticalCenter: parent.verticalCenter }
-                width: 76; height: Math.min(parent.height - 8, Theme.minTouch)
-                objectName: "delete_" + entry.section + "_" + entry.row
-                text: qsTr("Delete")
-                Accessible.role: Accessible.Button
-                Accessible.ignored: !visible
-                Accessible.name: qsTr("Delete %1").arg(Theme.displayText(entry.text))
-                onClicked: list.table.commitDelete(entry.index)
-                background: Rectangle { radius: 6; color: Theme.destructive }
-                contentItem: Text { text: deleteButton.text; color: "white"; font.pixelSize: Theme.fontSmall; font.bold: true
-                                    horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
-            }
-
-            Rectangle { // separator
-                anchors { left: parent.left; leftMargin: Theme.spacingL; right: parent.right; bottom: parent.bottom }
-                height: 1
-                color: Theme.separator
             }
         }
     }

@@ -2,6 +2,43 @@
 
 #include <algorithm>
 
+namespace {
+
+// A declared part of the cell kinds: a label, or a value with the default rows without it get.
+struct CellPart
+{
+    QByteArray name;
+    QString key;
+    bool label;
+    QVariant fallback;
+};
+
+// Filled while the program starts (each kind's namespace-scope declaration), read afterwards.
+std::vector<CellPart> &declaredParts()
+{
+    static std::vector<CellPart> parts;
+    return parts;
+}
+
+const QHash<int, QByteArray> &fixedRoleNames()
+{
+    static const QHash<int, QByteArray> names{
+        {TableView::KindRole, "kind"}, {TableView::SectionRole, "section"}, {TableView::RowRole, "row"},
+        {TableView::TextRole, "text"}, {TableView::DetailTextRole, "detailText"},
+        {TableView::HeightRole, "rowHeight"}, {TableView::AccessoryRole, "accessory"},
+        {TableView::ReuseIdentifierRole, "reuseIdentifier"}, {TableView::SelectedRole, "selected"},
+        {TableView::DeletableRole, "deletable"}, {TableView::TextLabelRole, "textLabel"},
+        {TableView::DetailTextLabelRole, "detailTextLabel"}, {TableView::CellStyleRole, "cellStyle"},
+        {TableView::SelectionStyleRole, "selectionStyle"},
+        {TableView::AccessibleDescriptionRole, "accessibleDescription"}, {TableView::RowActionRole, "rowAction"},
+        {TableView::LogoShownRole, "logoShown"}, {TableView::LogoRole, "logo"},
+        {TableView::LogoInitialsRole, "logoInitials"},
+    };
+    return names;
+}
+
+} // namespace
+
 QVariantMap Label::toVariant() const
 {
     return {
@@ -19,6 +56,28 @@ TableViewCell::TableViewCell(const QString &reuseIdentifier, Style style)
     : m_reuseIdentifier(reuseIdentifier), m_style(style)
 {
     m_detail.font = Font::systemFontOfSize(style == Subtitle ? 14 : 17);
+}
+
+bool TableViewCell::declareParts(const QList<QByteArray> &labels, const QList<std::pair<QByteArray, QVariant>> &values)
+{
+    const auto declare = [](const QByteArray &name, bool label, const QVariant &fallback) {
+        Q_ASSERT_X(!fixedRoleNames().values().contains(name), "TableViewCell::declareParts",
+                   "a part cannot take the name of a role every row has");
+        std::vector<CellPart> &parts = declaredParts();
+        const auto same = std::find_if(parts.begin(), parts.end(), [&](const CellPart &p) { return p.name == name; });
+        if (same != parts.end()) {
+            // Two kinds may share a part name, as long as QML gets one type for it.
+            Q_ASSERT_X(same->label == label && same->fallback.metaType() == fallback.metaType(),
+                       "TableViewCell::declareParts", "a part name declared with two types");
+            return;
+        }
+        parts.push_back({name, QString::fromUtf8(name), label, fallback});
+    };
+    for (const QByteArray &name : labels)
+        declare(name, true, QVariant::fromValue(Label()));
+    for (const auto &[name, fallback] : values)
+        declare(name, false, fallback);
+    return true;
 }
 
 QVariantMap TableViewCell::labelsVariant() const
@@ -48,6 +107,9 @@ QVariantMap TableViewCell::toVariant() const
 TableView::TableView(TableViewDataSource *dataSource, TableViewDelegate *delegate, QObject *parent)
     : QAbstractListModel(parent), m_dataSource(dataSource), m_delegate(delegate)
 {
+    // A label role read from C++ (tests, inspection) converts to the map cellAt gives.
+    static const bool labelsConvert = QMetaType::registerConverter<Label, QVariantMap>(&Label::toVariant);
+    Q_UNUSED(labelsConvert);
 }
 
 TableView::~TableView() = default;
@@ -154,8 +216,27 @@ void TableView::reloadRowsAtIndexPaths(const QList<IndexPath> &indexPaths)
         const int flat = flatIndexOf(ip.section, ip.row);
         if (flat < 0)
             continue;
-        m_cache.erase(flat);
-        emit dataChanged(index(flat), index(flat));
+        const auto drawn = m_cache.find(flat);
+        if (drawn == m_cache.end()) { // never shown: asked for when it is
+            emit dataChanged(index(flat), index(flat));
+            continue;
+        }
+        const QString identifier = drawn->second.cell.reuseIdentifier();
+        const TableViewCell::Style style = drawn->second.cell.style();
+        m_cache.erase(drawn);
+        const TableViewCell &cell = rowAt(flat).cell;
+        if (cell.reuseIdentifier() == identifier && cell.style() == style) {
+            emit dataChanged(index(flat), index(flat));
+            continue;
+        }
+        // The view keeps the delegate a row was made with: a row of another kind goes and comes
+        // back, so the view makes the new kind's. Meanwhile the model shows the list without it.
+        beginRemoveRows({}, flat, flat);
+        m_removedRow = flat;
+        endRemoveRows();
+        beginInsertRows({}, flat, flat);
+        m_removedRow = -1;
+        endInsertRows();
     }
 }
 
@@ -390,63 +471,74 @@ int TableView::rowCount(const QModelIndex &parent) const
     if (parent.isValid())
         return 0;
     ensureLoaded();
-    return m_count;
+    return m_removedRow < 0 ? m_count : m_count - 1;
 }
 
 QVariant TableView::data(const QModelIndex &index, int role) const
 {
     ensureLoaded();
-    const int i = index.row();
-    if (!index.isValid() || i < 0 || i >= m_count)
+    int i = index.row();
+    if (!index.isValid() || i < 0 || i >= rowCount())
         return {};
+    if (m_removedRow >= 0 && i >= m_removedRow)
+        ++i;
     const Entry e = entryAt(i);
+    switch (role) {
+    case KindRole: return e.row < 0 ? QStringLiteral("header") : QStringLiteral("row");
+    case SectionRole: return e.section;
+    case RowRole: return e.row;
+    case SelectedRole: return e.row >= 0 && m_selected && m_selected->section == e.section && m_selected->row == e.row;
+    case DeletableRole:
+        return e.row >= 0 && m_editing && m_dataSource && m_dataSource->canEditRowAtIndexPath({e.section, e.row});
+    default: break;
+    }
     if (e.row < 0) {
         switch (role) {
-        case KindRole: return QStringLiteral("header");
-        case SectionRole: return e.section;
-        case RowRole: return -1;
         case TextRole:
         case Qt::DisplayRole: return m_headers[e.section].value_or(QString());
         case HeightRole: return 28.0;
+        case AccessibleDescriptionRole: return QString(); // headers and heading rows share a delegate
         default: return {};
         }
     }
-    switch (role) {
-    case KindRole: return QStringLiteral("row");
-    case SectionRole: return e.section;
-    case RowRole: return e.row;
-    case SelectedRole: return m_selected && m_selected->section == e.section && m_selected->row == e.row;
-    case DeletableRole:
-        return m_editing && m_dataSource && m_dataSource->canEditRowAtIndexPath({e.section, e.row});
-    default: break;
-    }
     const RowCache &row = rowAt(i);
+    const TableViewCell &cell = row.cell;
     switch (role) {
     case TextRole:
-    case Qt::DisplayRole: return row.cell.textLabel().text;
-    case DetailTextRole: return row.cell.detailTextLabel().text;
+    case Qt::DisplayRole: return cell.textLabel().text;
+    case DetailTextRole: return cell.detailTextLabel().text;
     case HeightRole: return row.height;
-    case AccessoryRole: return int(row.cell.accessoryType());
-    case ReuseIdentifierRole: return row.cell.reuseIdentifier();
-    case InterfaceFileRole: return row.cell.interfaceFile();
-    case TextLabelRole: return row.cell.textLabel().toVariant();
-    case DetailTextLabelRole: return row.cell.detailTextLabel().toVariant();
-    case LabelsRole: return row.cell.labelsVariant();
-    case ValuesRole: return row.cell.values();
-    case CellStyleRole: return int(row.cell.style());
-    case SelectionStyleRole: return int(row.cell.selectionStyle());
-    default: return {};
+    case AccessoryRole: return int(cell.accessoryType());
+    case ReuseIdentifierRole: return cell.reuseIdentifier();
+    case TextLabelRole: return QVariant::fromValue(cell.textLabel());
+    case DetailTextLabelRole: return QVariant::fromValue(cell.detailTextLabel());
+    case CellStyleRole: return int(cell.style());
+    case SelectionStyleRole: return int(cell.selectionStyle());
+    case AccessibleDescriptionRole: return cell.value(QStringLiteral("accessibleDescription")).toString();
+    case RowActionRole: return cell.value(QStringLiteral("rowAction")).toString();
+    case LogoShownRole: return cell.value(QStringLiteral("logoShown")).toBool();
+    case LogoRole: return cell.value(QStringLiteral("logo")).toString();
+    case LogoInitialsRole: return cell.value(QStringLiteral("logoInitials")).toString();
+    default: break;
     }
+    const std::vector<CellPart> &parts = declaredParts();
+    if (role < FirstPartRole || role >= FirstPartRole + int(parts.size()))
+        return {};
+    const CellPart &part = parts[size_t(role - FirstPartRole)];
+    if (part.label)
+        return QVariant::fromValue(cell.labels().value(part.key));
+    // Always the declared type, so the cell file's typed property takes it.
+    QVariant value = cell.value(part.key);
+    if (!value.isValid() || !value.convert(part.fallback.metaType()))
+        return part.fallback;
+    return value;
 }
 
 QHash<int, QByteArray> TableView::roleNames() const
 {
-    return {
-        {KindRole, "kind"}, {SectionRole, "section"}, {RowRole, "row"}, {TextRole, "text"},
-        {DetailTextRole, "detailText"}, {HeightRole, "rowHeight"}, {AccessoryRole, "accessory"},
-        {ReuseIdentifierRole, "reuseIdentifier"}, {InterfaceFileRole, "interfaceFile"},
-        {SelectedRole, "selected"}, {DeletableRole, "deletable"}, {TextLabelRole, "textLabel"},
-        {DetailTextLabelRole, "detailTextLabel"}, {LabelsRole, "labels"}, {ValuesRole, "values"},
-        {CellStyleRole, "cellStyle"}, {SelectionStyleRole, "selectionStyle"},
-    };
+    QHash<int, QByteArray> names = fixedRoleNames();
+    const std::vector<CellPart> &parts = declaredParts();
+    for (size_t p = 0; p < parts.size(); ++p)
+        names.insert(FirstPartRole + int(p), parts[p].name);
+    return names;
 }

@@ -44,15 +44,37 @@ struct Font
 };
 
 // One label of a cell: text, font, colours (the highlighted colour is used while the row is
-// selected/pressed). An invalid colour means the theme's default.
+// selected/pressed). An invalid colour means the theme's default. QML reads it as a `cellLabel`
+// value (a cell file's `required property cellLabel titleLabel`).
 struct Label
 {
+    Q_GADGET
+    QML_VALUE_TYPE(cellLabel)
+    Q_PROPERTY(QString text MEMBER text)
+    Q_PROPERTY(bool bold READ isBold)
+    Q_PROPERTY(double size READ size)
+    Q_PROPERTY(QColor color READ color)
+    Q_PROPERTY(bool hasColor READ hasColor)
+    Q_PROPERTY(QColor highlightedColor READ highlightedColor)
+    Q_PROPERTY(bool hasHighlightedColor READ hasHighlightedColor)
+    Q_PROPERTY(bool hidden MEMBER hidden)
+public:
     QString text;
     Font font;
     QColor textColor;
     QColor highlightedTextColor;
     bool hidden = false;
+
+    bool isBold() const { return font.bold; }
+    double size() const { return font.size; }
+    QColor color() const { return textColor; }
+    bool hasColor() const { return textColor.isValid(); }
+    QColor highlightedColor() const { return highlightedTextColor; }
+    bool hasHighlightedColor() const { return highlightedTextColor.isValid(); }
+    // {text, bold, size, color, highlightedColor, hidden}; an unset colour is absent. A Label in a
+    // QVariant converts to this map too (QVariant::toMap), for inspection.
     QVariantMap toVariant() const;
+    friend bool operator==(const Label &a, const Label &b) = default;
 };
 
 // The cell's enums, in a namespace so QML reads them as TableViewCell.Checkmark and so on.
@@ -72,9 +94,9 @@ Q_ENUM_NS(SelectionStyle)
 // A table cell: plain data the data source fills. The table copies what the cell shows when the
 // data source returns it and puts the cell back into its reuse pool, so a table of any length needs
 // only one cell object per reuse identifier (Qt Quick's ListView recycles the rows it draws).
-// Cells of reuse identifier "Cell" are drawn by the toolkit's row; a cell with an interface file (a
-// QML file URL) is drawn by that file, which gets the row's parts as `cell` (cell.labels.<name>,
-// cell.values.<key>, cell.selected).
+// The toolkit's row draws every cell whose reuse identifier the screen's KTableView does not name;
+// a cell kind with a layout of its own (its interface file, a KTableRow) is chosen by its reuse
+// identifier and takes each of its parts as a typed required property (see declareParts).
 class TableViewCell
 {
 public:
@@ -95,6 +117,8 @@ public:
     TableViewCell &operator=(TableViewCell &&) = default;
 
     QString reuseIdentifier() const { return m_reuseIdentifier; }
+    // The file a kind with a layout of its own is drawn by (what its reuse identifier picks in
+    // the screen's KTableView); empty for the toolkit's row.
     QUrl interfaceFile() const { return m_interfaceFile; }
     void setInterfaceFile(const QUrl &file) { m_interfaceFile = file; }
     Style style() const { return m_style; }
@@ -107,7 +131,8 @@ public:
     Label &label(const QString &name) { return m_labels[name]; }
     bool hasLabel(const QString &name) const { return m_labels.contains(name); }
     const QMap<QString, Label> &labels() const { return m_labels; }
-    // Other values an interface-file cell shows (e.g. "progress" as a number).
+    // Other values a row shows. The toolkit's row reads "accessibleDescription", "rowAction",
+    // "logoShown", "logo" and "logoInitials"; a cell kind's own values are its declared parts.
     void setValue(const QString &key, const QVariant &value) { m_values.insert(key, value); }
     QVariant value(const QString &key) const { return m_values.value(key); }
     const QVariantMap &values() const { return m_values; }
@@ -120,6 +145,14 @@ public:
     // Every part in one map (inspection by tests).
     QVariantMap toVariant() const;
     QVariantMap labelsVariant() const;
+
+    // The named labels and values a cell kind with a layout of its own shows, declared once per
+    // kind before any table reaches QML (a namespace-scope constant in the kind's source file):
+    // every table then offers each as a model role of that name, a label as a `cellLabel` and a
+    // value as the type of its default, which rows that lack the value get. A name declared
+    // twice must be of the same sort. Returns true, to initialise that constant.
+    static bool declareParts(const QList<QByteArray> &labels,
+                             const QList<std::pair<QByteArray, QVariant>> &values = {});
 
 private:
     QString m_reuseIdentifier;
@@ -191,10 +224,13 @@ public:
     enum Roles {
         KindRole = Qt::UserRole + 1, // "header" or "row"
         SectionRole, RowRole, TextRole, DetailTextRole, HeightRole, AccessoryRole,
-        ReuseIdentifierRole, InterfaceFileRole, SelectedRole, DeletableRole,
-        // The cell's parts: its labels ({text, bold, size, color, highlightedColor, hidden}), the
-        // named labels and values of an interface-file cell, its style and selection style.
-        TextLabelRole, DetailTextLabelRole, LabelsRole, ValuesRole, CellStyleRole, SelectionStyleRole
+        ReuseIdentifierRole, SelectedRole, DeletableRole,
+        // The cell's labels (each a Label), its style and selection style.
+        TextLabelRole, DetailTextLabelRole, CellStyleRole, SelectionStyleRole,
+        // The values every row may show (texts, and whether a logo is shown).
+        AccessibleDescriptionRole, RowActionRole, LogoShownRole, LogoRole, LogoInitialsRole,
+        // The declared parts of the cell kinds follow, one role each, in the order declared.
+        FirstPartRole
     };
     Q_ENUM(Roles)
 
@@ -208,7 +244,9 @@ public:
     TableViewCell *dequeueReusableCellWithIdentifier(const QString &identifier);
 
     void reloadData();
-    // Asks the data source again for these rows' cells and heights; the rest stay as drawn.
+    // Asks the data source again for these rows' cells and heights; the rest stay as drawn. A
+    // drawn row whose cell comes back of another kind (reuse identifier or style) is replaced, so
+    // the view draws it with that kind's layout.
     void reloadRowsAtIndexPaths(const QList<IndexPath> &indexPaths);
     double rowHeight() const { return m_rowHeight; }
     void setRowHeight(double height);
@@ -306,4 +344,6 @@ private:
     // The rows asked for so far, by flat index (a long list shows a screenful of them).
     mutable std::unordered_map<int, RowCache> m_cache;
     mutable std::map<QString, std::vector<std::unique_ptr<TableViewCell>>> m_pool;
+    // While a row that changed kind is taken out and put back: its flat index (else -1).
+    int m_removedRow = -1;
 };

@@ -133,6 +133,17 @@ void TestGuideWindow::guideEventRecordAndAlert()
     const auto &sectionEvents = guide->eventsInSection(runningSection);
     QCOMPARE(row->text(QAccessible::Name), sectionEvents.at(running)->title().value_or(QString()));
     QCOMPARE(row->text(QAccessible::Description), headers[runningSection] + ", running now");
+    // Its row draws the "Now" badge; a row beside it, not running, does not.
+    QQuickItem *nowBadge = runningRow->findChild<QQuickItem *>(QStringLiteral("nowBadge"));
+    QVERIFY(nowBadge);
+    QVERIFY(nowBadge->isVisible());
+    const int beside = running + 1 < table->numberOfRowsInSection(runningSection) ? running + 1 : running - 1;
+    if (beside >= 0) { // a section of one event has no row beside it
+        QQuickItem *besideRow = w.findItem(QStringLiteral("row_%1_%2").arg(runningSection).arg(beside));
+        QVERIFY(besideRow);
+        QVERIFY(besideRow->findChild<QQuickItem *>(QStringLiteral("titleLabel"))->isVisible());
+        QVERIFY(!besideRow->findChild<QQuickItem *>(QStringLiteral("nowBadge"))->isVisible());
+    }
     QVERIFY(w.saveScreenshot(shot("guide-running-now")));
 
     // Tom & Jerry: opened, recorded, the alert, the timer on the receiver.

@@ -14,6 +14,7 @@
 #include "threads.h"
 #include "webview.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -133,6 +134,49 @@ public:
         }
     }
 };
+
+// A cell kind with parts of its own: a label and two values.
+[[maybe_unused]] const bool demoPartsDeclared =
+    TableViewCell::declareParts({"demoLabel"}, {{"demoFlag", false}, {"demoCount", 0}});
+
+// One section of rows, each of the kind (reuse identifier and style) and with the values given.
+class Kinds : public TableViewController
+{
+    Q_OBJECT
+public:
+    Kinds() : TableViewController(QStringLiteral("Kinds")) {}
+    struct Row
+    {
+        QString identifier = QStringLiteral("Cell");
+        TableViewCell::Style style = TableViewCell::Default;
+        QString text;
+        QVariantMap values;
+    };
+    QList<Row> rows;
+    int cellCalls = 0;
+    int numberOfRowsInSection(int) override { return int(rows.size()); }
+    TableViewCell *cellForRowAtIndexPath(const IndexPath &ip) override
+    {
+        ++cellCalls;
+        const Row &row = rows.at(ip.row);
+        TableViewCell *cell = tableView()->dequeueReusableCellWithIdentifier(row.identifier);
+        if (!cell || cell->style() != row.style) {
+            delete cell;
+            cell = new TableViewCell(row.identifier, row.style);
+        }
+        cell->textLabel().text = row.text;
+        cell->label(QStringLiteral("demoLabel")).text = row.text;
+        cell->label(QStringLiteral("demoLabel")).font = Font::boldSystemFontOfSize(11);
+        for (auto it = row.values.cbegin(); it != row.values.cend(); ++it)
+            cell->setValue(it.key(), it.value());
+        return cell;
+    }
+};
+
+int roleNamed(const QAbstractItemModel *model, const QByteArray &name)
+{
+    return model->roleNames().key(name, -1);
+}
 
 class Picky : public QObject, public WebViewDelegate
 {
@@ -621,6 +665,106 @@ private slots:
         // Bedroom was not named: it stays as first drawn, without the mark.
         QCOMPARE(t->accessoryAt({0, 1}), TableViewCell::DetailDisclosureButton);
         QCOMPARE(list.cellCalls, 6);
+    }
+
+    // What a cell file takes as required properties reaches it typed: a declared label as a
+    // Label, a declared value in its declared type (its default when the row lacks it or holds
+    // something else), and the values every row has as texts and flags.
+    void tablePartsReachTheModelTyped_data()
+    {
+        QTest::addColumn<QByteArray>("role");
+        QTest::addColumn<QVariant>("stored"); // invalid: the cell does not set it
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("a flag set as a number") << QByteArray("demoFlag") << QVariant(1) << QVariant(true);
+        QTest::newRow("a flag not set") << QByteArray("demoFlag") << QVariant() << QVariant(false);
+        QTest::newRow("a count set as text") << QByteArray("demoCount") << QVariant("7") << QVariant(7);
+        QTest::newRow("a count that is no number") << QByteArray("demoCount") << QVariant("many") << QVariant(0);
+        QTest::newRow("no description") << QByteArray("accessibleDescription") << QVariant() << QVariant(QString());
+        QTest::newRow("a description") << QByteArray("accessibleDescription") << QVariant("Today, running now")
+                                       << QVariant(QStringLiteral("Today, running now"));
+        QTest::newRow("a row action") << QByteArray("rowAction") << QVariant("Watch") << QVariant(QStringLiteral("Watch"));
+        QTest::newRow("no logo") << QByteArray("logoShown") << QVariant() << QVariant(false);
+        QTest::newRow("a logo's address") << QByteArray("logo") << QVariant(QUrl("file:///logos/1.png"))
+                                          << QVariant(QStringLiteral("file:///logos/1.png"));
+    }
+
+    void tablePartsReachTheModelTyped()
+    {
+        QFETCH(QByteArray, role);
+        QFETCH(QVariant, stored);
+        QFETCH(QVariant, expected);
+        Kinds kinds;
+        kinds.rows = {{QStringLiteral("Demo"), TableViewCell::Default, QStringLiteral("Tom"), {}}};
+        if (stored.isValid())
+            kinds.rows[0].values.insert(QString::fromUtf8(role), stored);
+        TableView *t = kinds.tableView();
+        const int id = roleNamed(t, role);
+        QVERIFY2(id >= 0, role.constData());
+        const QVariant shown = t->data(t->index(0), id);
+        QCOMPARE(shown.metaType(), expected.metaType());
+        QCOMPARE(shown, expected);
+
+        // The declared label, and the labels every row has, as a Label (a map to C++ callers).
+        for (const QByteArray &labelRole : {QByteArray("demoLabel"), QByteArray("textLabel")}) {
+            const QVariant label = t->data(t->index(0), roleNamed(t, labelRole));
+            QCOMPARE(label.metaType(), QMetaType::fromType<Label>());
+            QCOMPARE(label.value<Label>().text, QStringLiteral("Tom"));
+            QCOMPARE(label.toMap().value("text").toString(), QStringLiteral("Tom"));
+        }
+        QCOMPARE(t->data(t->index(0), roleNamed(t, "demoLabel")).value<Label>().font, Font::boldSystemFontOfSize(11));
+    }
+
+    // A drawn row reloaded as another kind goes and comes back (the view makes the new kind's
+    // delegate); one of the same kind only changes. The model stays consistent throughout.
+    void tableRowOfAnotherKindIsPutBack_data()
+    {
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<bool>("putBack");
+        QTest::newRow("same kind") << QStringLiteral("Cell") << int(TableViewCell::Default) << false;
+        QTest::newRow("another identifier") << QStringLiteral("Demo") << int(TableViewCell::Default) << true;
+        QTest::newRow("another style") << QStringLiteral("Cell") << int(TableViewCell::Heading) << true;
+    }
+
+    void tableRowOfAnotherKindIsPutBack()
+    {
+        QFETCH(QString, identifier);
+        QFETCH(int, style);
+        QFETCH(bool, putBack);
+        Kinds kinds;
+        kinds.rows = {{QStringLiteral("Cell"), TableViewCell::Default, QStringLiteral("a"), {}},
+                      {QStringLiteral("Cell"), TableViewCell::Default, QStringLiteral("b"), {}},
+                      {QStringLiteral("Cell"), TableViewCell::Default, QStringLiteral("c"), {}}};
+        TableView *t = kinds.tableView();
+        QAbstractItemModelTester tester(t, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (int r = 0; r < 3; ++r)
+            t->textAt({0, r}); // drawn
+        QSignalSpy changed(t, &QAbstractItemModel::dataChanged);
+        QSignalSpy removed(t, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(t, &QAbstractItemModel::rowsInserted);
+        QSignalSpy counted(t, &TableView::countChanged);
+
+        kinds.rows[1] = {identifier, TableViewCell::Style(style), QStringLiteral("B"), {}};
+        kinds.rows[2].text = QStringLiteral("C");
+        t->reloadRowsAtIndexPaths({{0, 1}, {0, 2}});
+        QList<int> changedRows;
+        for (const QList<QVariant> &args : changed)
+            changedRows << args.at(0).value<QModelIndex>().row();
+        QCOMPARE(changedRows, putBack ? QList<int>{2} : QList<int>({1, 2}));
+        QCOMPARE(removed.size(), putBack ? 1 : 0);
+        QCOMPARE(inserted.size(), putBack ? 1 : 0);
+        if (putBack) {
+            QCOMPARE(removed.first().at(1).toInt(), 1);
+            QCOMPARE(removed.first().at(2).toInt(), 1);
+            QCOMPARE(inserted.first().at(1).toInt(), 1);
+            QCOMPARE(inserted.first().at(2).toInt(), 1);
+        }
+        QCOMPARE(counted.size(), 0);
+        QCOMPARE(t->rowCount(), 3);
+        QCOMPARE(t->data(t->index(1), TableView::ReuseIdentifierRole).toString(), identifier);
+        QCOMPARE(t->data(t->index(1), TableView::CellStyleRole).toInt(), style);
+        QCOMPARE(t->rowTexts(), QStringList({"a", "B", "C"}));
+        QCOMPARE(kinds.cellCalls, 5); // each reloaded row asked once more
     }
 
     void tableHasRowsIgnoresHeaders_data()

@@ -8,6 +8,7 @@
 #include "tableviewcontroller.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -79,6 +80,46 @@ public:
         navigationController()->pushViewController(list, true);
     }
 };
+
+// The demo cell file's parts.
+[[maybe_unused]] const bool demoPartsDeclared = TableViewCell::declareParts({"demoLabel"}, {{"demoFlag", false}});
+
+// One section of rows; a row of identifier "Demo" is drawn by ToolkitDemoCell.qml.
+class DemoCells : public TableViewController
+{
+    Q_OBJECT
+public:
+    DemoCells() : TableViewController(QStringLiteral("ToolkitDemoCells")) { setTitle(QStringLiteral("Cells")); }
+    struct Row
+    {
+        QString identifier;
+        QString text;
+        bool flag = false;
+    };
+    QList<Row> rows;
+    QList<IndexPath> picked;
+    int numberOfRowsInSection(int) override { return int(rows.size()); }
+    TableViewCell *cellForRowAtIndexPath(const IndexPath &ip) override
+    {
+        const Row &row = rows.at(ip.row);
+        TableViewCell *cell = tableView()->dequeueReusableCellWithIdentifier(row.identifier);
+        if (!cell)
+            cell = new TableViewCell(row.identifier);
+        cell->textLabel().text = row.text;
+        Label &label = cell->label(QStringLiteral("demoLabel"));
+        label.text = row.text;
+        label.textColor = QColor(0x6a, 0x73, 0x7d);
+        label.highlightedTextColor = Qt::white;
+        cell->setValue(QStringLiteral("demoFlag"), row.flag);
+        return cell;
+    }
+    void didSelectRowAtIndexPath(const IndexPath &ip) override { picked << ip; }
+};
+
+QQuickItem *inside(QQuickItem *item, const QString &name)
+{
+    return item ? item->findChild<QQuickItem *>(name) : nullptr;
+}
 
 } // namespace
 
@@ -162,6 +203,61 @@ private slots:
             QQmlComponent component(w.engine(), QUrl(QStringLiteral("qrc:/%1.qml").arg(piece)));
             QVERIFY2(component.isReady(), qPrintable(component.errorString()));
         }
+    }
+
+    // A cell kind with a file of its own is drawn by it, chosen by its reuse identifier, beside
+    // the toolkit's rows; its parts arrive typed, a reload updates the row it has in place, and a
+    // row reloaded as that kind is drawn by the file from then on.
+    void cellFilesByReuseIdentifier()
+    {
+        auto *tabs = new TabBarController;
+        auto *cells = new DemoCells;
+        cells->rows = {{QStringLiteral("Demo"), QStringLiteral("Tom"), false},
+                       {QStringLiteral("Cell"), QStringLiteral("Jerry"), false}};
+        auto *stack = new NavigationController(cells);
+        stack->tabBarItem()->setTitle(QStringLiteral("Remote"));
+        stack->tabBarItem()->setGlyph(QStringLiteral("remote"));
+        tabs->setViewControllers({stack});
+        AppWindow w(tabs);
+        w.setAnimated(false);
+        QVERIFY(w.show());
+        QVERIFY(KelvaroTest::settle(w));
+
+        QPointer<QQuickItem> demoRow = w.findItem("row_0_0");
+        QPointer<QQuickItem> label = inside(demoRow, "demoLabel");
+        QVERIFY(label);
+        QCOMPARE(label->property("text").toString(), QStringLiteral("Tom"));
+        QCOMPARE(label->property("color").value<QColor>(), QColor(0x6a, 0x73, 0x7d));
+        QPointer<QQuickItem> badge = inside(demoRow, "demoBadge");
+        QVERIFY(badge);
+        QVERIFY(!badge->isVisible());
+        QQuickItem *plainRow = w.findItem("row_0_1");
+        QVERIFY(plainRow);
+        QCOMPARE(plainRow->property("text").toString(), QStringLiteral("Jerry"));
+        QVERIFY(!inside(plainRow, "demoLabel"));
+        QVERIFY(w.saveScreenshot(QStringLiteral(KELVARO_BUILD_DIR "/screenshots/toolkit-cells.png")));
+
+        // New parts reach the same items: nothing is made anew.
+        cells->rows[0] = {QStringLiteral("Demo"), QStringLiteral("Thomas"), true};
+        cells->tableView()->reloadRowsAtIndexPaths({{0, 0}});
+        QTRY_COMPARE(label ? label->property("text").toString() : QString(), QStringLiteral("Thomas"));
+        QVERIFY(badge && badge->isVisible());
+        QCOMPARE(w.findItem("row_0_0"), demoRow.data());
+
+        // A tap on the file's row is the row's tap; the selected row lights its labels.
+        QVERIFY(KelvaroTest::click(w, "row_0_0"));
+        QVERIFY(KelvaroTest::settle(w));
+        QCOMPARE(cells->picked, (QList<IndexPath>{{0, 0}}));
+        QVERIFY(label);
+        QCOMPARE(label->property("color").value<QColor>(), QColor(Qt::white));
+
+        // The plain row comes back as a demo cell: the file draws it now.
+        cells->rows[1] = {QStringLiteral("Demo"), QStringLiteral("Spike"), true};
+        cells->tableView()->reloadRowsAtIndexPaths({{0, 1}});
+        QTRY_VERIFY(inside(w.findItem("row_0_1"), "demoLabel"));
+        QCOMPARE(inside(w.findItem("row_0_1"), "demoLabel")->property("text").toString(), QStringLiteral("Spike"));
+        QVERIFY(inside(w.findItem("row_0_1"), "demoBadge")->isVisible());
+        QCOMPARE(w.findItem("demoCells")->property("count").toInt(), 2);
     }
 };
 

@@ -1,4 +1,5 @@
 import QtQuick
+import Qt.labs.qmlmodels
 import KelvaroToolkit
 import Kelvaro.Guide
 
@@ -13,6 +14,7 @@ Rectangle {
         objectName: "nowNextList"
         anchors.fill: parent
         table: page.controller.tableView
+        cells: [ DelegateChoice { roleValue: "NowAndNextViewControllCell"; NowAndNextViewControllCell { } } ]
         Accessible.name: qsTr("Now and next: %1").arg(page.controller.title)
     }
 }

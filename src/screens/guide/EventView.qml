@@ -1,4 +1,5 @@
 import QtQuick
+import Qt.labs.qmlmodels
 import KelvaroToolkit
 import Kelvaro.Guide
 
@@ -42,6 +43,7 @@ Rectangle {
         objectName: "eventList"
         anchors { left: parent.left; right: parent.right; top: channelTitle.bottom; bottom: parent.bottom }
         table: page.controller.tableView
+        cells: [ DelegateChoice { roleValue: "MyEventCellView"; EventsCellView { } } ]
         Accessible.name: qsTr("Programme guide of %1").arg(page.controller.title)
     }
 }

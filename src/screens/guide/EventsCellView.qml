@@ -4,43 +4,27 @@ import KelvaroToolkit
 // The event cell ("EventsCellView"): the start time on the left, the title and one line of
 // description beside it, each label in the font and colour the screen gives it. An event that
 // runs now carries a "Now" badge; one a timer is set for, a "Timer" badge beside its title.
-Item {
+KTableRow {
     id: root
-    required property var cell
-    property bool highlighted: false
+    required property cellLabel titleLabel
+    required property cellLabel startLabel
+    required property cellLabel endLabel
+    required property bool runningNow
+    required property bool timerSet
 
-    readonly property var labels: cell && cell.labels ? cell.labels : ({})
-    readonly property var values: cell && cell.values ? cell.values : ({})
-    readonly property bool runningNow: values.runningNow === true
-    readonly property bool timerSet: values.timerSet === true
-
-    function colorOf(label, fallback) {
-        if (root.highlighted)
-            return label && label.highlightedColor ? label.highlightedColor : Theme.highlightedText
-        return label && label.color ? label.color : fallback
-    }
-
-    component CellLabel: Text {
-        property var label
-        text: Theme.displayText(label ? label.text : "")
-        visible: !(label && label.hidden)
-        font.pixelSize: label ? label.size : Theme.fontSmall
-        font.bold: label ? label.bold : false
-        elide: Text.ElideRight
-        maximumLineCount: 1
-    }
-
-    CellLabel {
+    KCellLabel {
         id: start
         objectName: "startLabel"
-        label: root.labels.startLabel
+        label: root.startLabel
+        highlighted: root.highlighted
+        defaultColor: Theme.secondaryText
         anchors { left: parent.left; leftMargin: Theme.spacingL; top: parent.top; topMargin: 8 }
         width: 44
-        color: root.colorOf(label, Theme.secondaryText)
     }
 
     Rectangle {
         id: badge
+        objectName: "nowBadge"
         visible: root.runningNow
         anchors { left: start.left; top: start.bottom; topMargin: 4 }
         width: nowText.implicitWidth + 8
@@ -59,15 +43,15 @@ Item {
         }
     }
 
-    CellLabel {
+    KCellLabel {
         id: title
         objectName: "titleLabel"
-        label: root.labels.titleLabel
+        label: root.titleLabel
+        highlighted: root.highlighted
         anchors { left: start.right; leftMargin: Theme.spacingS; top: parent.top; topMargin: 6 }
         // As wide as the title needs, up to the room the timer badge leaves.
-        width: Math.min(implicitWidth, root.width - x - Theme.spacingS
+        width: Math.min(implicitWidth, root.cellArea.width - x - Theme.spacingS
                         - (timerBadge.visible ? timerBadge.width + Theme.spacingS : 0))
-        color: root.colorOf(label, Theme.text)
     }
 
     Rectangle {
@@ -91,10 +75,11 @@ Item {
         }
     }
 
-    CellLabel {
+    KCellLabel {
         objectName: "endLabel"
-        label: root.labels.endLabel
+        label: root.endLabel
+        highlighted: root.highlighted
+        defaultColor: Theme.secondaryText
         anchors { left: title.left; right: parent.right; rightMargin: Theme.spacingS; top: title.bottom; topMargin: 3 }
-        color: root.colorOf(label, Theme.secondaryText)
     }
 }

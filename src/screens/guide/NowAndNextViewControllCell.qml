@@ -3,81 +3,69 @@ import KelvaroToolkit
 
 // The now/next cell ("NowAndNextViewControllCell"): the service name with the event's start-stop
 // time beside it, then the title and the short description, each in the font and colour the
-// screen gives it.
-Item {
+// screen gives it; the channel's logo before them where the screen gives one.
+KTableRow {
     id: root
-    required property var cell
-    property bool highlighted: false
+    required property cellLabel channelName
+    required property cellLabel startStop
+    required property cellLabel title
+    required property cellLabel description
+    required property bool logoShown
+    required property string logo
+    required property string logoInitials
 
-    readonly property var labels: cell && cell.labels ? cell.labels : ({})
-
-    function colorOf(label, fallback) {
-        if (root.highlighted)
-            return label && label.highlightedColor ? label.highlightedColor : Theme.highlightedText
-        return label && label.color ? label.color : fallback
-    }
-
-    component CellLabel: Text {
-        property var label
-        text: Theme.displayText(label ? label.text : "")
-        visible: !(label && label.hidden)
-        font.pixelSize: label ? label.size : Theme.fontSmall
-        font.bold: label ? label.bold : false
-        elide: Text.ElideRight
-        maximumLineCount: 1
-    }
-
-    readonly property var values: cell && cell.values ? cell.values : ({})
-
-    ChannelLogo { // the channel's logo, where the screen gives one
-        id: logo
+    ChannelLogo {
+        id: channelLogo
         objectName: "logo"
-        visible: root.values.logoShown === true
+        visible: root.logoShown
         anchors { left: parent.left; leftMargin: Theme.spacingL; verticalCenter: parent.verticalCenter }
-        source: visible ? String(root.values.logo) : ""
-        initials: visible ? String(root.values.logoInitials) : ""
+        source: visible ? root.logo : ""
+        initials: visible ? root.logoInitials : ""
         highlighted: root.highlighted
     }
 
-    CellLabel {
-        id: channelName
+    KCellLabel {
+        id: channelNameText
         objectName: "channelName"
-        label: root.labels.channelName
-        anchors { left: logo.visible ? logo.right : parent.left; leftMargin: logo.visible ? Theme.spacing : Theme.spacingL
-                  right: startStop.left; rightMargin: Theme.spacingS
+        label: root.channelName
+        highlighted: root.highlighted
+        anchors { left: channelLogo.visible ? channelLogo.right : parent.left; leftMargin: channelLogo.visible ? Theme.spacing : Theme.spacingL
+                  right: startStopText.left; rightMargin: Theme.spacingS
                   top: parent.top; topMargin: 7 }
-        color: root.colorOf(label, Theme.text)
     }
 
-    CellLabel {
-        id: startStop
+    KCellLabel {
+        id: startStopText
         objectName: "startStop"
-        label: root.labels.startStop
-        anchors { right: parent.right; rightMargin: Theme.spacingS; baseline: channelName.baseline }
-        width: Math.min(implicitWidth, root.width * 0.55)
+        label: root.startStop
+        highlighted: root.highlighted
+        defaultColor: Theme.secondaryText
+        anchors { right: parent.right; rightMargin: Theme.spacingS; baseline: channelNameText.baseline }
+        width: Math.min(implicitWidth, root.cellArea.width * 0.55)
         horizontalAlignment: Text.AlignRight
-        color: root.colorOf(label, Theme.secondaryText)
     }
 
     // The progress view of the layout: nothing sets it, so it stays an empty strip.
     Item {
         objectName: "progress"
-        anchors { left: channelName.left; right: startStop.right; top: channelName.bottom }
+        anchors { left: channelNameText.left; right: startStopText.right; top: channelNameText.bottom }
         height: 2
     }
 
-    CellLabel {
-        id: title
+    KCellLabel {
+        id: titleText
         objectName: "title"
-        label: root.labels.title
-        anchors { left: channelName.left; right: startStop.right; top: channelName.bottom; topMargin: 4 }
-        color: root.colorOf(label, Theme.secondaryText)
+        label: root.title
+        highlighted: root.highlighted
+        defaultColor: Theme.secondaryText
+        anchors { left: channelNameText.left; right: startStopText.right; top: channelNameText.bottom; topMargin: 4 }
     }
 
-    CellLabel {
+    KCellLabel {
         objectName: "description"
-        label: root.labels.description
-        anchors { left: channelName.left; right: startStop.right; top: title.bottom; topMargin: 2 }
-        color: root.colorOf(label, Theme.secondaryText)
+        label: root.description
+        highlighted: root.highlighted
+        defaultColor: Theme.secondaryText
+        anchors { left: channelNameText.left; right: startStopText.right; top: titleText.bottom; topMargin: 2 }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Qt.labs.qmlmodels
 import KelvaroToolkit
 import Kelvaro.Guide
 
@@ -12,6 +13,7 @@ Rectangle {
         objectName: "searchResultList"
         anchors.fill: parent
         table: page.controller.tableView
+        cells: [ DelegateChoice { roleValue: "NowAndNextViewControllCell"; SearchEPGViewControllerCell { } } ]
         Accessible.name: qsTr("Programme guide search for %1").arg(page.controller.title)
     }
 }

@@ -4,67 +4,54 @@ import KelvaroToolkit
 // The search cell ("SearchEPGViewControllerCell"): the service name with the day-worded start
 // beside it, then the title and the short description, each in the font and colour the screen
 // gives it.
-Item {
+KTableRow {
     id: root
-    required property var cell
-    property bool highlighted: false
+    required property cellLabel channelName
+    required property cellLabel startStop
+    required property cellLabel title
+    required property cellLabel description
 
-    readonly property var labels: cell && cell.labels ? cell.labels : ({})
-
-    function colorOf(label, fallback) {
-        if (root.highlighted)
-            return label && label.highlightedColor ? label.highlightedColor : Theme.highlightedText
-        return label && label.color ? label.color : fallback
-    }
-
-    component CellLabel: Text {
-        property var label
-        text: Theme.displayText(label ? label.text : "")
-        visible: !(label && label.hidden)
-        font.pixelSize: label ? label.size : Theme.fontSmall
-        font.bold: label ? label.bold : false
-        elide: Text.ElideRight
-        maximumLineCount: 1
-    }
-
-    CellLabel {
-        id: channelName
+    KCellLabel {
+        id: channelNameText
         objectName: "channelName"
-        label: root.labels.channelName
-        anchors { left: parent.left; leftMargin: Theme.spacingL; right: startStop.left; rightMargin: Theme.spacingS
+        label: root.channelName
+        highlighted: root.highlighted
+        anchors { left: parent.left; leftMargin: Theme.spacingL; right: startStopText.left; rightMargin: Theme.spacingS
                   top: parent.top; topMargin: 9 }
-        color: root.colorOf(label, Theme.text)
     }
 
-    CellLabel {
-        id: startStop
+    KCellLabel {
+        id: startStopText
         objectName: "startStop"
-        label: root.labels.startStop
-        anchors { right: parent.right; rightMargin: Theme.spacingS; baseline: channelName.baseline }
-        width: Math.min(implicitWidth, root.width * 0.55)
+        label: root.startStop
+        highlighted: root.highlighted
+        defaultColor: Theme.secondaryText
+        anchors { right: parent.right; rightMargin: Theme.spacingS; baseline: channelNameText.baseline }
+        width: Math.min(implicitWidth, root.cellArea.width * 0.55)
         horizontalAlignment: Text.AlignRight
-        color: root.colorOf(label, Theme.secondaryText)
     }
 
     // The progress view of the layout: nothing sets it, so it stays an empty strip.
     Item {
         objectName: "progress"
-        anchors { left: channelName.left; right: startStop.right; top: channelName.bottom }
+        anchors { left: channelNameText.left; right: startStopText.right; top: channelNameText.bottom }
         height: 2
     }
 
-    CellLabel {
-        id: title
+    KCellLabel {
+        id: titleText
         objectName: "title"
-        label: root.labels.title
-        anchors { left: channelName.left; right: startStop.right; top: channelName.bottom; topMargin: 5 }
-        color: root.colorOf(label, Theme.secondaryText)
+        label: root.title
+        highlighted: root.highlighted
+        defaultColor: Theme.secondaryText
+        anchors { left: channelNameText.left; right: startStopText.right; top: channelNameText.bottom; topMargin: 5 }
     }
 
-    CellLabel {
+    KCellLabel {
         objectName: "description"
-        label: root.labels.description
-        anchors { left: channelName.left; right: startStop.right; top: title.bottom; topMargin: 2 }
-        color: root.colorOf(label, Theme.secondaryText)
+        label: root.description
+        highlighted: root.highlighted
+        defaultColor: Theme.secondaryText
+        anchors { left: channelNameText.left; right: startStopText.right; top: titleText.bottom; topMargin: 2 }
     }
 }

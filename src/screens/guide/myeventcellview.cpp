@@ -1,5 +1,12 @@
 #include "myeventcellview.h"
 
+namespace {
+// What EventsCellView.qml takes as required properties: the three labels, and the two badges
+// (the guide sets them; the movie list's rows show neither).
+[[maybe_unused]] const bool partsDeclared = TableViewCell::declareParts(
+    {"titleLabel", "startLabel", "endLabel"}, {{"runningNow", false}, {"timerSet", false}});
+} // namespace
+
 QUrl MyEventCellView::interfaceFileUrl()
 {
     return QUrl(QStringLiteral("qrc:/Kelvaro/Guide/EventsCellView.qml"));

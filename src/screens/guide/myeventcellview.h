@@ -6,8 +6,10 @@
 
 // The event cell of the guide and of the movie list: three labels (title, start, and a line of
 // description) laid out by the interface file "EventsCellView" (EventsCellView.qml in the Guide
-// module). The screen filling it sets the labels' texts, fonts and colours; textLabel carries the
-// row's accessible name (set it to the title), which the file itself does not draw.
+// module, which a screen's KTableView names for this reuse identifier). The screen filling it sets
+// the labels' texts, fonts and colours, and the values "runningNow" and "timerSet" (the badges,
+// false unless set); textLabel carries the row's accessible name (set it to the title), which the
+// file itself does not draw.
 class MyEventCellView : public TableViewCell
 {
 public:

@@ -1,5 +1,12 @@
 #include "nowandnextviewcontrollcell.h"
 
+namespace {
+// What both layouts take as required properties (the logo, which the now/next layout shows, is a
+// part every row has).
+[[maybe_unused]] const bool partsDeclared =
+    TableViewCell::declareParts({"channelName", "description", "startStop", "title"});
+} // namespace
+
 QUrl NowAndNextViewControllCell::nowAndNextInterfaceUrl()
 {
     return QUrl(QStringLiteral("qrc:/Kelvaro/Guide/NowAndNextViewControllCell.qml"));

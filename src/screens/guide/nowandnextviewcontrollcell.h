@@ -6,8 +6,9 @@
 
 // The cell of the now/next and search lists: the service name, the time, the title and the short
 // description of one event, laid out by one of two interface files ("NowAndNextViewControllCell"
-// on the now/next screen, "SearchEPGViewControllerCell" on the search screen). Both screens reuse
-// cells under one identifier. `progress` is a view of the layout that no code sets.
+// on the now/next screen, "SearchEPGViewControllerCell" on the search screen, each named for this
+// reuse identifier by its screen's KTableView). Both screens reuse cells under one identifier.
+// `progress` is a view of the layout that no code sets.
 class NowAndNextViewControllCell : public TableViewCell
 {
 public:

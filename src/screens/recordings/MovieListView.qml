@@ -1,6 +1,8 @@
 import QtQuick
+import Qt.labs.qmlmodels
 import KelvaroToolkit
 import Kelvaro.Recordings
+import Kelvaro.Guide
 
 // The Recordings tab's first screen: the recordings on the receiver's disk; a tap opens one.
 Rectangle {
@@ -12,6 +14,7 @@ Rectangle {
         objectName: "movieList"
         anchors.fill: parent
         table: page.controller.tableView
+        cells: [ DelegateChoice { roleValue: "MyEventCellView"; EventsCellView { } } ]
         Accessible.name: qsTr("Recordings")
         footer: Text {
             width: ListView.view.width

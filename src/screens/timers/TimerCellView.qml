@@ -4,83 +4,68 @@ import KelvaroToolkit
 // One timer: its name with the state badge beside it, the channel, then the day and time span
 // with the repeat days. Fonts and colours are the screen's; a switched-off timer's badge is only
 // outlined.
-Item {
+KTableRow {
     id: root
-    required property var cell
-    property bool highlighted: false
-
-    readonly property var labels: cell && cell.labels ? cell.labels : ({})
-    readonly property var values: cell && cell.values ? cell.values : ({})
-
-    function colorOf(label, fallback) {
-        if (root.highlighted)
-            return label && label.highlightedColor ? label.highlightedColor : Theme.highlightedText
-        return label && label.color ? label.color : fallback
-    }
-
-    component CellLabel: Text {
-        property var label
-        text: Theme.displayText(label ? label.text : "")
-        visible: !(label && label.hidden)
-        font.pixelSize: label ? label.size : Theme.fontSmall
-        font.bold: label ? label.bold : false
-        elide: Text.ElideRight
-        maximumLineCount: 1
-    }
+    required property cellLabel nameLabel
+    required property cellLabel channelLabel
+    required property cellLabel timeLabel
+    required property cellLabel repeatLabel
+    required property cellLabel stateLabel
+    required property bool badgeOutlined
 
     Rectangle {
         id: badge
         objectName: "stateBadge"
-        readonly property var label: root.labels.stateLabel
-        readonly property bool outlined: root.values.badgeOutlined === true
-        readonly property color tint: label && label.color ? label.color : Theme.secondaryText
+        readonly property color tint: root.stateLabel.hasColor ? root.stateLabel.color : Theme.secondaryText
         anchors { right: parent.right; rightMargin: Theme.spacingS; top: parent.top; topMargin: 10 }
         width: stateText.implicitWidth + 14
         height: stateText.implicitHeight + 6
         radius: height / 2
-        color: outlined || root.highlighted ? "transparent" : tint
+        color: root.badgeOutlined || root.highlighted ? "transparent" : tint
         border.color: root.highlighted ? Theme.highlightedText : tint
         border.width: 1
-        CellLabel {
+        KCellLabel {
             id: stateText
             objectName: "stateLabel"
-            label: badge.label
+            label: root.stateLabel
             anchors.centerIn: parent
-            color: root.highlighted ? Theme.highlightedText : (badge.outlined ? badge.tint : "white")
+            color: root.highlighted ? Theme.highlightedText : (root.badgeOutlined ? badge.tint : "white")
         }
     }
 
-    CellLabel {
+    KCellLabel {
         id: name
         objectName: "nameLabel"
-        label: root.labels.nameLabel
+        label: root.nameLabel
+        highlighted: root.highlighted
         anchors { left: parent.left; leftMargin: Theme.spacingL; right: badge.left; rightMargin: Theme.spacingS
                   top: parent.top; topMargin: 9 }
-        color: root.colorOf(label, Theme.text)
     }
 
-    CellLabel {
+    KCellLabel {
         id: channel
         objectName: "channelLabel"
-        label: root.labels.channelLabel
+        label: root.channelLabel
+        highlighted: root.highlighted
+        defaultColor: Theme.secondaryText
         anchors { left: name.left; right: parent.right; rightMargin: Theme.spacingS; top: name.bottom; topMargin: 3 }
-        color: root.colorOf(label, Theme.secondaryText)
     }
 
     Row {
         anchors { left: name.left; right: parent.right; rightMargin: Theme.spacingS; top: channel.bottom; topMargin: 3 }
         spacing: Theme.spacingS
-        CellLabel {
+        KCellLabel {
             objectName: "timeLabel"
-            label: root.labels.timeLabel
+            label: root.timeLabel
+            highlighted: root.highlighted
             width: Math.min(implicitWidth, parent.width - (repeat.visible ? repeat.width + parent.spacing : 0))
-            color: root.colorOf(label, Theme.text)
         }
-        CellLabel {
+        KCellLabel {
             id: repeat
             objectName: "repeatLabel"
-            label: root.labels.repeatLabel
-            color: root.colorOf(label, Theme.accent)
+            label: root.repeatLabel
+            highlighted: root.highlighted
+            defaultColor: Theme.accent
         }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Qt.labs.qmlmodels
 import KelvaroToolkit
 import Kelvaro.Timers
 
@@ -12,6 +13,7 @@ Rectangle {
         objectName: "timerList"
         anchors.fill: parent
         table: page.controller.tableView
+        cells: [ DelegateChoice { roleValue: "TimerCellView"; TimerCellView { } } ]
         Accessible.name: qsTr("Timers")
         footerText: page.controller.footerText
         footer: Text {

@@ -6,12 +6,12 @@
 #include "navigationitem.h"
 #include "threads.h"
 #include "timeractions.h"
+#include "timercellview.h"
 
 #include <QLocale>
 
 namespace {
 
-const QString CellIdentifier = QStringLiteral("TimerCellView");
 const QString ErrorIdentifier = QStringLiteral("Cell");
 // Badge colours that keep white text at 4.5:1 or better.
 const QColor WaitingColor(0x0b, 0x62, 0xc4);
@@ -198,43 +198,39 @@ TableViewCell *TimerListViewController::cellForRowAtIndexPath(const IndexPath &i
         cell->setSelectionStyle(TableViewCell::SelectionNone);
         return cell;
     }
-    TableViewCell *cell = tableView()->dequeueReusableCellWithIdentifier(CellIdentifier);
-    if (!cell) {
-        cell = new TableViewCell(CellIdentifier);
-        cell->setInterfaceFile(QUrl(QStringLiteral("qrc:/Kelvaro/Timers/TimerCellView.qml")));
-    }
+    TimerCellView *cell = TimerCellView::dequeueOrLoad(tableView());
     const ListedTimer::Status status = timer->status();
     const bool dim = status == ListedTimer::Status::Done || status == ListedTimer::Status::Disabled;
     const QString name = timer->title().value_or(QString());
     cell->textLabel().text = name; // the row's accessible name
 
-    Label &nameLabel = cell->label(QStringLiteral("nameLabel"));
+    Label &nameLabel = cell->nameLabel();
     nameLabel.text = name;
     nameLabel.font = Font::boldSystemFontOfSize(15);
     nameLabel.textColor = dim ? DetailColor : QColor();
     nameLabel.highlightedTextColor = Qt::white;
 
-    Label &channel = cell->label(QStringLiteral("channelLabel"));
+    Label &channel = cell->channelLabel();
     channel.text = timer->justplay() ? tr("%1 · switch only").arg(timer->serviceName().value_or(QString()))
                                      : timer->serviceName().value_or(QString());
     channel.font = Font::systemFontOfSize(13);
     channel.textColor = DetailColor;
     channel.highlightedTextColor = Qt::white;
 
-    Label &time = cell->label(QStringLiteral("timeLabel"));
+    Label &time = cell->timeLabel();
     time.text = timeSpanText(*timer);
     time.font = Font::systemFontOfSize(13);
     time.textColor = QColor();
     time.highlightedTextColor = Qt::white;
 
-    Label &repeat = cell->label(QStringLiteral("repeatLabel"));
+    Label &repeat = cell->repeatLabel();
     repeat.text = repeatText(*timer);
     repeat.hidden = repeat.text.isEmpty();
     repeat.font = Font::boldSystemFontOfSize(12);
     repeat.textColor = WaitingColor;
     repeat.highlightedTextColor = Qt::white;
 
-    Label &state = cell->label(QStringLiteral("stateLabel"));
+    Label &state = cell->stateLabel();
     state.text = statusText(status);
     state.font = Font::boldSystemFontOfSize(11);
     switch (status) {
