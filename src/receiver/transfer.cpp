@@ -196,9 +196,11 @@ public:
 private:
     // Sends the request and registers it; false, with nothing sent, when the application quits.
     bool start(const std::optional<QByteArray> &post);
+    QNetworkReply *send(const std::optional<QByteArray> &post); // a GET, or a form-encoded POST
     // Cuts a piece of the answer at the size limit; past it the answer is too long.
     void limit(QByteArray &piece);
-    // Hands a piece to the reader, or keeps it in the body.
+    // Hands a piece to the reader, if the answer is a document (an error page is none), or keeps
+    // it in the body.
     void take(QByteArray &&piece, bool document);
     void arrived(); // readyRead
     void redirected(const QUrl &to);
@@ -231,23 +233,7 @@ bool Transfer::start(const std::optional<QByteArray> &post)
     }
     watchForQuit();
     m_outcome.sent = true;
-
-    const QUrl &url = m_target.url;
-    QNetworkRequest request = requestTemplate(m_terms.alwaysNetwork);
-    request.setUrl(url);
-    if (!m_target.authorization.isEmpty())
-        request.setRawHeader("Authorization", m_target.authorization);
-
-    QNetworkAccessManager *manager = m_terms.manager ? m_terms.manager : threadManager();
-    if (post) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-        QUrl withoutQuery = url;
-        withoutQuery.setQuery(QString());
-        request.setUrl(withoutQuery);
-        m_reply = manager->post(request, *post);
-    } else {
-        m_reply = manager->get(request);
-    }
+    m_reply = send(post);
     m_reply->setReadBufferSize(readBufferBytes(m_terms.maxBytes));
 
     m_entry.reply = m_reply;
@@ -265,6 +251,23 @@ bool Transfer::start(const std::optional<QByteArray> &post)
     QObject::connect(m_reply, &QNetworkReply::readyRead, &m_loop, [this] { arrived(); });
     QObject::connect(m_reply, &QNetworkReply::finished, &m_loop, &QEventLoop::quit);
     return true;
+}
+
+QNetworkReply *Transfer::send(const std::optional<QByteArray> &post)
+{
+    const QUrl &url = m_target.url;
+    QNetworkRequest request = requestTemplate(m_terms.alwaysNetwork);
+    request.setUrl(url);
+    if (!m_target.authorization.isEmpty())
+        request.setRawHeader("Authorization", m_target.authorization);
+    QNetworkAccessManager *manager = m_terms.manager ? m_terms.manager : threadManager();
+    if (!post)
+        return manager->get(request);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    QUrl withoutQuery = url;
+    withoutQuery.setQuery(QString());
+    request.setUrl(withoutQuery);
+    return manager->post(request, *post);
 }
 
 void Transfer::limit(QByteArray &piece)
