@@ -1,10 +1,11 @@
 #include "simulatedreceiver.h"
 
-#include "dataset.h"
+#include "simulatedreceiver_p.h"
+
 #include "growingtaskqueue.h"
 #include "pages.h"
 #include "receiverserver.h"
-#include "picons.h"
+#include "routes.h"
 #include "screenshot.h"
 
 #include <QDateTime>
@@ -34,9 +35,6 @@ namespace sim {
 namespace {
 
 const char Realm[] = "Basic realm=\"dreambox\"";
-const char XmlType[] = "text/xml";
-const char Enigma1XmlType[] = "text/xml; charset=utf-8";
-const char HtmlType[] = "text/html; charset=utf-8";
 
 qint64 nowSeconds()
 {
@@ -69,32 +67,6 @@ void dropConnections(quint16 port)
         if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &length) == 0)
             ::shutdown(fd, SHUT_RDWR);
     }
-}
-
-struct Answer
-{
-    Answer(int status = 200, std::string contentType = XmlType, QByteArray body = {})
-        : status(status), contentType(std::move(contentType)), body(std::move(body))
-    {
-    }
-
-    int status = 200;
-    std::string contentType = XmlType;
-    QByteArray body;
-    // A long list is written while it is sent, so its first records leave at once: page(from, to)
-    // is the whole answer holding rows [from, to) of pageCount; body is then unused.
-    std::function<QByteArray(int from, int to)> page;
-    int pageCount = 0;
-    std::vector<std::pair<std::string, std::string>> headers;
-};
-
-Answer paged(int count, std::function<QByteArray(int, int)> page, const char *type = XmlType)
-{
-    Answer a;
-    a.contentType = type;
-    a.page = std::move(page);
-    a.pageCount = count;
-    return a;
 }
 
 // Where the rows sit in a page of rows: the head ends and the tail starts at a line start, as
@@ -166,21 +138,6 @@ private:
     int m_next = 0;
     PageFrame m_frame;
 };
-
-Answer xml(const QByteArray &body, const char *type = XmlType)
-{
-    return Answer {200, type, body};
-}
-
-Answer html(const QByteArray &body, int status = 200)
-{
-    return Answer {status, HtmlType, body};
-}
-
-Answer noContent()
-{
-    return Answer {204, std::string(), QByteArray()};
-}
 
 // Cuts the body a few letters into the name of the first element that starts after its middle.
 QByteArray truncated(const QByteArray &body)
@@ -368,95 +325,6 @@ std::optional<FaultKind> faultKindFromName(const QString &name)
     return std::nullopt;
 }
 
-struct SimulatedReceiver::Private
-{
-    explicit Private(Options o) : options(std::move(o)) {}
-
-    Options options;
-    const data::DataSet &data = data::DataSet::instance();
-
-    // Settings and receiver state.
-    mutable std::mutex mutex;
-    QMap<QString, FaultKind> faults;
-    QString currentReference, currentName;
-    bool standby = false;
-    int reboots = 0;
-    QList<Movie> movies;
-    QList<Timer> timers;
-    bool hasTimerToggleStatus = true;
-    bool noFreeTuner = false;
-    bool hasStreamPlaylist = true;
-    PlaylistForm playlistForm = PlaylistForm::OwnAddress;
-    QString iptvHost;
-    QString streamUser, streamPassword;
-    QStringList streamLog;
-    std::optional<FaultKind> streamFault;
-    bool hasLogoApi = true;
-    bool hasPiconFolder = true;
-    QStringList keys, videoCommands;
-    QHash<QString, QString> sessions; // session id -> the client it was handed to
-
-    // The request log.
-    mutable std::mutex logMutex;
-    mutable std::condition_variable logChanged;
-    QStringList log;
-    QStringList authorizations; // one per log entry
-    std::vector<std::chrono::steady_clock::time_point> arrivals; // one per log entry
-    int answering = 0;  // requests logged whose handler has not returned
-    int mostAtOnce = 0; // the most of them at one time since the log was cleared
-    QFile logFile;
-    bool logOpened = false;
-
-    // The server. `dropped` wakes the handlers that wait (delay, no answer) once their
-    // connections are gone, so nothing is answered while stopping.
-    std::mutex runMutex;
-    std::unique_ptr<httplib::Server> server;
-    std::thread thread;
-    std::unique_ptr<httplib::Server> streamServer;
-    std::thread streamThread;
-    std::atomic<quint16> streamPort {0};
-    std::atomic<bool> running {false};
-    std::atomic<quint16> boundPort {0};
-    std::mutex waitMutex;
-    std::condition_variable waitChanged;
-    bool dropped = false;
-
-    void resetState();
-    void appendLog(const QString &target, const QString &authorization); // counts the request as being answered
-    void answered();
-    // The Redirect fault's answer to a request for `target` (as received).
-    Answer redirect(const std::string &target);
-    bool waitDropped(int ms); // true when the connection is gone; ms < 0: until then
-    void handle(const httplib::Request &req, httplib::Response &res);
-    // Session mode's answer to a /web/ request that it refuses or answers itself.
-    std::optional<Answer> sessionGate(const httplib::Request &req, const QString &path);
-    void send(httplib::Response &res, Answer a, std::optional<FaultKind> fault, int dripMs);
-    // `oversized`: the record count of an oversized list answer; 0 for the data set's own lists.
-    Answer answer(const httplib::Request &req, const QString &path, Firmware firmware, int oversized);
-    Answer enigma2(const httplib::Request &req, const QString &path, int oversized);
-    Answer enigma1(const httplib::Request &req, const QString &path, int oversized);
-    Answer screenshot(); // the "TV picture" of the current channel
-    std::optional<Answer> logos(const httplib::Request &req, const QString &path);
-    std::optional<Answer> common(const httplib::Request &req, const QString &path, Firmware firmware);
-    // The playlists and files on the web interface port, and the stream server's answers.
-    std::optional<Answer> streams(const httplib::Request &req, const QString &path, Firmware firmware);
-    void stream(const httplib::Request &req, httplib::Response &res);
-    bool startStreamServer();
-    void stopStreamServer();
-
-    // Under `mutex`.
-    bool zapLocked(const QString &reference);
-    QString serviceNameLocked(const QString &reference) const;
-    void powerLocked(int newState);
-    QString addTimerLocked(Timer timer); // empty: added; else the reason it was refused
-    // The timer that overlaps `timer` on its service among the enabled ones, skipping index `except`.
-    const Timer *conflictLocked(const Timer &timer, qsizetype except) const;
-    qsizetype findTimerLocked(const QString &reference, const QString &begin, const QString &end) const;
-    // The timers as the lists show them: pending first, then ended ones, each by start time.
-    QList<Timer> listedTimersLocked(qint64 now, QStringList *names) const;
-    bool deleteMovieLocked(const QString &reference, QString *title);
-    void keyLocked(const QString &code);
-};
 
 void SimulatedReceiver::Private::resetState()
 {
@@ -510,9 +378,37 @@ bool SimulatedReceiver::Private::waitDropped(int ms)
 }
 
 namespace {
-bool changesState(const QString &path);
-bool hasQueryValues(const httplib::Request &req);
-Answer refusedAsGet();
+
+// The request as a client of a session-mode receiver: its address and User-Agent.
+QString clientOf(const httplib::Request &req)
+{
+    return QString::fromStdString(req.remote_addr) + QLatin1Char(' ') + QString::fromStdString(req.get_header_value("User-Agent"));
+}
+
+// Commands that change state, which a session-mode receiver takes only as POST when they carry
+// parameters.
+bool changesState(const QString &path)
+{
+    for (const char *command : {"/web/zap", "/web/remotecontrol", "/web/powerstate", "/web/message", "/web/vol"})
+        if (path == QLatin1String(command))
+            return true;
+    return path.startsWith(QLatin1String("/web/timer"));
+}
+
+bool hasQueryValues(const httplib::Request &req)
+{
+    return req.target.find('?') != std::string::npos && req.target.back() != '?';
+}
+
+// A command that the receiver takes only as a form-encoded POST.
+Answer refusedAsGet()
+{
+    Answer a = html(pages::htmlPage(QStringLiteral("405 Method Not Allowed"),
+                                    QStringLiteral("GET is not allowed here, please use POST")), 405);
+    a.headers.emplace_back("Allow", "POST");
+    return a;
+}
+
 } // namespace
 
 void SimulatedReceiver::Private::handle(const httplib::Request &req, httplib::Response &res)
@@ -673,192 +569,17 @@ void SimulatedReceiver::Private::send(httplib::Response &res, Answer a, std::opt
 Answer SimulatedReceiver::Private::answer(const httplib::Request &req, const QString &path, Firmware firmware,
                                           int oversized)
 {
-    if (std::optional<Answer> a = common(req, path, firmware))
-        return *a;
-    if (std::optional<Answer> a = streams(req, path, firmware))
-        return *a;
-    Answer a = firmware == Firmware::Enigma2 ? enigma2(req, path, oversized) : enigma1(req, path, oversized);
+    const Call call {req, path, firmware, oversized, nowSeconds()};
+    const Route *route = findRoute(commonRoutes(), path);
+    if (!route)
+        route = findRoute(streamRoutes(firmware), path);
+    if (!route)
+        route = findRoute(firmware == Firmware::Enigma2 ? enigma2Routes() : enigma1Routes(), path);
+    Answer a = route ? route->handler(*this, call) : notHere();
     if (a.status == 404)
         a = html(pages::notFound(path), 404);
     return a;
 }
-
-namespace {
-
-// One query piece decoded as the receivers' web servers decode form fields: "+" is a blank, then
-// each %XX is a byte, and the bytes are UTF-8. Done here rather than by the server library, so
-// the rule does not change with its version.
-QString decodeQueryPiece(QByteArray piece)
-{
-    piece.replace('+', ' ');
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(piece));
-}
-
-// The fields of a request: its query, and for a form-encoded POST its body after it.
-QByteArray fields(const httplib::Request &req)
-{
-    const std::string::size_type mark = req.target.find('?');
-    QByteArray query = mark == std::string::npos ? QByteArray() : QByteArray::fromStdString(req.target.substr(mark + 1));
-    if (req.method == "POST" && !req.body.empty()) {
-        if (!query.isEmpty())
-            query += '&';
-        query += QByteArray::fromStdString(req.body);
-    }
-    return query;
-}
-
-// The value of the first field of that name: the fields are cut at every "&" and each piece at
-// its first "=". Empty when it is absent.
-std::optional<QString> queryValue(const httplib::Request &req, const char *name)
-{
-    const QByteArray query = fields(req);
-    if (query.isEmpty())
-        return std::nullopt;
-    for (const QByteArray &piece : query.split('&')) {
-        const qsizetype equals = piece.indexOf('=');
-        const QByteArray key = equals < 0 ? piece : piece.left(equals);
-        if (decodeQueryPiece(key) == QLatin1String(name))
-            return equals < 0 ? QString() : decodeQueryPiece(piece.mid(equals + 1));
-    }
-    return std::nullopt;
-}
-
-QString param(const httplib::Request &req, const char *name)
-{
-    return queryValue(req, name).value_or(QString());
-}
-
-bool hasParam(const httplib::Request &req, const char *name)
-{
-    return queryValue(req, name).has_value();
-}
-
-QString rawQuery(const httplib::Request &req)
-{
-    const std::string::size_type mark = req.target.find('?');
-    return mark == std::string::npos ? QString()
-                                     : QUrl::fromPercentEncoding(QByteArray::fromStdString(req.target.substr(mark + 1)));
-}
-
-// Rows [from, to) of the oversized lists.
-QList<pages::ServiceRow> extraServices(bool bouquets, int from, int to)
-{
-    QList<pages::ServiceRow> rows;
-    rows.reserve(to - from);
-    for (int i = from + 1; i <= to; ++i) {
-        if (bouquets)
-            rows << pages::ServiceRow {QStringLiteral("1:7:1:0:0:0:0:0:0:0:FROM BOUQUET \"userbouquet.extra%1.tv\" ORDER BY bouquet")
-                                           .arg(i, 5, 10, QLatin1Char('0')),
-                                       QStringLiteral("Extra bouquet %1").arg(i)};
-        else
-            rows << pages::ServiceRow {QStringLiteral("1:0:1:%1:%2:1:C00000:0:0:0:").arg(0x8000 + i, 0, 16).arg(0x100 + i / 50, 0, 16).toUpper(),
-                                       QStringLiteral("Extra channel %1").arg(i, 5, 10, QLatin1Char('0'))};
-    }
-    return rows;
-}
-
-QList<SimulatedReceiver::Movie> extraMovies(qint64 now, int from, int to)
-{
-    QList<SimulatedReceiver::Movie> list;
-    list.reserve(to - from);
-    for (int i = from + 1; i <= to; ++i) {
-        SimulatedReceiver::Movie m;
-        m.title = QStringLiteral("Recording %1").arg(i, 5, 10, QLatin1Char('0'));
-        m.fileName = QStringLiteral("/media/hdd/movie/extra/%1.ts").arg(i, 5, 10, QLatin1Char('0'));
-        m.reference = QStringLiteral("1:0:0:0:0:0:0:0:0:0:") + m.fileName;
-        m.channel = QStringLiteral("Das Erste HD");
-        m.description = QStringLiteral("Generated");
-        m.time = now - qint64(i) * 3600;
-        m.lengthSeconds = 1800 + i % 600;
-        m.fileSize = 1000000000LL + i;
-        list << m;
-    }
-    return list;
-}
-
-// The request as a client of a session-mode receiver: its address and User-Agent.
-QString clientOf(const httplib::Request &req)
-{
-    return QString::fromStdString(req.remote_addr) + QLatin1Char(' ') + QString::fromStdString(req.get_header_value("User-Agent"));
-}
-
-// Commands that change state, which a session-mode receiver takes only as POST when they carry
-// parameters.
-bool changesState(const QString &path)
-{
-    for (const char *command : {"/web/zap", "/web/remotecontrol", "/web/powerstate", "/web/message", "/web/vol"})
-        if (path == QLatin1String(command))
-            return true;
-    return path.startsWith(QLatin1String("/web/timer"));
-}
-
-bool hasQueryValues(const httplib::Request &req)
-{
-    return req.target.find('?') != std::string::npos && req.target.back() != '?';
-}
-
-// A command that the receiver takes only as a form-encoded POST.
-Answer refusedAsGet()
-{
-    Answer a = html(pages::htmlPage(QStringLiteral("405 Method Not Allowed"),
-                                    QStringLiteral("GET is not allowed here, please use POST")), 405);
-    a.headers.emplace_back("Allow", "POST");
-    return a;
-}
-
-// A long guide computed as its pages are asked for, so a paged answer's first records leave before
-// the rest exist: a reader that stops at its record limit never waits for 10,000 entries.
-class LazyGuide
-{
-public:
-    LazyGuide(const data::DataSet &data, const data::ChannelMeta *meta, qint64 now, int count)
-        : m_data(data), m_meta(meta), m_now(now), m_count(count)
-    {
-    }
-    QList<SimulatedReceiver::Event> events(int from, int to)
-    {
-        grow(to);
-        QList<SimulatedReceiver::Event> out;
-        for (int i = from; i < to && i < int(m_entries.size()); ++i)
-            out << m_data.event(m_entries[size_t(i)]);
-        return out;
-    }
-
-private:
-    // At least the first `to` entries. The guide is computed from its start each time, so it grows
-    // in doubling steps: all of it then costs at most about twice what it costs at once.
-    void grow(int to)
-    {
-        if (m_complete || to <= int(m_entries.size()))
-            return;
-        const int want = std::min(m_count, std::max({to, 2 * int(m_entries.size()), 256}));
-        m_entries = m_data.guide(*m_meta, m_now, want);
-        m_complete = want == m_count || int(m_entries.size()) < want;
-    }
-
-    const data::DataSet &m_data;
-    const data::ChannelMeta *m_meta;
-    qint64 m_now;
-    int m_count;
-    std::vector<data::GuideEntry> m_entries;
-    bool m_complete = false;
-};
-
-// One channel's oversized guide as Enigma2 event rows.
-Answer pagedEventList(const data::DataSet &data, const data::ChannelMeta *meta, const QString &reference, qint64 now,
-                      int count)
-{
-    auto guide = std::make_shared<LazyGuide>(data, meta, now, count);
-    const QString name = meta->name;
-    return paged(count, [guide, reference, name, now](int from, int to) {
-        QList<pages::EventRow> rows;
-        for (const SimulatedReceiver::Event &e : guide->events(from, to))
-            rows << pages::EventRow {e, reference, name};
-        return pages::e2EventList(rows, now);
-    });
-}
-
-} // namespace
 
 std::optional<Answer> SimulatedReceiver::Private::sessionGate(const httplib::Request &req, const QString &path)
 {
@@ -916,474 +637,6 @@ Answer SimulatedReceiver::Private::screenshot()
         inStandby = standby;
     }
     return Answer {200, "image/jpeg", screenshotJpeg(name, inStandby, qHash(name))};
-}
-
-// The channel logos of the newer Enigma2 web interfaces: the picon folder and the JSON service list
-// that names each service's picon. None when the interface has neither (a 404 then).
-std::optional<Answer> SimulatedReceiver::Private::logos(const httplib::Request &req, const QString &path)
-{
-    bool api, folder;
-    {
-        std::lock_guard lock(mutex);
-        api = hasLogoApi;
-        folder = hasPiconFolder;
-    }
-    if (folder && path.startsWith(QLatin1String("/picon/")) && path.endsWith(QLatin1String(".png"))) {
-        const QByteArray png = picons::png(path.mid(7, path.size() - 7 - 4));
-        if (png.isEmpty())
-            return std::nullopt;
-        return Answer {200, "image/png", png};
-    }
-    if (api && path == QLatin1String("/api/getservices")) {
-        const data::DataSet &data = data::DataSet::instance();
-        QList<Channel> channels;
-        if (const Bouquet *b = data.bouquet(param(req, "sRef")))
-            channels = b->channels;
-        return Answer {200, "application/json; charset=utf-8", picons::servicesJson(channels, param(req, "picon") == QLatin1String("1"))};
-    }
-    return std::nullopt;
-}
-
-Answer SimulatedReceiver::Private::enigma2(const httplib::Request &req, const QString &path, int oversized)
-{
-    const qint64 now = nowSeconds();
-    if (std::optional<Answer> a = logos(req, path))
-        return *a;
-    if (path == QLatin1String("/web/getservices")) {
-        const QString reference = param(req, "sRef");
-        QList<pages::ServiceRow> rows;
-        if (oversized) {
-            const bool bouquets = reference.isEmpty();
-            return paged(oversized, [bouquets](int from, int to) {
-                return pages::e2ServiceList(extraServices(bouquets, from, to));
-            });
-        }
-        if (reference.isEmpty()) {
-            for (const Bouquet &b : data.bouquets())
-                rows << pages::ServiceRow {b.reference, b.name};
-        } else if (const Bouquet *b = data.bouquet(reference)) {
-            for (const Channel &c : b->channels)
-                rows << pages::ServiceRow {c.reference, c.name};
-        }
-        return xml(pages::e2ServiceList(rows));
-    }
-    if (path == QLatin1String("/web/subservices")) {
-        QList<pages::ServiceRow> rows;
-        {
-            std::lock_guard lock(mutex);
-            if (currentReference.isEmpty())
-                rows << pages::ServiceRow {QStringLiteral("N/A"), QStringLiteral("N/A")};
-            else
-                rows << pages::ServiceRow {currentReference, currentName};
-        }
-        if (oversized) {
-            const pages::ServiceRow current = rows.constFirst();
-            return paged(oversized + 1, [current](int from, int to) {
-                QList<pages::ServiceRow> page;
-                if (from == 0 && to > 0)
-                    page << current;
-                page << extraServices(false, std::max(from, 1) - 1, std::max(to, 1) - 1);
-                return pages::e2ServiceList(page);
-            });
-        }
-        return xml(pages::e2ServiceList(rows));
-    }
-    if (path == QLatin1String("/web/epgservice")) {
-        const QString reference = param(req, "sRef");
-        QList<pages::EventRow> rows;
-        const data::ChannelMeta *meta = data.channel(reference);
-        if (oversized && !meta)
-            meta = data.channel(data.allChannels().constFirst());
-        if (oversized)
-            return pagedEventList(data, meta, reference, now, oversized);
-        if (meta) {
-            for (const data::GuideEntry &e : data.guide(*meta, now))
-                rows << pages::EventRow {data.event(e), reference, meta->name};
-        }
-        return xml(pages::e2EventList(rows, now));
-    }
-    if (path == QLatin1String("/web/epgnow") || path == QLatin1String("/web/epgnext")) {
-        const int offset = path.endsWith(QLatin1String("next")) ? 1 : 0;
-        QList<pages::EventRow> rows;
-        if (oversized) {
-            const QString first = data.allChannels().constFirst();
-            return pagedEventList(data, data.channel(first), first, now, oversized);
-        } else if (const Bouquet *b = data.bouquet(param(req, "bRef"))) {
-            for (const Channel &c : b->channels) {
-                const data::ChannelMeta *meta = data.channel(c.reference);
-                if (const std::optional<data::GuideEntry> e = data.nowNext(*meta, now, offset))
-                    rows << pages::EventRow {data.event(*e), c.reference, c.name};
-            }
-        }
-        return xml(pages::e2EventList(rows, now));
-    }
-    if (path == QLatin1String("/web/epgsearch")) {
-        const QString text = param(req, "search");
-        QList<pages::EventRow> rows;
-        if (oversized) {
-            const QString first = data.allChannels().constFirst();
-            return pagedEventList(data, data.channel(first), first, now, oversized);
-        } else if (!text.isEmpty()) {
-            for (const QString &reference : data.allChannels()) {
-                const data::ChannelMeta *meta = data.channel(reference);
-                for (const data::GuideEntry &e : data.guide(*meta, now)) {
-                    if (data.programmes().at(e.programme).title.contains(text, Qt::CaseInsensitive))
-                        rows << pages::EventRow {data.event(e), reference, meta->name};
-                }
-            }
-            std::stable_sort(rows.begin(), rows.end(),
-                             [](const pages::EventRow &a, const pages::EventRow &b) { return a.event.start < b.event.start; });
-        }
-        return xml(pages::e2EventList(rows, now));
-    }
-    if (path == QLatin1String("/web/movielist")) {
-        QList<Movie> list;
-        if (oversized)
-            return paged(oversized, [now](int from, int to) { return pages::e2MovieList(extraMovies(now, from, to)); });
-        {
-            std::lock_guard lock(mutex);
-            list = movies;
-        }
-        return xml(pages::e2MovieList(list));
-    }
-    if (path == QLatin1String("/web/timerlist")) {
-        QList<Timer> list;
-        QStringList names;
-        {
-            std::lock_guard lock(mutex);
-            list = listedTimersLocked(now, &names);
-        }
-        if (oversized) {
-            const QString first = data.allChannels().constFirst();
-            const QString firstName = data.channel(first)->name;
-            return paged(int(list.size()) + oversized, [list, names, first, firstName, now](int from, int to) {
-                QList<Timer> page;
-                QStringList pageNames;
-                for (int i = from; i < to; ++i) {
-                    if (i < list.size()) {
-                        page << list.at(i);
-                        pageNames << names.at(i);
-                        continue;
-                    }
-                    const int n = i - int(list.size());
-                    page << Timer {first, QStringLiteral("Timer %1").arg(n), QString(), QString::number(n), now + n * 3600,
-                                   now + n * 3600 + 1800};
-                    pageNames << firstName;
-                }
-                return pages::e2TimerList(page, pageNames, now);
-            });
-        }
-        return xml(pages::e2TimerList(list, names, now));
-    }
-    if (path == QLatin1String("/web/timerdelete")) {
-        std::lock_guard lock(mutex);
-        const qsizetype i = findTimerLocked(param(req, "sRef"), param(req, "begin"), param(req, "end"));
-        if (i < 0)
-            return xml(pages::e2SimpleResult(false, QStringLiteral("No matching timer found")));
-        const Timer removed = timers.takeAt(i);
-        return xml(pages::e2SimpleResult(true, QStringLiteral("The timer '%1' has been deleted successfully").arg(removed.name)));
-    }
-    if (path == QLatin1String("/web/timertogglestatus")) {
-        std::lock_guard lock(mutex);
-        if (!hasTimerToggleStatus)
-            return Answer {404, std::string(), QByteArray()};
-        const qsizetype i = findTimerLocked(param(req, "sRef"), param(req, "begin"), param(req, "end"));
-        if (i < 0)
-            return xml(pages::e2SimpleResult(false, QStringLiteral("No matching timer found")));
-        Timer &t = timers[i];
-        if (t.disabled) {
-            Timer enabled = t;
-            enabled.disabled = false;
-            if (const Timer *other = conflictLocked(enabled, i))
-                return xml(pages::e2SimpleResult(false, QStringLiteral("Conflicting Timer(s) detected! %1").arg(other->name)));
-        }
-        t.disabled = !t.disabled;
-        return xml(pages::e2SimpleResult(true, t.disabled ? QStringLiteral("Timer '%1' disabled").arg(t.name)
-                                                          : QStringLiteral("Timer '%1' enabled").arg(t.name)));
-    }
-    if (path == QLatin1String("/web/timerchange")) {
-        bool beginOk = false, endOk = false;
-        Timer t;
-        t.reference = param(req, "sRef");
-        t.begin = param(req, "begin").toLongLong(&beginOk);
-        t.end = param(req, "end").toLongLong(&endOk);
-        t.name = param(req, "name");
-        // Whatever is left out goes back to its default, as on the receivers.
-        t.description = param(req, "description");
-        t.eit = param(req, "eit");
-        t.disabled = param(req, "disabled") == QLatin1String("1");
-        t.justPlay = param(req, "justplay") == QLatin1String("1");
-        t.afterEvent = hasParam(req, "afterevent") ? param(req, "afterevent").toInt() : 3;
-        t.repeated = param(req, "repeated").toInt();
-        t.location = param(req, "dirname");
-        t.tags = param(req, "tags");
-        if (t.reference.isEmpty() || !beginOk || !endOk || t.end <= t.begin)
-            return xml(pages::e2SimpleResult(false, QStringLiteral("Missing or invalid parameter (sRef, begin, end)")));
-        std::lock_guard lock(mutex);
-        const qsizetype old = findTimerLocked(param(req, "channelOld"), param(req, "beginOld"), param(req, "endOld"));
-        if (old < 0)
-            return xml(pages::e2SimpleResult(false, QStringLiteral("No matching timer found")));
-        // Without deleteOldOnSave this interface keeps the old timer and adds the changed one.
-        const bool replace = param(req, "deleteOldOnSave") == QLatin1String("1");
-        if (!t.disabled) {
-            if (const Timer *other = conflictLocked(t, replace ? old : -1))
-                return xml(pages::e2SimpleResult(false, QStringLiteral("Conflicting Timer(s) detected! %1").arg(other->name)));
-        }
-        if (replace)
-            timers[old] = t;
-        else
-            timers << t;
-        return xml(pages::e2SimpleResult(true, QStringLiteral("Timer '%1' changed").arg(t.name)));
-    }
-    if (path == QLatin1String("/web/zap")) {
-        const QString reference = param(req, "sRef");
-        std::lock_guard lock(mutex);
-        if (reference.isEmpty())
-            return xml(pages::e2SimpleResult(false, QStringLiteral("No service given")));
-        if (!zapLocked(reference))
-            return xml(pages::e2SimpleResult(false, QStringLiteral("Zap failed: service '%1' not found").arg(reference)));
-        return xml(pages::e2SimpleResult(true, QStringLiteral("Active service is now '%1'").arg(currentName)));
-    }
-    if (path == QLatin1String("/web/timeradd")) {
-        bool beginOk = false, endOk = false;
-        Timer t;
-        t.reference = param(req, "sRef");
-        t.begin = param(req, "begin").toLongLong(&beginOk);
-        t.end = param(req, "end").toLongLong(&endOk);
-        t.name = param(req, "name");
-        t.description = param(req, "description");
-        t.eit = param(req, "eit");
-        t.disabled = param(req, "disabled") == QLatin1String("1");
-        t.justPlay = param(req, "justplay") == QLatin1String("1");
-        t.afterEvent = param(req, "afterevent").toInt();
-        t.repeated = param(req, "repeated").toInt();
-        t.location = param(req, "dirname");
-        t.tags = param(req, "tags");
-        if (t.reference.isEmpty() || !beginOk || !endOk)
-            return xml(pages::e2SimpleResult(false, QStringLiteral("Missing or invalid parameter (sRef, begin, end)")));
-        std::lock_guard lock(mutex);
-        const QString refused = addTimerLocked(t);
-        if (!refused.isEmpty())
-            return xml(pages::e2SimpleResult(false, refused));
-        return xml(pages::e2SimpleResult(true, QStringLiteral("Timer '%1' added").arg(t.name)));
-    }
-    if (path == QLatin1String("/web/remotecontrol")) {
-        const QString code = param(req, "command");
-        bool numeric = false;
-        code.toInt(&numeric);
-        if (!numeric)
-            return xml(pages::e2RemoteControl(false, QStringLiteral("No command given")));
-        std::lock_guard lock(mutex);
-        keyLocked(code);
-        return xml(pages::e2RemoteControl(true, QStringLiteral("RC command '%1' has been issued").arg(code)));
-    }
-    if (path == QLatin1String("/web/powerstate")) {
-        std::lock_guard lock(mutex);
-        bool numeric = false;
-        const int newState = param(req, "newstate").toInt(&numeric);
-        if (numeric)
-            powerLocked(newState);
-        return xml(pages::e2PowerState(standby));
-    }
-    if (path == QLatin1String("/web/moviedelete")) {
-        std::lock_guard lock(mutex);
-        QString title;
-        const QString reference = param(req, "sRef");
-        if (!deleteMovieLocked(reference, &title))
-            return xml(pages::e2SimpleResult(false, QStringLiteral("Could not delete Movie '%1'").arg(reference)));
-        return xml(pages::e2SimpleResult(true, QStringLiteral("The movie '%1' has been deleted").arg(title)));
-    }
-    if (path == QLatin1String("/grab")) {
-        return screenshot();
-    }
-    return Answer {404, std::string(), QByteArray()};
-}
-
-Answer SimulatedReceiver::Private::enigma1(const httplib::Request &req, const QString &path, int oversized)
-{
-    const qint64 now = nowSeconds();
-    if (path == QLatin1String("/xml/services")) {
-        const QString mode = param(req, "mode");
-        if (mode == QLatin1String("3")) {
-            QList<Movie> list;
-            if (oversized)
-                return paged(oversized, [now](int from, int to) { return pages::e1Recordings(extraMovies(now, from, to)); },
-                             Enigma1XmlType);
-            {
-                std::lock_guard lock(mutex);
-                list = movies;
-            }
-            return xml(pages::e1Recordings(list), Enigma1XmlType);
-        }
-        QList<Bouquet> bouquets;
-        if (mode == QLatin1String("0"))
-            bouquets = data.bouquets();
-        if (oversized) {
-            return paged(oversized, [](int from, int to) {
-                Bouquet extra {QStringLiteral("1:7:1:0:0:0:0:0:0:0:FROM BOUQUET \"userbouquet.extra.tv\" ORDER BY bouquet"),
-                               QStringLiteral("Extra channels"), {}};
-                for (const pages::ServiceRow &row : extraServices(false, from, to))
-                    extra.channels << Channel {row.reference, row.name, QStringLiteral("Extra")};
-                return pages::e1Services({extra});
-            }, Enigma1XmlType);
-        }
-        return xml(pages::e1Services(bouquets), Enigma1XmlType);
-    }
-    if (path == QLatin1String("/xml/serviceepg")) {
-        const QString reference = param(req, "ref");
-        const data::ChannelMeta *meta = data.channel(reference);
-        if (oversized && !meta)
-            meta = data.channel(data.allChannels().constFirst());
-        if (oversized) {
-            auto guide = std::make_shared<LazyGuide>(data, meta, now, oversized);
-            const QString name = meta->name;
-            return paged(oversized, [guide, reference, name](int from, int to) {
-                return pages::e1ServiceEpg(reference, name, guide->events(from, to));
-            }, "text/html");
-        }
-        QList<Event> events;
-        if (meta) {
-            for (const data::GuideEntry &e : data.guide(*meta, now))
-                events << data.event(e);
-        }
-        return Answer {200, "text/html", pages::e1ServiceEpg(reference, meta ? meta->name : QString(), events)};
-    }
-    if (path == QLatin1String("/cgi-bin/zapTo")) {
-        std::lock_guard lock(mutex);
-        zapLocked(param(req, "path"));
-        return noContent();
-    }
-    if (path == QLatin1String("/cgi-bin/videocontrol")) {
-        std::lock_guard lock(mutex);
-        videoCommands << param(req, "command");
-        return noContent();
-    }
-    if (path == QLatin1String("/cgi-bin/admin")) {
-        const QString command = param(req, "command");
-        std::lock_guard lock(mutex);
-        QString text;
-        if (command == QLatin1String("standby")) {
-            standby = true;
-            text = QStringLiteral("Standby initiated...");
-        } else if (command == QLatin1String("wakeup")) {
-            standby = false;
-            text = QStringLiteral("Wakeup initiated...");
-        } else if (command == QLatin1String("reboot")) {
-            powerLocked(2);
-            text = QStringLiteral("Reboot initiated...");
-        } else if (command == QLatin1String("shutdown")) {
-            standby = true;
-            text = QStringLiteral("Shutdown initiated...");
-        } else {
-            text = QStringLiteral("Unknown admin command.");
-        }
-        return html(pages::htmlPage(QStringLiteral("Admin"), text));
-    }
-    if (path == QLatin1String("/addTimerEvent")) {
-        bool startOk = false, durationOk = false;
-        Timer t;
-        t.reference = param(req, "ref");
-        t.begin = param(req, "start").toLongLong(&startOk);
-        t.end = t.begin + param(req, "duration").toLongLong(&durationOk);
-        t.name = param(req, "descr");
-        t.justPlay = param(req, "action") == QLatin1String("zap");
-        t.afterEvent = param(req, "after_event").toInt();
-        QString text;
-        if (t.reference.isEmpty() || !startOk || !durationOk || t.end <= t.begin) {
-            text = QStringLiteral("Timer event could not be created: invalid parameters.");
-        } else {
-            std::lock_guard lock(mutex);
-            text = addTimerLocked(t).isEmpty()
-                ? QStringLiteral("Timer event was created successfully.")
-                : QStringLiteral("Timer event could not be created because it overlaps an existing timer event.");
-        }
-        return html(pages::htmlPage(QStringLiteral("Timer"), text));
-    }
-    if (path == QLatin1String("/xml/timers")) {
-        QList<Timer> list;
-        QStringList names;
-        {
-            std::lock_guard lock(mutex);
-            list = listedTimersLocked(now, &names);
-        }
-        if (oversized) {
-            const QString first = data.allChannels().constFirst();
-            const QString firstName = data.channel(first)->name;
-            return paged(int(list.size()) + oversized, [list, names, first, firstName, now](int from, int to) {
-                QList<Timer> page;
-                QStringList pageNames;
-                for (int i = from; i < to; ++i) {
-                    if (i < list.size()) {
-                        page << list.at(i);
-                        pageNames << names.at(i);
-                        continue;
-                    }
-                    const int n = i - int(list.size());
-                    page << Timer {first, QStringLiteral("Timer %1").arg(n), QString(), QString(), now + n * 3600, now + n * 3600 + 1800};
-                    pageNames << firstName;
-                }
-                return pages::e1TimerList(page, pageNames, now);
-            }, "");
-        }
-        // Sent without a content type, as the receivers do.
-        return Answer {200, std::string(), pages::e1TimerList(list, names, now)};
-    }
-    if (path == QLatin1String("/deleteTimerEvent")) {
-        const QString reference = param(req, "ref");
-        const QString start = param(req, "start");
-        const QString type = param(req, "type");
-        std::lock_guard lock(mutex);
-        qsizetype found = -1;
-        for (qsizetype i = 0; i < timers.size() && found < 0; ++i) {
-            if (timers.at(i).reference == reference && QString::number(timers.at(i).begin) == start
-                && pages::e1TypeData(timers.at(i)) == type)
-                found = i;
-        }
-        if (found < 0)
-            return html(pages::htmlPage(QStringLiteral("Delete timer event"), QStringLiteral("Timer event not found.")));
-        if (pages::timerState(timers.at(found), now) == 2 && param(req, "force") != QLatin1String("yes"))
-            return html(pages::e1DeleteRunningQuestion(reference, timers.at(found).begin, type));
-        timers.removeAt(found);
-        return html(pages::htmlPage(QStringLiteral("Delete timer event"), QStringLiteral("Timer event deleted successfully.")));
-    }
-    if (path == QLatin1String("/channels/getcurrent")) {
-        std::lock_guard lock(mutex);
-        return Answer {200, "text/plain", (currentReference.isEmpty() ? QStringLiteral("-1") : currentName).toUtf8()};
-    }
-    if (path == QLatin1String("/cgi-bin/deleteMovie")) {
-        std::lock_guard lock(mutex);
-        QString title;
-        const bool deleted = deleteMovieLocked(param(req, "ref"), &title);
-        return html(pages::htmlPage(QStringLiteral("Delete movie"),
-                                    deleted ? QStringLiteral("Movie deleted.") : QStringLiteral("Movie not found.")));
-    }
-    if (path == QLatin1String("/body") && param(req, "mode") == QLatin1String("controlScreenShot"))
-        return html(pages::e1ScreenshotPage(now));
-    if (path == QLatin1String("/root/tmp/screenshot.jpg")) {
-        return screenshot();
-    }
-    return Answer {404, std::string(), QByteArray()};
-}
-
-// Answered in both forms: the satfinder page, the start page, and the remote-control form that the
-// full keypad sends to its endpoint whatever that receiver runs.
-std::optional<Answer> SimulatedReceiver::Private::common(const httplib::Request &req, const QString &path,
-                                                         Firmware firmware)
-{
-    if (path == QLatin1String("/satFinder")) {
-        std::lock_guard lock(mutex);
-        return html(pages::satFinder(currentReference.isEmpty() ? QStringLiteral("N/A") : currentName, qHash(currentReference)));
-    }
-    if (path == QLatin1String("/"))
-        return html(pages::index(firmware == Firmware::Enigma2));
-    if (path == QLatin1String("/cgi-bin/rc")) {
-        // "/cgi-bin/rc?103"; the named forms "?key=103" and "?command=103" are taken too.
-        QString code = hasParam(req, "key") ? param(req, "key") : hasParam(req, "command") ? param(req, "command") : rawQuery(req);
-        std::lock_guard lock(mutex);
-        keyLocked(code);
-        return noContent();
-    }
-    return std::nullopt;
 }
 
 bool SimulatedReceiver::Private::zapLocked(const QString &reference)
@@ -1871,117 +1124,6 @@ QList<SimulatedReceiver::Event> SimulatedReceiver::guide(const QString &referenc
 }
 
 // --- streams ---------------------------------------------------------------------------------
-
-namespace {
-
-// MPEG transport stream null packets (PID 0x1FFF): what a player reads as a stream without
-// programmes, enough for the hand-over and a look at the status line.
-QByteArray transportStream()
-{
-    static const QByteArray body = [] {
-        QByteArray packet(188, '\xFF');
-        packet[0] = 0x47;
-        packet[1] = 0x1F;
-        packet[2] = char(0xFF);
-        packet[3] = 0x10;
-        return packet.repeated(1024);
-    }();
-    return body;
-}
-
-// As the receivers write a reference into a stream address: ":" and "/" as they are.
-QString streamPath(const QString &reference)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(reference, ":/"));
-}
-
-// The host of a request's Host header without its port ("[::1]:80" gives "[::1]").
-QString hostOfHostHeader(const httplib::Request &req)
-{
-    const QString host = QString::fromStdString(req.get_header_value("Host"));
-    const qsizetype bracketEnd = host.startsWith(QLatin1Char('[')) ? host.indexOf(QLatin1Char(']')) : -1;
-    const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
-    if (colon > bracketEnd && (bracketEnd >= 0 || host.indexOf(QLatin1Char(':')) == colon))
-        return host.left(colon);
-    return host.isEmpty() ? QStringLiteral("127.0.0.1") : host;
-}
-
-// The "user:password" of a request's Basic login, as sent; empty without one.
-QString basicLogin(const httplib::Request &req)
-{
-    const QByteArray header = QByteArray::fromStdString(req.get_header_value("Authorization"));
-    if (!header.startsWith("Basic "))
-        return QString();
-    return QString::fromUtf8(QByteArray::fromBase64(header.mid(6).trimmed()));
-}
-
-// The URL an IPTV reference holds (its eleventh field, ":" written as "%3a"), moved to `host`;
-// none for a reference that holds none.
-std::optional<QString> iptvAddress(const QString &reference, const QString &host)
-{
-    const QStringList fields = reference.split(QLatin1Char(':'));
-    if (fields.size() < 11)
-        return std::nullopt;
-    QString url = fields.at(10);
-    url.replace(QLatin1String("%3a"), QLatin1String(":"), Qt::CaseInsensitive);
-    const qsizetype schemeEnd = url.indexOf(QLatin1String("://"));
-    if (schemeEnd <= 0)
-        return std::nullopt;
-    const qsizetype pathStart = url.indexOf(QLatin1Char('/'), schemeEnd + 3);
-    return url.left(schemeEnd + 3) + host + (pathStart < 0 ? QStringLiteral("/") : url.mid(pathStart));
-}
-
-} // namespace
-
-std::optional<Answer> SimulatedReceiver::Private::streams(const httplib::Request &req, const QString &path,
-                                                          Firmware firmware)
-{
-    const QString server = QStringLiteral("http://127.0.0.1:%1").arg(streamPort.load());
-    std::lock_guard lock(mutex);
-    if (firmware == Firmware::Enigma2) {
-        if (path == QLatin1String("/web/stream.m3u") && hasStreamPlaylist) {
-            const QString reference = param(req, "ref");
-            const QString name = param(req, "name");
-            QString text;
-            const std::optional<QString> iptv = iptvHost.isEmpty() ? std::nullopt : iptvAddress(reference, iptvHost);
-            if (iptv || playlistForm == PlaylistForm::OwnAddress) {
-                text = QStringLiteral("#EXTM3U\n#EXTVLCOPT:http-reconnect=true\n#EXTINF:-1,%1\n%2\n")
-                           .arg(name, iptv ? *iptv : server + QLatin1Char('/') + streamPath(reference));
-            } else {
-                QString login;
-                if (playlistForm == PlaylistForm::HostHeaderLogin)
-                    login = basicLogin(req);
-                if (login.isEmpty() && playlistForm != PlaylistForm::HostHeader)
-                    login = QStringLiteral("-sid:") + QUuid::createUuid().toString(QUuid::Id128);
-                // This interface ends its header lines with a blank.
-                text = QStringLiteral("#EXTM3U \n#EXTVLCOPT:http-reconnect=true \n#EXTINF:-1,%1\nhttp://%2%3:%4/%5\n")
-                           .arg(name, login.isEmpty() ? QString() : login + QLatin1Char('@'), hostOfHostHeader(req),
-                                QString::number(streamPort.load()), streamPath(reference));
-            }
-            return Answer {200, "application/x-mpegurl", text.toUtf8()};
-        }
-        if (path == QLatin1String("/file")) {
-            const QString file = param(req, "file");
-            for (const Movie &m : std::as_const(movies))
-                if (!file.isEmpty() && m.fileName == file)
-                    return Answer {200, "video/mp2t", transportStream()};
-            return html(pages::notFound(path), 404);
-        }
-        return std::nullopt;
-    }
-    if (path == QLatin1String("/video.m3u"))
-        return Answer {200, "audio/x-mpegurl", (server + QStringLiteral("/video\n")).toUtf8()};
-    if (path == QLatin1String("/movie.m3u")) {
-        const QString reference = param(req, "ref");
-        for (const Movie &m : std::as_const(movies))
-            if (m.reference == reference)
-                return Answer {200, "audio/x-mpegurl",
-                               (server + QStringLiteral("/movie?ref=")
-                                + QString::fromLatin1(QUrl::toPercentEncoding(reference)) + QLatin1Char('\n')).toUtf8()};
-        return html(pages::notFound(path), 404);
-    }
-    return std::nullopt;
-}
 
 void SimulatedReceiver::Private::stream(const httplib::Request &req, httplib::Response &res)
 {

@@ -439,6 +439,16 @@ void TestSimulator::mainAnswers_data()
     QTest::newRow("e2 unknown path") << true << "/cgi-bin/zapTo?mode=zap&path=" + first << 404
                                      << QByteArray("text/html; charset=utf-8") << QString() << QString() << 0 << 0
                                      << QByteArray("Not Found");
+    // A page is its path exactly (only the logo folder is a prefix), and each firmware knows its own.
+    const QByteArray htmlType("text/html; charset=utf-8");
+    QTest::newRow("e2 path past a page") << true << "/web/zapto?sRef=" + first << 404 << htmlType << QString() << QString()
+                                         << 0 << 0 << QByteArray("Not Found");
+    QTest::newRow("e2 Enigma1 playlist") << true << "/video.m3u" << 404 << htmlType << QString() << QString() << 0 << 0
+                                         << QByteArray("Not Found");
+    QTest::newRow("e2 logo folder, no picture") << true << "/picon/1_0_19_283D_3FB_1_C00000_0_0_0.jpg" << 404 << htmlType
+                                                << QString() << QString() << 0 << 0 << QByteArray("Not Found");
+    QTest::newRow("e2 beside the logo folder") << true << "/piconX/1_0_19_283D_3FB_1_C00000_0_0_0.png" << 404 << htmlType
+                                               << QString() << QString() << 0 << 0 << QByteArray("Not Found");
 
     QTest::newRow("e1 service list") << false << path(Requests::bouquetList(h, false)) << 200
                                      << QByteArray("text/xml; charset=utf-8") << "bouquets" << "bouquet" << int(bouquets.size())
@@ -468,6 +478,12 @@ void TestSimulator::mainAnswers_data()
     QTest::newRow("e1 unknown path") << false << path(Requests::bouquetList(h, true)) << 404
                                      << QByteArray("text/html; charset=utf-8") << QString() << QString() << 0 << 0
                                      << QByteArray("Not Found");
+    QTest::newRow("e1 body of another mode") << false << "/body?mode=zap" << 404 << htmlType << QString() << QString()
+                                             << 0 << 0 << QByteArray("Not Found");
+    QTest::newRow("e1 Enigma2 logo") << false << "/picon/1_0_19_283D_3FB_1_C00000_0_0_0.png" << 404 << htmlType << QString()
+                                     << QString() << 0 << 0 << QByteArray("Not Found");
+    QTest::newRow("e1 Enigma2 recording file") << false << "/file?file=" + QString::fromLatin1(QUrl::toPercentEncoding(probe.movies().first().fileName))
+                                               << 404 << htmlType << QString() << QString() << 0 << 0 << QByteArray("Not Found");
 }
 
 void TestSimulator::mainAnswers()

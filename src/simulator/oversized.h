@@ -1,0 +1,43 @@
+#pragma once
+
+#include "answer.h"
+#include "dataset.h"
+#include "pages.h"
+#include "simulatedreceiver.h"
+
+#include <vector>
+
+// The lists of the Oversized fault: made-up bouquets, channels, recordings and guides of any
+// length, each written as its pages are asked for.
+namespace sim {
+
+// Rows [from, to) of the oversized lists: bouquets, or else channels.
+QList<pages::ServiceRow> extraServices(bool bouquets, int from, int to);
+QList<SimulatedReceiver::Movie> extraMovies(qint64 now, int from, int to);
+
+// A long guide computed as its pages are asked for, so a paged answer's first records leave before
+// the rest exist: a reader that stops at its record limit never waits for 10,000 entries.
+class LazyGuide
+{
+public:
+    LazyGuide(const data::DataSet &data, const data::ChannelMeta *meta, qint64 now, int count);
+    QList<SimulatedReceiver::Event> events(int from, int to);
+
+private:
+    // At least the first `to` entries. The guide is computed from its start each time, so it grows
+    // in doubling steps: all of it then costs at most about twice what it costs at once.
+    void grow(int to);
+
+    const data::DataSet &m_data;
+    const data::ChannelMeta *m_meta;
+    qint64 m_now;
+    int m_count;
+    std::vector<data::GuideEntry> m_entries;
+    bool m_complete = false;
+};
+
+// One channel's oversized guide as Enigma2 event rows.
+Answer pagedEventList(const data::DataSet &data, const data::ChannelMeta *meta, const QString &reference, qint64 now,
+                      int count);
+
+} // namespace sim
