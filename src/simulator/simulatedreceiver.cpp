@@ -417,6 +417,7 @@ struct SimulatedReceiver::Private
     std::atomic<quint16> streamPort {0};
     std::atomic<bool> running {false};
     std::atomic<quint16> boundPort {0};
+    std::atomic<qint64> endlessSent {0};
     std::mutex waitMutex;
     std::condition_variable waitChanged;
     bool dropped = false;
@@ -661,7 +662,10 @@ void SimulatedReceiver::Private::send(httplib::Response &res, Answer a, std::opt
                 return false;
             if (!std::exchange(*sentStart, true) && !start->isEmpty())
                 return sink.write(start->constData(), size_t(start->size()));
-            return sink.write(filler->constData(), size_t(filler->size()));
+            if (!sink.write(filler->constData(), size_t(filler->size())))
+                return false;
+            endlessSent += filler->size();
+            return true;
         });
     } else {
         setBody(res, *body, type);
@@ -1727,6 +1731,11 @@ int SimulatedReceiver::mostAnsweredAtOnce() const
 {
     std::lock_guard lock(d->logMutex);
     return d->mostAtOnce;
+}
+
+qint64 SimulatedReceiver::endlessTextSent() const
+{
+    return d->endlessSent;
 }
 
 std::chrono::steady_clock::time_point SimulatedReceiver::arrivalTime(qsizetype index) const
