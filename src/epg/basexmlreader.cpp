@@ -84,8 +84,11 @@ private:
 
     void pump()
     {
+        bool read = false; // a token came out of this slice
         while (!complete && !parser.atEnd()) {
-            switch (parser.readNext()) {
+            const QXmlStreamReader::TokenType token = parser.readNext();
+            read = read || token != QXmlStreamReader::Invalid;
+            switch (token) {
             case QXmlStreamReader::StartDocument:
                 m_owner.parserDidStartDocument(parser);
                 break;
@@ -118,8 +121,18 @@ private:
                 break; // comments, processing instructions, unresolved entity references
             }
         }
-        if (parser.hasError() && parser.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+        if (parser.hasError() && parser.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
             fail(parser.errorString());
+        } else if (!complete) {
+            // The reader holds the token it is in whole until it ends: one that has not ended
+            // since the last slice that ended one is at least this long. Judged per slice, so a
+            // field just within the bound is never taken for one past it.
+            const qint64 at = parser.characterOffset();
+            if (read)
+                m_tokenEndedBy = at;
+            else if (at - m_tokenEndedBy > MaxFieldCharacters)
+                fail(tr("The answer holds a text longer than %1 characters.").arg(MaxFieldCharacters));
+        }
     }
 
     BaseXMLReader &m_owner;
@@ -127,6 +140,7 @@ private:
     XmlAfterRoot m_afterRoot;
     qsizetype m_total = 0;
     int m_depth = 0; // elements open
+    qint64 m_tokenEndedBy = 0; // the parser's character offset after the last slice that ended a token
 };
 
 BaseXMLReader::~BaseXMLReader() = default;
@@ -197,10 +211,16 @@ void BaseXMLReader::didStartElement(QXmlStreamReader &, QStringView, QStringView
 {
 }
 
-void BaseXMLReader::foundCharacters(QXmlStreamReader &, QStringView text)
+void BaseXMLReader::foundCharacters(QXmlStreamReader &parser, QStringView text)
 {
-    if (m_contentOfCurrentProperty)
-        m_contentOfCurrentProperty->append(text);
+    if (!m_contentOfCurrentProperty)
+        return;
+    if (m_contentOfCurrentProperty->size() + text.size() > MaxFieldCharacters) {
+        m_contentOfCurrentProperty.reset();
+        parser.raiseError(tr("The answer holds a field longer than %1 characters.").arg(MaxFieldCharacters));
+        return;
+    }
+    m_contentOfCurrentProperty->append(text);
 }
 
 void BaseXMLReader::didEndElement(QXmlStreamReader &, QStringView, QStringView, QStringView) {}

@@ -33,6 +33,7 @@ void XMLToObjectParser::beginParse(const QString &className)
     m_texts = TextBlocks();
     m_broken = false;
     m_depth = 0;
+    m_tokenEndedBy = 0;
     m_afterRoot = XmlAfterRoot();
     m_names.clear();
     m_input = XmlInput();
@@ -91,6 +92,7 @@ void XMLToObjectParser::feed(const QByteArray &utf8)
 void XMLToObjectParser::readTokens()
 {
     QXmlStreamReader &reader = *m_reader;
+    bool read = false; // a token came out of this piece
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
@@ -115,10 +117,23 @@ void XMLToObjectParser::readTokens()
             break;
         }
         if (reader.hasError()) {
-            if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+            if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
                 m_broken = true;
-            return; // premature end: the next piece resumes where this one stopped
+                return;
+            }
+            break; // premature end: the next piece resumes where this one stopped
         }
+        read = true;
+    }
+    // The reader holds the token it is in whole until it ends: one that has not ended since the
+    // last piece that ended one is at least this long. Judged per piece, so a field just within
+    // the bound is never taken for one past it.
+    const qint64 at = reader.characterOffset();
+    if (read) {
+        m_tokenEndedBy = at;
+    } else if (at - m_tokenEndedBy > MaxFieldCharacters) {
+        reader.raiseError(QStringLiteral("The answer holds a text longer than %1 characters.").arg(MaxFieldCharacters));
+        m_broken = true;
     }
 }
 
@@ -167,6 +182,11 @@ void XMLToObjectParser::didEndElement(const QString &elementName, const QString 
 
 void XMLToObjectParser::foundText(QStringView text)
 {
+    if (m_currentNodeContent->size() + text.size() > MaxFieldCharacters) {
+        m_currentNodeContent.reset();
+        m_reader->raiseError(QStringLiteral("The answer holds a field longer than %1 characters.").arg(MaxFieldCharacters));
+        return;
+    }
     if (m_currentNodeContent->isEmpty())
         *m_currentNodeContent = m_texts.add(text);
     else
