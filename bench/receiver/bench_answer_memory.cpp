@@ -8,7 +8,8 @@
 // request that never ends and reads its peak resident size (VmHWM). Figures: the kind's limit,
 // idle and peak in MiB, the growth over idle in KiB (growth_KiB: the first endless answer, its
 // failure path used for the first time; again_KiB: the same answer once more, after the peak is
-// reset through /proc/self/clear_refs).
+// reset through /proc/self/clear_refs). BM_PaddedAnswerPeak does the same with an answer padded
+// with blanks to exactly the kind's limit (the most it may send).
 // Run: build/bench/bench_answer_memory
 #include "currentchannel.h"
 #include "epgnownextxmlreader.h"
@@ -200,6 +201,7 @@ struct Receivers
 {
     sim::SimulatedReceiver healthy[2];
     sim::SimulatedReceiver endless[2];
+    sim::SimulatedReceiver padded[2]; // the answer, then blanks up to the kind's limit
 
     Receivers()
     {
@@ -208,8 +210,10 @@ struct Receivers
             healthy[e1].setFirmware(firmware);
             endless[e1].setFirmware(firmware);
             endless[e1].setFault(QStringLiteral("/"), sim::FaultKind::Endless);
+            padded[e1].setFirmware(firmware);
+            padded[e1].setFault(QStringLiteral("/"), sim::FaultKind::Padded);
             // A few timers, so the timer list has a middle for the endless text to start in.
-            for (sim::SimulatedReceiver *receiver : {&healthy[e1], &endless[e1]}) {
+            for (sim::SimulatedReceiver *receiver : {&healthy[e1], &endless[e1], &padded[e1]}) {
                 for (int i = 0; i < 8; ++i) {
                     sim::SimulatedReceiver::Timer timer;
                     timer.reference = QStringLiteral("1:0:19:283D:3FB:1:C00000:0:0:0:");
@@ -221,6 +225,7 @@ struct Receivers
             }
             healthy[e1].start();
             endless[e1].start();
+            padded[e1].start();
         }
     }
 };
@@ -231,21 +236,23 @@ Receivers &receivers()
     return r;
 }
 
-void BM_EndlessAnswerPeak(benchmark::State &state)
+void measure(benchmark::State &state, bool padded)
 {
     const int kind = int(state.range(0));
     state.SetLabel(KindNames[kind]);
     Receivers &r = receivers();
     const int e1 = isEnigma1(kind) ? 1 : 0;
+    sim::SimulatedReceiver &faulty = padded ? r.padded[e1] : r.endless[e1];
     // The session probe is answered only by a receiver in session mode.
     r.healthy[e1].setSessionMode(kind == Session);
-    r.endless[e1].setSessionMode(kind == Session);
+    faulty.setSessionMode(kind == Session);
+    faulty.setPaddedBytes(Limits[kind]);
     long idle = 0, peak = 0, idleAgain = 0, peakAgain = 0;
     for (auto _ : state) {
         QProcess process;
         process.setProgram(QCoreApplication::applicationFilePath());
         process.setArguments({QStringLiteral("--child"), QString::number(kind), r.healthy[e1].hostAndPort(),
-                              r.endless[e1].hostAndPort()});
+                              faulty.hostAndPort()});
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start();
         if (!process.waitForFinished(120000) || process.exitCode() != 0) {
@@ -265,7 +272,20 @@ void BM_EndlessAnswerPeak(benchmark::State &state)
     if (peakAgain)
         state.counters["again_KiB"] = double(peakAgain - idleAgain);
 }
+
+void BM_EndlessAnswerPeak(benchmark::State &state)
+{
+    measure(state, false);
+}
 BENCHMARK(BM_EndlessAnswerPeak)->DenseRange(0, KindCount - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The answer padded with blanks after its end, to exactly the kind's limit: a whole answer, the
+// most the kind may send.
+void BM_PaddedAnswerPeak(benchmark::State &state)
+{
+    measure(state, true);
+}
+BENCHMARK(BM_PaddedAnswerPeak)->DenseRange(0, KindCount - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

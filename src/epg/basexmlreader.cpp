@@ -7,6 +7,16 @@
 
 #include <algorithm>
 
+namespace {
+
+// Only XML's blanks: space, tab, line feed, carriage return.
+bool isBlank(const QByteArray &data)
+{
+    return std::all_of(data.cbegin(), data.cend(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+}
+
+} // namespace
+
 // The state of one parse: the stream reader and what it has been fed.
 class BaseXMLReader::Session
 {
@@ -66,7 +76,7 @@ private:
         constexpr qsizetype Slice = 16 * 1024;
         for (qsizetype at = 0; at < data.size() && !broken;) {
             if (complete) {
-                m_afterRoot.append(at == 0 ? data : data.mid(at));
+                keepAfterRoot(at == 0 ? data : data.mid(at));
                 break;
             }
             // A slice ends between two characters: the root's end is found by counting them.
@@ -80,6 +90,26 @@ private:
             at = end;
         }
         return !broken;
+    }
+
+    // What follows the root waits for its verdict once the input is over. A run of blanks there
+    // is kept as one (blanks only separate what may stand there, so the verdict stays), and an
+    // answer padded with blanks to its limit is not held whole; more than MaxFieldCharacters bytes
+    // of anything else fails the answer.
+    void keepAfterRoot(const QByteArray &data)
+    {
+        if (isBlank(data)) {
+            if (data.isEmpty() || std::exchange(m_blankKept, true))
+                return;
+            m_afterRoot.append(QByteArrayLiteral(" "));
+            ++m_keptAfterRoot;
+        } else {
+            m_blankKept = false;
+            m_afterRoot.append(data);
+            m_keptAfterRoot += data.size();
+        }
+        if (m_keptAfterRoot > MaxFieldCharacters)
+            fail(tr("The answer goes on after its document has ended."));
     }
 
     void pump()
@@ -141,6 +171,8 @@ private:
     qsizetype m_total = 0;
     int m_depth = 0; // elements open
     qint64 m_tokenEndedBy = 0; // the parser's character offset after the last slice that ended a token
+    qsizetype m_keptAfterRoot = 0; // bytes kept of what came in after the root's last slice
+    bool m_blankKept = false;      // the last of them stands for a run of blanks
 };
 
 BaseXMLReader::~BaseXMLReader() = default;

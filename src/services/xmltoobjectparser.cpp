@@ -2,6 +2,18 @@
 
 #include "http.h"
 
+#include <algorithm>
+
+namespace {
+
+// Only XML's blanks: space, tab, line feed, carriage return.
+bool isBlank(const QByteArray &data)
+{
+    return std::all_of(data.cbegin(), data.cend(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+}
+
+} // namespace
+
 XMLToObjectParser &XMLToObjectParser::parseXMLAtURL(const QString &url, const QString &className,
                                                     QString *parseError)
 {
@@ -34,6 +46,8 @@ void XMLToObjectParser::beginParse(const QString &className)
     m_broken = false;
     m_depth = 0;
     m_tokenEndedBy = 0;
+    m_keptAfterRoot = 0;
+    m_blankKept = false;
     m_afterRoot = XmlAfterRoot();
     m_names.clear();
     m_input = XmlInput();
@@ -81,12 +95,33 @@ void XMLToObjectParser::endParse(bool complete, const QString &fetchError, QStri
 void XMLToObjectParser::feed(const QByteArray &utf8)
 {
     if (m_afterRoot.isRootClosed()) {
-        m_afterRoot.append(utf8);
+        keepAfterRoot(utf8);
         return;
     }
     m_afterRoot.added(utf8);
     m_reader->addData(utf8);
     readTokens();
+}
+
+// A run of blanks after the root is kept as one (blanks only separate what may stand there, so
+// the verdict stays), and an answer padded with blanks to its limit is not held whole; more than
+// MaxFieldCharacters bytes of anything else fails the parse.
+void XMLToObjectParser::keepAfterRoot(const QByteArray &utf8)
+{
+    if (isBlank(utf8)) {
+        if (utf8.isEmpty() || std::exchange(m_blankKept, true))
+            return;
+        m_afterRoot.append(QByteArrayLiteral(" "));
+        ++m_keptAfterRoot;
+    } else {
+        m_blankKept = false;
+        m_afterRoot.append(utf8);
+        m_keptAfterRoot += utf8.size();
+    }
+    if (m_keptAfterRoot > MaxFieldCharacters) {
+        m_reader->raiseError(QStringLiteral("Extra content at end of document."));
+        m_broken = true;
+    }
 }
 
 void XMLToObjectParser::readTokens()

@@ -84,6 +84,7 @@ public:
 
 private:
     void feed(const QByteArray &utf8);
+    void keepAfterRoot(const QByteArray &utf8);
     void readTokens();
     // foundCharacters for the reader's own text: a field's first text goes into m_texts; a field
     // that would grow past MaxFieldCharacters ends the parse.
@@ -105,6 +106,8 @@ private:
     int m_depth = 0;
     qint64 m_tokenEndedBy = 0; // the reader's character offset after the last piece that ended a token
     XmlAfterRoot m_afterRoot; // what came after the root element
+    qsizetype m_keptAfterRoot = 0; // bytes kept of what came in after the root's last piece
+    bool m_blankKept = false;      // the last of them stands for a run of blanks
     QList<QString> m_names;
     QString m_unlistedName; // a name past the first sixteen
 };

@@ -577,6 +577,44 @@ private slots:
         QCOMPARE(parse<EnigmaEventXMLReader>(bytes), expected);
     }
 
+    // What follows the root is kept for its verdict with each run of blanks as one blank, so an
+    // answer padded with megabytes of blanks reads as it did; anything else there past the bound
+    // fails the answer.
+    void whatFollowsTheRootIsBounded_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("after"); // the pieces after the root's own
+        QTest::addColumn<bool>("errorRow");
+        const qsizetype max = BaseXMLReader::MaxFieldCharacters;
+        QList<QByteArray> blanks; // 2 MiB of them in 16 KiB pieces
+        for (int i = 0; i < 128; ++i)
+            blanks << QByteArray(16 * 1024, i % 2 ? ' ' : '\n');
+        QTest::newRow("2 MiB of blanks in pieces") << blanks << false;
+        QTest::newRow("2 MiB of blanks in one piece") << QList<QByteArray> {blanks.join()} << false;
+        QTest::newRow("2 MiB of blanks, then a letter") << blanks + QList<QByteArray> {"x"} << true;
+        QTest::newRow("a comment cut by 2 MiB of blanks") << QList<QByteArray> {"<!-"} + blanks + QList<QByteArray> {"-->"}
+                                                           << true;
+        QTest::newRow("comments between the blanks")
+            << QList<QByteArray> {"<!-- a -->"} + blanks + QList<QByteArray> {"<!-- b -->"} + blanks << false;
+        QTest::newRow("a comment within the bound")
+            << QList<QByteArray> {"<!--" + QByteArray(max / 2, 'c') + "-->"} << false;
+        QList<QByteArray> longComment {"<!--"};
+        for (qsizetype sent = 0; sent <= max; sent += 16 * 1024)
+            longComment << QByteArray(16 * 1024, 'c');
+        longComment << "-->";
+        QTest::newRow("a comment past the bound") << longComment << true;
+    }
+    void whatFollowsTheRootIsBounded()
+    {
+        QFETCH(QList<QByteArray>, after);
+        QFETCH(bool, errorRow);
+        QStringList expected {row(1, QStringLiteral("Show 1")), row(2, QStringLiteral("Show 2"))};
+        if (errorRow)
+            expected << ErrorRow;
+        QString error;
+        QCOMPARE(parse<EnigmaEventXMLReader>(QList<QByteArray> {manyEvents(2)} + after, true, &error), expected);
+        QCOMPARE(error.isEmpty(), !errorRow);
+    }
+
     void deliveryOrderAndLifetime()
     {
         // In document order, each its own queued call, none before the parse call returned.

@@ -101,6 +101,8 @@ private slots:
     void brokenPieceStopsTheReading();
     void fieldBound_data();
     void fieldBound();
+    void whatFollowsTheRootIsBounded_data();
+    void whatFollowsTheRootIsBounded();
     void fieldTextsOutliveTheReaderAndChangeAlone();
     void misEncodedNameIsReadWhole_data();
     void misEncodedNameIsReadWhole();
@@ -549,6 +551,52 @@ void TestServices::fieldBound()
         QCOMPARE(items.size(), expected.size());
         QCOMPARE(!error.isEmpty(), failed);
     }
+}
+
+void TestServices::whatFollowsTheRootIsBounded_data()
+{
+    QTest::addColumn<QList<QByteArray>>("after"); // the pieces after the root's own
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<bool>("stopsEarly"); // the parser asks to stop before the answer's end
+    const qsizetype max = XMLToObjectParser::MaxFieldCharacters;
+    QList<QByteArray> blanks; // 2 MiB of them in 16 KiB pieces
+    for (int i = 0; i < 128; ++i)
+        blanks << QByteArray(16 * 1024, i % 2 ? '\t' : '\n');
+    QTest::newRow("2 MiB of blanks in pieces") << blanks << false << false;
+    QTest::newRow("2 MiB of blanks, then a letter") << blanks + QList<QByteArray> {"x"} << true << false;
+    QTest::newRow("a comment cut by 2 MiB of blanks")
+        << QList<QByteArray> {"<!-"} + blanks + QList<QByteArray> {"-->"} << true << false;
+    QTest::newRow("comments between the blanks")
+        << QList<QByteArray> {"<!-- a -->"} + blanks + QList<QByteArray> {"<?pi b?>"} + blanks << false << false;
+    QTest::newRow("a comment within the bound")
+        << QList<QByteArray> {"<!--" + QByteArray(max / 2, 'c') + "-->"} << false << false;
+    QList<QByteArray> longComment {"<!--"};
+    for (qsizetype sent = 0; sent <= max; sent += 16 * 1024)
+        longComment << QByteArray(16 * 1024, 'c');
+    longComment << "-->";
+    QTest::newRow("a comment past the bound") << longComment << true << true;
+}
+
+// What follows the root is kept for its verdict with each run of blanks as one blank, so an
+// answer padded with megabytes of blanks reads as it did; anything else there past the bound
+// fails the parse, and the reading stops on the spot (blanks and comments are otherwise judged
+// once the answer is over).
+void TestServices::whatFollowsTheRootIsBounded()
+{
+    QFETCH(QList<QByteArray>, after);
+    QFETCH(bool, failed);
+    QFETCH(bool, stopsEarly);
+    XMLToObjectParser parser;
+    parser.beginParse(QStringLiteral("e2service"));
+    QVERIFY(parser.addData(enigma2Bouquets));
+    bool readOn = true;
+    for (const QByteArray &piece : after)
+        readOn = readOn && parser.addData(piece);
+    QString error;
+    parser.endParse(true, QString(), &error);
+    QCOMPARE(parser.items().size(), 2);
+    QCOMPARE(!error.isEmpty(), failed);
+    QCOMPARE(!readOn, stopsEarly);
 }
 
 // A long list's texts are packed together: each must still read, end in a null, outlive the
