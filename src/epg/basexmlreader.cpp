@@ -7,6 +7,16 @@
 
 #include <algorithm>
 
+namespace {
+
+// Only XML's blanks: space, tab, line feed, carriage return.
+bool isBlank(const QByteArray &data)
+{
+    return std::all_of(data.cbegin(), data.cend(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+}
+
+} // namespace
+
 // The state of one parse: the stream reader and what it has been fed.
 class BaseXMLReader::Session
 {
@@ -66,7 +76,7 @@ private:
         constexpr qsizetype Slice = 16 * 1024;
         for (qsizetype at = 0; at < data.size() && !broken;) {
             if (complete) {
-                m_afterRoot.append(at == 0 ? data : data.mid(at));
+                keepAfterRoot(at == 0 ? data : data.mid(at));
                 break;
             }
             // A slice ends between two characters: the root's end is found by counting them.
@@ -82,10 +92,33 @@ private:
         return !broken;
     }
 
+    // What follows the root waits for its verdict once the input is over. A run of blanks there
+    // is kept as one (blanks only separate what may stand there, so the verdict stays), and an
+    // answer padded with blanks to its limit is not held whole; more than MaxFieldCharacters bytes
+    // of anything else fails the answer.
+    void keepAfterRoot(const QByteArray &data)
+    {
+        if (isBlank(data)) {
+            if (data.isEmpty() || std::exchange(m_blankKept, true))
+                return;
+            m_afterRoot.append(QByteArrayLiteral(" "));
+            ++m_keptAfterRoot;
+        } else {
+            m_blankKept = false;
+            m_afterRoot.append(data);
+            m_keptAfterRoot += data.size();
+        }
+        if (m_keptAfterRoot > MaxFieldCharacters)
+            fail(tr("The answer goes on after its document has ended."));
+    }
+
     void pump()
     {
+        bool read = false; // a token came out of this slice
         while (!complete && !parser.atEnd()) {
-            switch (parser.readNext()) {
+            const QXmlStreamReader::TokenType token = parser.readNext();
+            read = read || token != QXmlStreamReader::Invalid;
+            switch (token) {
             case QXmlStreamReader::StartDocument:
                 m_owner.parserDidStartDocument(parser);
                 break;
@@ -118,8 +151,18 @@ private:
                 break; // comments, processing instructions, unresolved entity references
             }
         }
-        if (parser.hasError() && parser.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+        if (parser.hasError() && parser.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
             fail(parser.errorString());
+        } else if (!complete) {
+            // The reader holds the token it is in whole until it ends: one that has not ended
+            // since the last slice that ended one is at least this long. Judged per slice, so a
+            // field just within the bound is never taken for one past it.
+            const qint64 at = parser.characterOffset();
+            if (read)
+                m_tokenEndedBy = at;
+            else if (at - m_tokenEndedBy > MaxFieldCharacters)
+                fail(tr("The answer holds a text longer than %1 characters.").arg(MaxFieldCharacters));
+        }
     }
 
     BaseXMLReader &m_owner;
@@ -127,6 +170,9 @@ private:
     XmlAfterRoot m_afterRoot;
     qsizetype m_total = 0;
     int m_depth = 0; // elements open
+    qint64 m_tokenEndedBy = 0; // the parser's character offset after the last slice that ended a token
+    qsizetype m_keptAfterRoot = 0; // bytes kept of what came in after the root's last slice
+    bool m_blankKept = false;      // the last of them stands for a run of blanks
 };
 
 BaseXMLReader::~BaseXMLReader() = default;
@@ -197,10 +243,16 @@ void BaseXMLReader::didStartElement(QXmlStreamReader &, QStringView, QStringView
 {
 }
 
-void BaseXMLReader::foundCharacters(QXmlStreamReader &, QStringView text)
+void BaseXMLReader::foundCharacters(QXmlStreamReader &parser, QStringView text)
 {
-    if (m_contentOfCurrentProperty)
-        m_contentOfCurrentProperty->append(text);
+    if (!m_contentOfCurrentProperty)
+        return;
+    if (m_contentOfCurrentProperty->size() + text.size() > MaxFieldCharacters) {
+        m_contentOfCurrentProperty.reset();
+        parser.raiseError(tr("The answer holds a field longer than %1 characters.").arg(MaxFieldCharacters));
+        return;
+    }
+    m_contentOfCurrentProperty->append(text);
 }
 
 void BaseXMLReader::didEndElement(QXmlStreamReader &, QStringView, QStringView, QStringView) {}

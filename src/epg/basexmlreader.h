@@ -26,8 +26,9 @@
 // call whose target has been deleted in the meantime is dropped.
 //
 // A UTF-8 answer with a mis-encoded byte is read whole, the byte as U+FFFD (XmlInput).
-// A failed, cut-off, malformed or over-long answer ends in an error: with an error place given,
-// the subclass's error record follows the records read before it.
+// A failed, cut-off, malformed or over-long answer, or one with a field past MaxFieldCharacters,
+// ends in an error: with an error place given, the subclass's error record follows the records
+// read before it.
 class BaseXMLReader
 {
     Q_DECLARE_TR_FUNCTIONS(BaseXMLReader)
@@ -36,6 +37,12 @@ public:
     // Past this many bytes an answer counts as failed, so memory stays bounded: form D's limit,
     // also for answers handed over in memory.
     static constexpr qsizetype MaxAnswerBytes = Http::MaxBytesD;
+    // Past this many characters one field's text makes the answer a failed read, and so does
+    // anything else the stream reader would have to hold whole (a text still arriving, a comment,
+    // a tag) once that many characters of it, as written, have come: otherwise one endless text
+    // would cost twice the answer's limit, held as UTF-16. Real fields (names, references, a
+    // description, a timer's log) run to a few KiB; 1 Mi characters is 2 MiB held.
+    static constexpr qsizetype MaxFieldCharacters = 1024 * 1024;
 
     virtual ~BaseXMLReader();
     BaseXMLReader(const BaseXMLReader &) = delete;
@@ -56,7 +63,8 @@ public:
     virtual void parserDidStartDocument(QXmlStreamReader &parser);
     virtual void didStartElement(QXmlStreamReader &parser, QStringView elementName, QStringView namespaceURI,
                                  QStringView qualifiedName, const QXmlStreamAttributes &attributes);
-    // Appends to contentOfCurrentProperty while an element of interest is open.
+    // Appends to contentOfCurrentProperty while an element of interest is open; a text that would
+    // grow past MaxFieldCharacters ends the parse with an error instead.
     void foundCharacters(QXmlStreamReader &parser, QStringView text);
     virtual void didEndElement(QXmlStreamReader &parser, QStringView elementName, QStringView namespaceURI,
                                QStringView qualifiedName);

@@ -2,6 +2,18 @@
 
 #include "http.h"
 
+#include <algorithm>
+
+namespace {
+
+// Only XML's blanks: space, tab, line feed, carriage return.
+bool isBlank(const QByteArray &data)
+{
+    return std::all_of(data.cbegin(), data.cend(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+}
+
+} // namespace
+
 XMLToObjectParser &XMLToObjectParser::parseXMLAtURL(const QString &url, const QString &className,
                                                     QString *parseError)
 {
@@ -33,6 +45,9 @@ void XMLToObjectParser::beginParse(const QString &className)
     m_texts = TextBlocks();
     m_broken = false;
     m_depth = 0;
+    m_tokenEndedBy = 0;
+    m_keptAfterRoot = 0;
+    m_blankKept = false;
     m_afterRoot = XmlAfterRoot();
     m_names.clear();
     m_input = XmlInput();
@@ -80,7 +95,7 @@ void XMLToObjectParser::endParse(bool complete, const QString &fetchError, QStri
 void XMLToObjectParser::feed(const QByteArray &utf8)
 {
     if (m_afterRoot.isRootClosed()) {
-        m_afterRoot.append(utf8);
+        keepAfterRoot(utf8);
         return;
     }
     m_afterRoot.added(utf8);
@@ -88,9 +103,31 @@ void XMLToObjectParser::feed(const QByteArray &utf8)
     readTokens();
 }
 
+// A run of blanks after the root is kept as one (blanks only separate what may stand there, so
+// the verdict stays), and an answer padded with blanks to its limit is not held whole; more than
+// MaxFieldCharacters bytes of anything else fails the parse.
+void XMLToObjectParser::keepAfterRoot(const QByteArray &utf8)
+{
+    if (isBlank(utf8)) {
+        if (utf8.isEmpty() || std::exchange(m_blankKept, true))
+            return;
+        m_afterRoot.append(QByteArrayLiteral(" "));
+        ++m_keptAfterRoot;
+    } else {
+        m_blankKept = false;
+        m_afterRoot.append(utf8);
+        m_keptAfterRoot += utf8.size();
+    }
+    if (m_keptAfterRoot > MaxFieldCharacters) {
+        m_reader->raiseError(QStringLiteral("Extra content at end of document."));
+        m_broken = true;
+    }
+}
+
 void XMLToObjectParser::readTokens()
 {
     QXmlStreamReader &reader = *m_reader;
+    bool read = false; // a token came out of this piece
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
@@ -115,10 +152,23 @@ void XMLToObjectParser::readTokens()
             break;
         }
         if (reader.hasError()) {
-            if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError)
+            if (reader.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
                 m_broken = true;
-            return; // premature end: the next piece resumes where this one stopped
+                return;
+            }
+            break; // premature end: the next piece resumes where this one stopped
         }
+        read = true;
+    }
+    // The reader holds the token it is in whole until it ends: one that has not ended since the
+    // last piece that ended one is at least this long. Judged per piece, so a field just within
+    // the bound is never taken for one past it.
+    const qint64 at = reader.characterOffset();
+    if (read) {
+        m_tokenEndedBy = at;
+    } else if (at - m_tokenEndedBy > MaxFieldCharacters) {
+        reader.raiseError(QStringLiteral("The answer holds a text longer than %1 characters.").arg(MaxFieldCharacters));
+        m_broken = true;
     }
 }
 
@@ -167,6 +217,11 @@ void XMLToObjectParser::didEndElement(const QString &elementName, const QString 
 
 void XMLToObjectParser::foundText(QStringView text)
 {
+    if (m_currentNodeContent->size() + text.size() > MaxFieldCharacters) {
+        m_currentNodeContent.reset();
+        m_reader->raiseError(QStringLiteral("The answer holds a field longer than %1 characters.").arg(MaxFieldCharacters));
+        return;
+    }
     if (m_currentNodeContent->isEmpty())
         *m_currentNodeContent = m_texts.add(text);
     else

@@ -25,12 +25,20 @@
 // (XmlInput), however the answer arrived in pieces. The records' texts share a few blocks
 // (TextBlocks) rather than taking an allocation each.
 //
+// A field whose text passes MaxFieldCharacters makes the parse a failed one (the transfer stops),
+// and so does anything else the stream reader would have to hold whole (a text still arriving, a
+// comment, a tag) once that many characters of it, as written, have come.
+//
 // Records are collected while the answer arrives and handed out only through items(), after the
 // parse has returned, so nothing of a parse reaches anyone during the wait.
 class XMLToObjectParser
 {
 public:
     using Items = QList<std::shared_ptr<Record>>;
+
+    // One endless text would otherwise cost twice the answer's limit, held as UTF-16. Real fields
+    // (names, references) run to a few hundred characters; 1 Mi characters is 2 MiB held.
+    static constexpr qsizetype MaxFieldCharacters = 1024 * 1024;
 
     // Fetches `url` with one GET and parses while the answer arrives. A fetch that fails ends the
     // parse like an error: the records completed until then are kept.
@@ -76,8 +84,10 @@ public:
 
 private:
     void feed(const QByteArray &utf8);
+    void keepAfterRoot(const QByteArray &utf8);
     void readTokens();
-    // foundCharacters for the reader's own text: a field's first text goes into m_texts.
+    // foundCharacters for the reader's own text: a field's first text goes into m_texts; a field
+    // that would grow past MaxFieldCharacters ends the parse.
     void foundText(QStringView text);
     // The element name as a shared QString: a list repeats a handful of names thousands of times.
     // Valid until the next call.
@@ -94,7 +104,10 @@ private:
     XmlInput m_input;
     bool m_broken = false; // an error other than "more data needed"
     int m_depth = 0;
+    qint64 m_tokenEndedBy = 0; // the reader's character offset after the last piece that ended a token
     XmlAfterRoot m_afterRoot; // what came after the root element
+    qsizetype m_keptAfterRoot = 0; // bytes kept of what came in after the root's last piece
+    bool m_blankKept = false;      // the last of them stands for a run of blanks
     QList<QString> m_names;
     QString m_unlistedName; // a name past the first sixteen
 };

@@ -557,7 +557,10 @@ void SimulatedReceiver::Private::send(httplib::Response &res, Answer a, std::opt
                 return false;
             if (!std::exchange(*sentStart, true) && !start->isEmpty())
                 return sink.write(start->constData(), size_t(start->size()));
-            return sink.write(filler->constData(), size_t(filler->size()));
+            if (!sink.write(filler->constData(), size_t(filler->size())))
+                return false;
+            endlessSent += filler->size();
+            return true;
         });
     } else {
         setBody(res, *body, type);
@@ -980,6 +983,11 @@ int SimulatedReceiver::mostAnsweredAtOnce() const
 {
     std::lock_guard lock(d->logMutex);
     return d->mostAtOnce;
+}
+
+qint64 SimulatedReceiver::endlessTextSent() const
+{
+    return d->endlessSent;
 }
 
 std::chrono::steady_clock::time_point SimulatedReceiver::arrivalTime(qsizetype index) const

@@ -129,6 +129,9 @@ public:
     // The most requests it was answering at one time (from arrival until the answer is made, a
     // delay included) since the log was last cleared.
     int mostAnsweredAtOnce() const;
+    // Bytes of never-ending element text the Endless fault has sent, in all its answers so far
+    // (the start of each answer not counted): how far a client read before it gave up.
+    qint64 endlessTextSent() const;
 
     // State, for tests and the demo.
     QString currentServiceReference() const;

@@ -72,6 +72,7 @@ struct SimulatedReceiver::Private
     std::atomic<quint16> streamPort {0};
     std::atomic<bool> running {false};
     std::atomic<quint16> boundPort {0};
+    std::atomic<qint64> endlessSent {0}; // see endlessTextSent
     std::mutex waitMutex;
     std::condition_variable waitChanged;
     bool dropped = false;

@@ -1,11 +1,16 @@
 // The guide readers: fixtures in memory for the parsing cases, the simulated receiver (and a small
-// endless server) for the fetch, its faults and the stop at the record limit.
+// endless server) for the fetch, its faults and the stop at the record limit. The bound on a
+// field's text is checked across every reader on the same base (guide, now/next, timers, movies).
 #include "epgnownextxmlreader.h"
 #include "event.h"
 #include "eventxmlreader.h"
+#include "http.h"
+#include "moviexmlreader.h"
 #include "requests.h"
 #include "simulatedreceiver.h"
 #include "threads.h"
+#include "timeractions.h"
+#include "timerlistxmlreader.h"
 #include "url.h"
 
 #include <QtTest>
@@ -182,10 +187,129 @@ const sim::SimulatedReceiver::Channel &channelWithGuide(const sim::SimulatedRece
     return found;
 }
 
+// The readers on BaseXMLReader, each with the list it reads.
+enum class ListReader { Guide, NowNext, Timers, Movies };
+
+const char *readerName(ListReader reader)
+{
+    switch (reader) {
+    case ListReader::Guide: return "guide";
+    case ListReader::NowNext: return "now/next";
+    case ListReader::Timers: return "timers";
+    case ListReader::Movies: return "movies";
+    }
+    return "";
+}
+
+// A record's title as a row: a long one by its length (all the long titles here are one letter
+// repeated), an absent one as "-".
+QString titleRow(const std::optional<QString> &title)
+{
+    if (!title)
+        return QStringLiteral("-");
+    if (title->size() > 40)
+        return QStringLiteral("%1 characters").arg(title->size());
+    return *title;
+}
+
+// An answer of the reader's kind: one record per title (raw XML text), `between` after the first.
+QByteArray listWithTitles(ListReader reader, const QList<QByteArray> &titles, const QByteArray &between = {})
+{
+    QByteArray records;
+    for (qsizetype i = 0; i < titles.size(); ++i) {
+        switch (reader) {
+        case ListReader::Guide:
+        case ListReader::NowNext:
+            records += "\t<e2event>\n\t\t<e2eventtitle>" + titles.at(i) + "</e2eventtitle>\n\t</e2event>\n";
+            break;
+        case ListReader::Timers:
+            records += "\t<e2timer>\n\t\t<e2name>" + titles.at(i) + "</e2name>\n\t</e2timer>\n";
+            break;
+        case ListReader::Movies:
+            records += "\t\t<e2movie>\n\t\t\t<e2title>" + titles.at(i) + "</e2title>\n\t\t</e2movie>\n";
+            break;
+        }
+        if (i == 0)
+            records += between;
+    }
+    const QByteArray root = reader == ListReader::Timers   ? "e2timerlist"
+                            : reader == ListReader::Movies ? "e2movielist"
+                                                           : "e2eventlist";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + root + ">\n" + records + "</" + root + ">\n";
+}
+
+template<typename Reader>
+QStringList titlesRead(const std::function<void(Reader &, QString *)> &read, QString *error)
+{
+    QObject target;
+    QStringList titles;
+    auto reader = Reader::initWithTarget(&target, [&titles](const auto &record) { titles << titleRow(record->title()); });
+    QString place;
+    read(*reader, &place);
+    reader.reset();
+    drain();
+    if (error)
+        *error = place;
+    return titles;
+}
+
+// The titles the reader hands over for the answer in these pieces (the error record's included).
+QStringList titlesRead(ListReader reader, const QList<QByteArray> &pieces, QString *error)
+{
+    switch (reader) {
+    case ListReader::Guide:
+        return titlesRead<EnigmaEventXMLReader>([&](auto &r, QString *e) { r.parseXMLData(pieces, e); }, error);
+    case ListReader::NowNext:
+        return titlesRead<EpgNowNextXMLReader>([&](auto &r, QString *e) { r.parseXMLData(pieces, e); }, error);
+    case ListReader::Timers:
+        return titlesRead<TimerListXMLReader>([&](auto &r, QString *e) { r.parseXMLData(pieces, e); }, error);
+    case ListReader::Movies:
+        return titlesRead<MovieXMLReader>([&](auto &r, QString *e) { r.parseXMLData(pieces, e); }, error);
+    }
+    return {};
+}
+
+// The same for the list fetched from `url`, the way its screen fetches it.
+QStringList titlesFetched(ListReader reader, const QString &base, bool isEnigma2, const QString &url, QString *error)
+{
+    switch (reader) {
+    case ListReader::Guide:
+        return titlesRead<EnigmaEventXMLReader>([&](auto &r, QString *e) { r.parseXMLFileAtURL(url, e); }, error);
+    case ListReader::NowNext:
+        return titlesRead<EpgNowNextXMLReader>([&](auto &r, QString *e) { r.parseXMLFileAtURL(url, e); }, error);
+    case ListReader::Timers: {
+        // As the timer list screen asks: the error place stays inside; the error record tells.
+        QObject target;
+        QStringList titles;
+        TimerActions::fetchTimerlist(base, isEnigma2, &target, [&titles](const std::shared_ptr<ListedTimer> &timer) {
+            titles << titleRow(timer->title());
+        });
+        drain();
+        if (error)
+            *error = titles.contains(BaseXMLReader::errorTitle()) ? QStringLiteral("failed") : QString();
+        return titles;
+    }
+    case ListReader::Movies:
+        return titlesRead<MovieXMLReader>([&](auto &r, QString *e) { r.parseXMLFileAtURL(url, e); }, error);
+    }
+    return {};
+}
+
+QList<QByteArray> inPieces(const QByteArray &data, qsizetype size)
+{
+    if (size <= 0)
+        return {data};
+    QList<QByteArray> pieces;
+    for (qsizetype at = 0; at < data.size(); at += size)
+        pieces << data.mid(at, size);
+    return pieces;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(sim::Firmware)
 Q_DECLARE_METATYPE(sim::FaultKind)
+Q_DECLARE_METATYPE(ListReader)
 
 class TestEpgReaders : public QObject
 {
@@ -453,6 +577,44 @@ private slots:
         QCOMPARE(parse<EnigmaEventXMLReader>(bytes), expected);
     }
 
+    // What follows the root is kept for its verdict with each run of blanks as one blank, so an
+    // answer padded with megabytes of blanks reads as it did; anything else there past the bound
+    // fails the answer.
+    void whatFollowsTheRootIsBounded_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("after"); // the pieces after the root's own
+        QTest::addColumn<bool>("errorRow");
+        const qsizetype max = BaseXMLReader::MaxFieldCharacters;
+        QList<QByteArray> blanks; // 2 MiB of them in 16 KiB pieces
+        for (int i = 0; i < 128; ++i)
+            blanks << QByteArray(16 * 1024, i % 2 ? ' ' : '\n');
+        QTest::newRow("2 MiB of blanks in pieces") << blanks << false;
+        QTest::newRow("2 MiB of blanks in one piece") << QList<QByteArray> {blanks.join()} << false;
+        QTest::newRow("2 MiB of blanks, then a letter") << blanks + QList<QByteArray> {"x"} << true;
+        QTest::newRow("a comment cut by 2 MiB of blanks") << QList<QByteArray> {"<!-"} + blanks + QList<QByteArray> {"-->"}
+                                                           << true;
+        QTest::newRow("comments between the blanks")
+            << QList<QByteArray> {"<!-- a -->"} + blanks + QList<QByteArray> {"<!-- b -->"} + blanks << false;
+        QTest::newRow("a comment within the bound")
+            << QList<QByteArray> {"<!--" + QByteArray(max / 2, 'c') + "-->"} << false;
+        QList<QByteArray> longComment {"<!--"};
+        for (qsizetype sent = 0; sent <= max; sent += 16 * 1024)
+            longComment << QByteArray(16 * 1024, 'c');
+        longComment << "-->";
+        QTest::newRow("a comment past the bound") << longComment << true;
+    }
+    void whatFollowsTheRootIsBounded()
+    {
+        QFETCH(QList<QByteArray>, after);
+        QFETCH(bool, errorRow);
+        QStringList expected {row(1, QStringLiteral("Show 1")), row(2, QStringLiteral("Show 2"))};
+        if (errorRow)
+            expected << ErrorRow;
+        QString error;
+        QCOMPARE(parse<EnigmaEventXMLReader>(QList<QByteArray> {manyEvents(2)} + after, true, &error), expected);
+        QCOMPARE(error.isEmpty(), !errorRow);
+    }
+
     void deliveryOrderAndLifetime()
     {
         // In document order, each its own queued call, none before the parse call returned.
@@ -639,6 +801,118 @@ private slots:
             QVERIFY2(e->title()->contains(word, Qt::CaseInsensitive), qPrintable(*e->title()));
             QVERIFY(e->sref() && e->sname());
         }
+    }
+
+    // A field's text is read up to MaxFieldCharacters, counted in characters however many bytes
+    // they take and however the text is split (pieces of the transfer, a comment inside it); one
+    // character more fails the answer, as does anything else the parser would have to hold whole
+    // for longer. The records before it are kept, then comes the error record.
+    void fieldBound_data()
+    {
+        QTest::addColumn<ListReader>("reader");
+        QTest::addColumn<QByteArray>("title");
+        QTest::addColumn<QByteArray>("between"); // after the first record
+        QTest::addColumn<qsizetype>("pieceBytes"); // 0: the answer in one piece
+        QTest::addColumn<QStringList>("expected");
+        const qsizetype max = BaseXMLReader::MaxFieldCharacters;
+        const QByteArray half = QByteArray(max / 2, 'x');
+        const QString atBound = QStringLiteral("%1 characters").arg(max);
+        const QString failed = BaseXMLReader::errorTitle();
+        QByteArray wide; // two bytes a letter
+        for (qsizetype i = 0; i < max; ++i)
+            wide += "\xc3\xa4";
+        for (ListReader reader : {ListReader::Guide, ListReader::NowNext, ListReader::Timers, ListReader::Movies}) {
+            const char *name = readerName(reader);
+            const QStringList whole {"A", atBound, "C"};
+            const QStringList cut {"A", failed};
+            QTest::addRow("%s: at the bound", name) << reader << QByteArray(max, 'x') << QByteArray() << qsizetype(0) << whole;
+            QTest::addRow("%s: at the bound, 1000-byte pieces", name)
+                << reader << QByteArray(max, 'x') << QByteArray() << qsizetype(1000) << whole;
+            QTest::addRow("%s: at the bound in two-byte letters, 64 KiB pieces", name)
+                << reader << wide << QByteArray() << qsizetype(64 * 1024) << whole;
+            QTest::addRow("%s: at the bound, a comment between two halves", name)
+                << reader << half + "<!-- -->" + half << QByteArray() << qsizetype(4096) << whole;
+            QTest::addRow("%s: one past", name) << reader << QByteArray(max + 1, 'x') << QByteArray() << qsizetype(0) << cut;
+            QTest::addRow("%s: one past, 1000-byte pieces", name)
+                << reader << QByteArray(max + 1, 'x') << QByteArray() << qsizetype(1000) << cut;
+            QTest::addRow("%s: one past, two halves each within it", name)
+                << reader << half + "<!-- -->" + half + "x" << QByteArray() << qsizetype(0) << cut;
+            QTest::addRow("%s: a comment far past it between two records", name)
+                << reader << QByteArray("B") << "<!--" + QByteArray(max + 64 * 1024, 'c') + "-->"
+                << qsizetype(0) << cut;
+        }
+    }
+    void fieldBound()
+    {
+        QFETCH(ListReader, reader);
+        QFETCH(QByteArray, title);
+        QFETCH(QByteArray, between);
+        QFETCH(qsizetype, pieceBytes);
+        QFETCH(QStringList, expected);
+        const QByteArray xml = listWithTitles(reader, {"A", title, "C"}, between);
+        QString error;
+        QCOMPARE(titlesRead(reader, inPieces(xml, pieceBytes), &error), expected);
+        QCOMPARE(error.isEmpty(), !expected.contains(BaseXMLReader::errorTitle()));
+    }
+
+    // An element text that never ends (the simulator's endless fault) fails the list once the text
+    // passes the bound: the reader stops the transfer long before the answer's size limit.
+    void endlessFieldOverHttp_data()
+    {
+        QTest::addColumn<ListReader>("reader");
+        QTest::addColumn<sim::Firmware>("firmware");
+        QTest::newRow("guide, enigma2") << ListReader::Guide << sim::Firmware::Enigma2;
+        QTest::newRow("guide, enigma1") << ListReader::Guide << sim::Firmware::Enigma1;
+        QTest::newRow("now/next") << ListReader::NowNext << sim::Firmware::Enigma2;
+        QTest::newRow("timers, enigma2") << ListReader::Timers << sim::Firmware::Enigma2;
+        QTest::newRow("timers, enigma1") << ListReader::Timers << sim::Firmware::Enigma1;
+        QTest::newRow("movies, enigma2") << ListReader::Movies << sim::Firmware::Enigma2;
+        QTest::newRow("movies, enigma1") << ListReader::Movies << sim::Firmware::Enigma1;
+    }
+    void endlessFieldOverHttp()
+    {
+        QFETCH(ListReader, reader);
+        QFETCH(sim::Firmware, firmware);
+        sim::Options options;
+        options.firmware = firmware;
+        sim::SimulatedReceiver receiver(options);
+        for (int i = 0; i < 8; ++i) {
+            sim::SimulatedReceiver::Timer timer;
+            timer.reference = channelWithGuide(receiver).reference;
+            timer.name = QStringLiteral("Timer %1").arg(i);
+            timer.begin = QDateTime::currentSecsSinceEpoch() + 86400 + i * 7200;
+            timer.end = timer.begin + 900;
+            QVERIFY(receiver.addTimer(timer));
+        }
+        QVERIFY(receiver.start());
+        const bool e2 = firmware == sim::Firmware::Enigma2;
+        const QString base = receiver.baseUrl();
+        QString url;
+        switch (reader) {
+        case ListReader::Guide: url = Requests::serviceEPG(base, e2, channelWithGuide(receiver).reference); break;
+        case ListReader::NowNext:
+            url = *Requests::nowNext(base, e2, QStringLiteral("now"), receiver.bouquets().constFirst().reference);
+            break;
+        case ListReader::Timers: url = Requests::timerList(base, e2); break;
+        case ListReader::Movies: url = Requests::movieList(base, e2); break;
+        }
+        QString error;
+        const QStringList whole = titlesFetched(reader, base, e2, url, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(whole.size() > 1);
+
+        receiver.setFault(QStringLiteral("/"), sim::FaultKind::Endless);
+        const QStringList rows = titlesFetched(reader, base, e2, url, &error);
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(rows.last(), BaseXMLReader::errorTitle());
+        // The records before the endless one, as the whole list has them.
+        QCOMPARE(rows.mid(0, rows.size() - 1), whole.mid(0, rows.size() - 1));
+        // Stopped soon after the text passed the bound, not at the answer's limit; what the
+        // sockets' buffers took in besides (a few MiB on loopback) counts as sent too.
+        QTRY_VERIFY(receiver.endlessTextSent() > 0);
+        const qint64 sent = receiver.endlessTextSent();
+        QVERIFY2(sent < Http::MaxBytesD * 3 / 4, qPrintable(QString::number(sent)));
+        QVERIFY2(sent >= BaseXMLReader::MaxFieldCharacters / 2, qPrintable(QString::number(sent)));
     }
 
     // The limit also ends the transfer: an answer that never ends costs about 100 events.

@@ -2,9 +2,11 @@
 // without a request (as the receiver's request log shows), what empties them, how failed and
 // damaged answers end up, and workers filling the channel maps while the GUI thread replaces them.
 #include "connectionstatus.h"
+#include "http.h"
 #include "servicelists.h"
 #include "simulatedreceiver.h"
 #include "url.h"
+#include "xmltoobjectparser.h"
 #include "zap.h"
 
 #include <QThread>
@@ -71,6 +73,16 @@ QString refusingBase()
 bool isPrefix(const QStringList &part, const QStringList &whole)
 {
     return part.size() <= whole.size() && whole.mid(0, part.size()) == part;
+}
+
+// An endless name ends the list once it passes the reader's bound on a field, long before the
+// answer's limit; what the sockets' buffers took in besides (a few MiB on loopback) counts too.
+bool stoppedSoonAfterTheFieldBound(qint64 sent)
+{
+    if (sent >= XMLToObjectParser::MaxFieldCharacters / 2 && sent < Http::MaxBytesD * 3 / 4)
+        return true;
+    qWarning("%lld bytes of the endless name sent", static_cast<long long>(sent));
+    return false;
 }
 
 } // namespace
@@ -296,6 +308,7 @@ void TestServiceCaches::failedEnigma2BouquetFetchIsNotCached_data()
     QTest::newRow("HTTP 500") << int(sim::FaultKind::Http500) << false;
     QTest::newRow("cut off") << int(sim::FaultKind::Truncated) << true;
     QTest::newRow("malformed") << int(sim::FaultKind::Malformed) << true;
+    QTest::newRow("endless name") << int(sim::FaultKind::Endless) << true;
 }
 
 void TestServiceCaches::failedEnigma2BouquetFetchIsNotCached()
@@ -305,6 +318,7 @@ void TestServiceCaches::failedEnigma2BouquetFetchIsNotCached()
     const QString url = fault < 0 ? refusingBase() : base();
     if (fault >= 0)
         m_sim.setFault(QStringLiteral("/web/getservices"), sim::FaultKind(fault));
+    const qint64 endlessBefore = m_sim.endlessTextSent();
 
     QStringList all;
     for (const auto &bouquet : m_bouquets)
@@ -320,6 +334,8 @@ void TestServiceCaches::failedEnigma2BouquetFetchIsNotCached()
     // Nothing was stored: neither the list nor a fresh channel map.
     QVERIFY(!status()->enigma2Services());
     QVERIFY(status()->enigma2ChannelsFor(QStringLiteral("kept")));
+    if (fault == int(sim::FaultKind::Endless))
+        QVERIFY(stoppedSoonAfterTheFieldBound(m_sim.endlessTextSent() - endlessBefore));
 
     // Once the receiver answers well again, the next showing asks again and gets the whole list.
     m_sim.clearFaults();
@@ -430,6 +446,7 @@ void TestServiceCaches::failedChannelFetchIsNotCached_data()
     QTest::newRow("HTTP 500") << int(sim::FaultKind::Http500) << false;
     QTest::newRow("cut off") << int(sim::FaultKind::Truncated) << true;
     QTest::newRow("malformed") << int(sim::FaultKind::Malformed) << true;
+    QTest::newRow("endless name") << int(sim::FaultKind::Endless) << true;
 }
 
 void TestServiceCaches::failedChannelFetchIsNotCached()
@@ -441,6 +458,7 @@ void TestServiceCaches::failedChannelFetchIsNotCached()
     const ServiceLists::Bouquet bouquet = bouquets.at(rowOf(astra.name));
     // The bouquet list itself is no longer asked for; every further list request fails.
     m_sim.setFault(QStringLiteral("/web/getservices"), sim::FaultKind(fault));
+    const qint64 endlessBefore = m_sim.endlessTextSent();
 
     const ChannelList failed = ServiceLists::channels(base(), bouquet);
     QVERIFY(failed.readFailed());
@@ -448,6 +466,8 @@ void TestServiceCaches::failedChannelFetchIsNotCached()
     QVERIFY(isPrefix(names, namesOf(astra)) && names.size() < astra.channels.size());
     QCOMPARE(names.isEmpty(), !partial);
     QVERIFY(!ServiceLists::cachedChannels(bouquet));
+    if (fault == int(sim::FaultKind::Endless))
+        QVERIFY(stoppedSoonAfterTheFieldBound(m_sim.endlessTextSent() - endlessBefore));
 
     // The next choice of the bouquet asks again and keeps the whole list.
     m_sim.clearFaults();

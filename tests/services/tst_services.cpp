@@ -99,6 +99,10 @@ private slots:
     void pieceByPieceEqualsWhole_data();
     void pieceByPieceEqualsWhole();
     void brokenPieceStopsTheReading();
+    void fieldBound_data();
+    void fieldBound();
+    void whatFollowsTheRootIsBounded_data();
+    void whatFollowsTheRootIsBounded();
     void fieldTextsOutliveTheReaderAndChangeAlone();
     void misEncodedNameIsReadWhole_data();
     void misEncodedNameIsReadWhole();
@@ -463,6 +467,136 @@ void TestServices::brokenPieceStopsTheReading()
     parser.endParse(false, QStringLiteral("Connection refused"), &error);
     QCOMPARE(parser.items().size(), 1);
     QVERIFY(!error.isEmpty());
+}
+
+void TestServices::fieldBound_data()
+{
+    QTest::addColumn<QByteArray>("name");    // the middle service's name, as written
+    QTest::addColumn<QByteArray>("between"); // after the first service
+    QTest::addColumn<qsizetype>("pieceBytes"); // 0: the answer in one piece
+    QTest::addColumn<QStringList>("expected"); // the names read, long ones by their length
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<bool>("stopsEarly"); // the reader asks to stop well before the answer's end
+    const qsizetype max = XMLToObjectParser::MaxFieldCharacters;
+    const QByteArray half(max / 2, 'x');
+    const QStringList whole {"A", QStringLiteral("%1 characters").arg(max), "C"};
+    QByteArray wide; // two bytes a letter
+    for (qsizetype i = 0; i < max; ++i)
+        wide += "\xc3\xa4";
+    QTest::newRow("at the bound") << QByteArray(max, 'x') << QByteArray() << qsizetype(0) << whole << false << false;
+    QTest::newRow("at the bound, 1000-byte pieces")
+        << QByteArray(max, 'x') << QByteArray() << qsizetype(1000) << whole << false << false;
+    QTest::newRow("at the bound in two-byte letters, 64 KiB pieces")
+        << wide << QByteArray() << qsizetype(64 * 1024) << whole << false << false;
+    QTest::newRow("at the bound, a comment between two halves")
+        << half + "<!-- -->" + half << QByteArray() << qsizetype(4096) << whole << false << false;
+    QTest::newRow("one past") << QByteArray(max + 1, 'x') << QByteArray() << qsizetype(0) << QStringList {"A"} << true << false;
+    QTest::newRow("one past, 1000-byte pieces")
+        << QByteArray(max + 1, 'x') << QByteArray() << qsizetype(1000) << QStringList {"A"} << true << false;
+    QTest::newRow("one past, two halves each within it")
+        << half + "<!-- -->" + half + "x" << QByteArray() << qsizetype(0) << QStringList {"A"} << true << false;
+    QTest::newRow("far past, 1000-byte pieces")
+        << QByteArray(max + 100000, 'x') << QByteArray() << qsizetype(1000) << QStringList {"A"} << true << true;
+    QTest::newRow("a comment far past it between two services, 1000-byte pieces")
+        << QByteArray("B") << "<!--" + QByteArray(max + 100000, 'c') + "-->" << qsizetype(1000) << QStringList {"A"}
+        << true << true;
+}
+
+// A name is read up to MaxFieldCharacters, counted in characters however many bytes they take
+// and however it is split; one more fails the parse (the services before it kept), as does a
+// comment or text arriving for longer than that, which also stops the reading at once.
+void TestServices::fieldBound()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, between);
+    QFETCH(qsizetype, pieceBytes);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, failed);
+    QFETCH(bool, stopsEarly);
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<e2servicelist>\n";
+    for (const QByteArray &n : {QByteArray("A"), name, QByteArray("C")}) {
+        xml += "\t<e2service>\n\t\t<e2servicereference>1:0:1</e2servicereference>\n\t\t<e2servicename>" + n
+             + "</e2servicename>\n\t</e2service>\n";
+        if (n == "A")
+            xml += between;
+    }
+    xml += "</e2servicelist>\n";
+
+    XMLToObjectParser parser;
+    parser.beginParse(QStringLiteral("e2service"));
+    qsizetype handed = 0;
+    const qsizetype size = pieceBytes > 0 ? pieceBytes : xml.size();
+    while (handed < xml.size()) {
+        const QByteArray piece = xml.mid(handed, size);
+        handed += piece.size();
+        if (!parser.addData(piece))
+            break;
+    }
+    QString error;
+    parser.endParse(true, QString(), &error);
+    QStringList names;
+    for (const auto &item : parser.items()) {
+        const QString n = item->valueForKey(QStringLiteral("e2servicename")).value_or(QStringLiteral("-"));
+        names << (n.size() > 40 ? QStringLiteral("%1 characters").arg(n.size()) : n);
+    }
+    QCOMPARE(names, expected);
+    QCOMPARE(!error.isEmpty(), failed);
+    if (stopsEarly)
+        QVERIFY2(handed < xml.size() - 50000, qPrintable(QString::number(handed)));
+
+    // In memory, in one piece, the same verdict on the name.
+    if (between.isEmpty()) {
+        error.clear();
+        const XMLToObjectParser::Items items = XMLToObjectParser().parseXMLAtData(xml, QStringLiteral("e2service"), &error).items();
+        QCOMPARE(items.size(), expected.size());
+        QCOMPARE(!error.isEmpty(), failed);
+    }
+}
+
+void TestServices::whatFollowsTheRootIsBounded_data()
+{
+    QTest::addColumn<QList<QByteArray>>("after"); // the pieces after the root's own
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<bool>("stopsEarly"); // the parser asks to stop before the answer's end
+    const qsizetype max = XMLToObjectParser::MaxFieldCharacters;
+    QList<QByteArray> blanks; // 2 MiB of them in 16 KiB pieces
+    for (int i = 0; i < 128; ++i)
+        blanks << QByteArray(16 * 1024, i % 2 ? '\t' : '\n');
+    QTest::newRow("2 MiB of blanks in pieces") << blanks << false << false;
+    QTest::newRow("2 MiB of blanks, then a letter") << blanks + QList<QByteArray> {"x"} << true << false;
+    QTest::newRow("a comment cut by 2 MiB of blanks")
+        << QList<QByteArray> {"<!-"} + blanks + QList<QByteArray> {"-->"} << true << false;
+    QTest::newRow("comments between the blanks")
+        << QList<QByteArray> {"<!-- a -->"} + blanks + QList<QByteArray> {"<?pi b?>"} + blanks << false << false;
+    QTest::newRow("a comment within the bound")
+        << QList<QByteArray> {"<!--" + QByteArray(max / 2, 'c') + "-->"} << false << false;
+    QList<QByteArray> longComment {"<!--"};
+    for (qsizetype sent = 0; sent <= max; sent += 16 * 1024)
+        longComment << QByteArray(16 * 1024, 'c');
+    longComment << "-->";
+    QTest::newRow("a comment past the bound") << longComment << true << true;
+}
+
+// What follows the root is kept for its verdict with each run of blanks as one blank, so an
+// answer padded with megabytes of blanks reads as it did; anything else there past the bound
+// fails the parse, and the reading stops on the spot (blanks and comments are otherwise judged
+// once the answer is over).
+void TestServices::whatFollowsTheRootIsBounded()
+{
+    QFETCH(QList<QByteArray>, after);
+    QFETCH(bool, failed);
+    QFETCH(bool, stopsEarly);
+    XMLToObjectParser parser;
+    parser.beginParse(QStringLiteral("e2service"));
+    QVERIFY(parser.addData(enigma2Bouquets));
+    bool readOn = true;
+    for (const QByteArray &piece : after)
+        readOn = readOn && parser.addData(piece);
+    QString error;
+    parser.endParse(true, QString(), &error);
+    QCOMPARE(parser.items().size(), 2);
+    QCOMPARE(!error.isEmpty(), failed);
+    QCOMPARE(!readOn, stopsEarly);
 }
 
 // A long list's texts are packed together: each must still read, end in a null, outlive the
