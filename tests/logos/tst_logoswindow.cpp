@@ -21,11 +21,6 @@ KELVARO_IMPORT_QML_PLUGINS
 
 namespace {
 
-QString shot(const QString &name)
-{
-    return QStringLiteral(KELVARO_BUILD_DIR "/screenshots/") + name + QStringLiteral(".png");
-}
-
 QQuickItem *logoImage(AppWindow &w, int row)
 {
     QQuickItem *logo = w.findItem(QStringLiteral("logo_0_%1").arg(row));
@@ -62,7 +57,6 @@ void TestLogosWindow::initTestCase()
 {
     QVERIFY(m_receiver.start());
     QVERIFY(m_cache.isValid());
-    QDir().mkpath(QStringLiteral(KELVARO_BUILD_DIR "/screenshots"));
     ConnectionStatus *status = ConnectionStatus::connectionStatus();
     status->setActiveReceiver(m_receiver.hostAndPort(), QStringLiteral("root"), QStringLiteral("pw"), true);
     ConnectionStatus::clearCache();
@@ -79,19 +73,10 @@ void TestLogosWindow::cleanupTestCase()
 
 void TestLogosWindow::logosInTheZapList()
 {
-    auto *tabs = new TabBarController;
     auto *bouquets = new BoquetZapViewController;
-    auto *zapStack = new NavigationController(bouquets);
-    zapStack->tabBarItem()->setTitle(QStringLiteral("Zap"));
-    zapStack->tabBarItem()->setGlyph(QStringLiteral("zap"));
-    auto *remoteStack = new NavigationController(new ViewController(QStringLiteral("MissingInterface")));
-    remoteStack->tabBarItem()->setTitle(QStringLiteral("Remote"));
-    remoteStack->tabBarItem()->setGlyph(QStringLiteral("remote"));
-    tabs->setViewControllers({remoteStack, zapStack});
-    tabs->setSelectedIndex(1);
-
-    AppWindow w(tabs);
-    w.setAnimated(false);
+    auto *zapStack = KelvaroTest::tabStack(bouquets, QStringLiteral("Zap"), QStringLiteral("zap"));
+    KelvaroTest::TabsWindow window({KelvaroTest::remoteStandIn(), zapStack}, 1);
+    AppWindow &w = window.w;
     QVERIFY(w.show());
     QVERIFY(KelvaroTest::settle(w));
     QVERIFY(KelvaroTest::click(w, "row_0_0"));
@@ -133,7 +118,7 @@ void TestLogosWindow::logosInTheZapList()
     QCOMPARE(shownInitials(w, heading), QString());
     QCOMPARE(table->accessoryAt({0, 0}), TableViewCell::Checkmark);
     QVERIFY(KelvaroTest::settle(w));
-    QVERIFY(w.saveScreenshot(shot("zap-logos")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("zap-logos")));
 }
 
 void TestLogosWindow::guideTitleAndNowNext_data()
@@ -157,13 +142,9 @@ void TestLogosWindow::guideTitleAndNowNext()
             shown = c;
     QVERIFY(!shown.reference.isEmpty());
 
-    auto *tabs = new TabBarController;
-    auto *stack = new NavigationController(new ViewController(QStringLiteral("MissingInterface")));
-    stack->tabBarItem()->setTitle(QStringLiteral("Remote"));
-    stack->tabBarItem()->setGlyph(QStringLiteral("remote"));
-    tabs->setViewControllers({stack});
-    AppWindow w(tabs);
-    w.setAnimated(false);
+    auto *stack = KelvaroTest::remoteStandIn();
+    KelvaroTest::TabsWindow window({stack});
+    AppWindow &w = window.w;
     QVERIFY(w.show());
     QVERIFY(KelvaroTest::settle(w));
 
@@ -184,7 +165,7 @@ void TestLogosWindow::guideTitleAndNowNext()
         QVERIFY(KelvaroTest::settle(w));
         QCOMPARE(guide->logo(), QString());
     }
-    QVERIFY(w.saveScreenshot(shot(logo ? "guide-title-logo" : "guide-title-initials")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot(logo ? "guide-title-logo" : "guide-title-initials")));
 
     auto *nowNext = new EpgNowAndNextViewController;
     nowNext->set_currentBoquet(bouquet.reference);
@@ -200,7 +181,7 @@ void TestLogosWindow::guideTitleAndNowNext()
             ++withLogo;
     }
     QVERIFY(withLogo >= 3);
-    QVERIFY(w.saveScreenshot(shot("nownext-logos")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("nownext-logos")));
 }
 
 KELVARO_WINDOW_TEST_MAIN(TestLogosWindow)
