@@ -1,7 +1,6 @@
 // The bouquet browser through its controllers, against the simulated receiver in both firmwares:
 // the main screen's bouquet button, the bouquet rows and their search field, the channel screen a
 // choice pushes (at once on a cache miss, with its list on a hit) and what it hands on.
-#include "log.h"
 #include "boquetviewcontroller.h"
 #include "channelviewcontroller.h"
 #include "connectionstatus.h"
@@ -15,6 +14,7 @@
 #include "progresshud.h"
 #include "rootviewcontroller.h"
 #include "simulatedreceiver.h"
+#include "testlog.h"
 
 #include <QtTest>
 
@@ -22,15 +22,6 @@ using sim::FaultKind;
 using sim::Firmware;
 
 namespace {
-
-QStringList logLines;
-QtMessageHandler previousHandler = nullptr;
-void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    logLines.append(message);
-    if (previousHandler && type != QtDebugMsg)
-        previousHandler(type, context, message);
-}
 
 const QString User = QStringLiteral("root");
 const QString Password = QStringLiteral("s3cret");
@@ -150,15 +141,15 @@ private:
 
     QTemporaryDir m_prefs;
     std::unique_ptr<sim::SimulatedReceiver> m_receiver;
+    std::optional<KelvaroTest::LogCapture> m_log; // made in initTestCase
 };
 
 void TestBrowse::initTestCase()
 {
-    Log::setVerbose(true); // these tests read the diagnostic lines
     QVERIFY(m_prefs.isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_prefs.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_prefs.path());
-    previousHandler = qInstallMessageHandler(collect);
+    m_log.emplace(); // these tests read the diagnostic lines
     m_receiver = std::make_unique<sim::SimulatedReceiver>();
     QVERIFY(m_receiver->start());
 }
@@ -187,7 +178,7 @@ void TestBrowse::useReceiver(bool isEnigma2)
     status->setIsConnected(false);
     ConnectionStatus::clearCache();
     status->setEnigma1Channels(std::nullopt);
-    logLines.clear();
+    m_log->clear();
 }
 
 int TestBrowse::bouquetRow(const QString &name) const
@@ -690,9 +681,9 @@ void TestBrowse::tabBarChangeIsLogged()
     TabBarController tabs;
     tabs.setViewControllers({nav});
     KelvaroTest::appear(&tabs);
-    logLines.clear();
+    m_log->clear();
     emit tabs.didSelectItem(nav->tabBarItem());
-    QCOMPARE(logLines, QStringList{QStringLiteral("Tabbar changed")});
+    QCOMPARE(m_log->lines(), QStringList{QStringLiteral("Tabbar changed")});
 }
 
 QTEST_MAIN(TestBrowse)

@@ -1,13 +1,13 @@
 // The zap browser through its controllers, against the simulated receiver in both firmwares: the
 // bouquet rows, the channel screen a choice pushes (fetched, then from the cache), the checkmark on
 // the receiver's channel, the tap that moves it and zaps, and what bad answers leave on screen.
-#include "log.h"
 #include "boquetzapviewcontroller.h"
 #include "channellogos.h"
 #include "channelzapviewcontroller.h"
 #include "connectionstatus.h"
 #include "kelvarotest.h"
 #include "simulatedreceiver.h"
+#include "testlog.h"
 #include "url.h"
 
 #include "e2service.h"
@@ -21,15 +21,6 @@ using sim::Firmware;
 Q_DECLARE_METATYPE(sim::FaultKind)
 
 namespace {
-
-QStringList logLines;
-QtMessageHandler previousHandler = nullptr;
-void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    logLines.append(message);
-    if (previousHandler && type != QtDebugMsg) // the receiver's answers would drown the report
-        previousHandler(type, context, message);
-}
 
 // The app sends these in every URL; the simulator asks for none, so its log holds one line per
 // request.
@@ -184,12 +175,12 @@ private:
     int bouquetRow(const QString &name) const;
 
     std::unique_ptr<sim::SimulatedReceiver> m_receiver;
+    std::optional<KelvaroTest::LogCapture> m_log; // made in initTestCase
 };
 
 void TestZap::initTestCase()
 {
-    Log::setVerbose(true); // these tests read the diagnostic lines
-    previousHandler = qInstallMessageHandler(collect);
+    m_log.emplace(); // these tests read the diagnostic lines
     m_receiver = std::make_unique<sim::SimulatedReceiver>();
     QVERIFY(m_receiver->start());
 }
@@ -219,7 +210,7 @@ void TestZap::useReceiver(sim::SimulatedReceiver &receiver, bool isEnigma2)
     // A fresh start for every case: both bouquet lists none, both channel maps empty.
     ConnectionStatus::clearCache();
     status->setEnigma1Channels(std::nullopt);
-    logLines.clear();
+    m_log->clear();
 }
 
 sim::SimulatedReceiver::Bouquet TestZap::bouquetNamed(const QString &name) const
@@ -381,7 +372,7 @@ void TestZap::tapMovesTheMarkAndZaps()
     const int row = rowOf(table, channel);
     QVERIFY(row > 0);
     m_receiver->clearRequestLog();
-    logLines.clear();
+    m_log->clear();
     table->tapRow(table->flatIndexOf(0, row));
 
     QCOMPARE(markedRows(table), QList<int>{row});
@@ -402,8 +393,8 @@ void TestZap::tapMovesTheMarkAndZaps()
     const QString reference = favourites.channels[row].reference;
     const QString logged = QStringLiteral("http://%1/cgi-bin/zapTo?mode=zap&path=%2")
                                .arg(m_receiver->hostAndPort(), Url::escapeReferenceValue(reference));
-    QCOMPARE(logLines.contains(logged), !isEnigma2);
-    for (const QString &line : logLines)
+    QCOMPARE(m_log->lines().contains(logged), !isEnigma2);
+    for (const QString &line : m_log->lines())
         QVERIFY(!line.contains(Password));
 }
 
@@ -954,9 +945,9 @@ void TestZap::tabBarChangeIsLogged()
     bouquets->tableView()->tapRow(0);
     KelvaroTest::waitForIdle();
     QVERIFY(KelvaroTest::top<ChannelZapViewController>(nav));
-    logLines.clear();
+    m_log->clear();
     tabs->selectTab(0);
-    QCOMPARE(logLines.count(QStringLiteral("Tabbar changed")), 1);
+    QCOMPARE(m_log->lines().count(QStringLiteral("Tabbar changed")), 1);
 }
 
 QTEST_MAIN(TestZap)

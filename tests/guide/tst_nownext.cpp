@@ -2,7 +2,6 @@
 // receiver (Enigma1 has neither): the rows in the answer's order with their own service names and
 // time texts, "EPG Next" and its button, the detail opened with the row's own service, and what
 // failed, cut-off and over-long answers leave on screen.
-#include "log.h"
 #include "connectionstatus.h"
 #include "currenteventviewcontroller.h"
 #include "epgnowandnextviewcontroller.h"
@@ -11,6 +10,7 @@
 #include "navigationitem.h"
 #include "searchepgviewcontroller.h"
 #include "simulatedreceiver.h"
+#include "testlog.h"
 
 #include <QtTest>
 
@@ -20,15 +20,6 @@ using sim::Firmware;
 Q_DECLARE_METATYPE(sim::FaultKind)
 
 namespace {
-
-QStringList logLines;
-QtMessageHandler previousHandler = nullptr;
-void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    logLines.append(message);
-    if (previousHandler && type != QtDebugMsg)
-        previousHandler(type, context, message);
-}
 
 const QString ErrorTitle = QStringLiteral("Error retrieving Data");
 
@@ -122,12 +113,12 @@ private:
 
     std::unique_ptr<sim::SimulatedReceiver> m_receiver;
     std::unique_ptr<Stack> m_stack;
+    std::optional<KelvaroTest::LogCapture> m_log; // made in initTestCase
 };
 
 void TestNowNext::initTestCase()
 {
-    Log::setVerbose(true); // these tests read the diagnostic lines
-    previousHandler = qInstallMessageHandler(collect);
+    m_log.emplace(); // these tests read the diagnostic lines
     m_receiver = std::make_unique<sim::SimulatedReceiver>();
     QVERIFY(m_receiver->start());
 }
@@ -154,7 +145,7 @@ void TestNowNext::useReceiver(bool isEnigma2)
     ConnectionStatus::connectionStatus()->setActiveReceiver(m_receiver->hostAndPort(), QStringLiteral("root"),
                                                             QStringLiteral("pw"), isEnigma2);
     ConnectionStatus::clearCache();
-    logLines.clear();
+    m_log->clear();
 }
 
 EpgNowAndNextViewController *TestNowNext::nowNextScreen(const QString &bouquetReference)
@@ -206,8 +197,8 @@ void TestNowNext::nowListsEachServiceInOrder()
     QCOMPARE(channelLabel.value("bold").toBool(), true);
     QCOMPARE(channelLabel.value("size").toDouble(), 13.0);
     // Each row built leaves its start in the log, in full and as the screen shows it.
-    QVERIFY(logLines.contains(*times.stringFromDate(double(events[0].start))));
-    QVERIFY(logLines.contains(QDateTime::fromSecsSinceEpoch(events[0].start, Qt::UTC)
+    QVERIFY(m_log->lines().contains(*times.stringFromDate(double(events[0].start))));
+    QVERIFY(m_log->lines().contains(QDateTime::fromSecsSinceEpoch(events[0].start, Qt::UTC)
                                   .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"))));
 }
 

@@ -1,12 +1,12 @@
 // The movie list and the movie detail through their controllers, against the simulated receiver in
 // both firmwares: the rows of each firmware, a fresh fetch on every showing, what bad answers leave
 // on screen, and the detail that plays and deletes exactly the recording the receiver listed.
-#include "log.h"
 #include "connectionstatus.h"
 #include "currentmovieviewcontroller.h"
 #include "kelvarotest.h"
 #include "movielistviewcontroller.h"
 #include "simulatedreceiver.h"
+#include "testlog.h"
 
 #include <QLocale>
 #include <QtTest>
@@ -17,15 +17,6 @@ using sim::Firmware;
 Q_DECLARE_METATYPE(sim::FaultKind)
 
 namespace {
-
-QStringList logLines;
-QtMessageHandler previousHandler = nullptr;
-void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    logLines.append(message);
-    if (previousHandler && type != QtDebugMsg)
-        previousHandler(type, context, message);
-}
 
 const QString User = QStringLiteral("root");
 const QString Password = QStringLiteral("s3cret");
@@ -150,12 +141,12 @@ private:
     sim::SimulatedReceiver::Movie movieTitled(const QString &title) const;
 
     std::unique_ptr<sim::SimulatedReceiver> m_receiver;
+    std::optional<KelvaroTest::LogCapture> m_log; // made in initTestCase
 };
 
 void TestRecordings::initTestCase()
 {
-    Log::setVerbose(true); // these tests read the diagnostic lines
-    previousHandler = qInstallMessageHandler(collect);
+    m_log.emplace(); // these tests read the diagnostic lines
     QLocale::setDefault(QLocale::c()); // sizes and dates in one known form
     m_receiver = std::make_unique<sim::SimulatedReceiver>();
     QVERIFY(m_receiver->start());
@@ -180,7 +171,7 @@ void TestRecordings::useReceiver(sim::SimulatedReceiver &receiver, bool isEnigma
     receiver.setFirmware(isEnigma2 ? Firmware::Enigma2 : Firmware::Enigma1);
     receiver.clearRequestLog();
     ConnectionStatus::connectionStatus()->setActiveReceiver(receiver.hostAndPort(), User, Password, isEnigma2);
-    logLines.clear();
+    m_log->clear();
 }
 
 sim::SimulatedReceiver::Movie TestRecordings::movieTitled(const QString &title) const
@@ -490,7 +481,7 @@ void TestRecordings::playSwitchesTheReceiverToThatRecording()
     const QString reference = movieTitled(title).reference;
     QVERIFY(!reference.isEmpty());
     m_receiver->clearRequestLog();
-    logLines.clear();
+    m_log->clear();
 
     detail->playButtonAction();
     QCOMPARE(m_receiver->currentServiceReference(), reference);
@@ -503,10 +494,10 @@ void TestRecordings::playSwitchesTheReceiverToThatRecording()
     QCOMPARE(stack.nav->topViewController(), detail);
     QVERIFY(KelvaroTest::alerts().isEmpty());
     // The Enigma1 zap URL is logged, without the credentials.
-    QCOMPARE(logLines.size(), isEnigma2 ? 0 : 1);
+    QCOMPARE(m_log->lines().size(), isEnigma2 ? 0 : 1);
     if (!isEnigma2) {
-        QCOMPARE(logLines[0], QStringLiteral("http://") + m_receiver->hostAndPort() + zaps[0]);
-        QVERIFY(!logLines[0].contains(Password));
+        QCOMPARE(m_log->lines().at(0), QStringLiteral("http://") + m_receiver->hostAndPort() + zaps[0]);
+        QVERIFY(!m_log->lines().at(0).contains(Password));
     }
     // Judged by the status alone: 200 (Enigma2) or 204 (Enigma1), an error page is a failure.
     QVERIFY(detail->zapTo(reference));
@@ -521,10 +512,10 @@ void TestRecordings::deleteAsksAndCancelSendsNothing()
     CurrentMovieViewController *detail = stack.open(QStringLiteral("Tatort"));
     QVERIFY(detail);
     m_receiver->clearRequestLog();
-    logLines.clear();
+    m_log->clear();
 
     detail->deleteButtonAction();
-    QCOMPARE(logLines, isEnigma2 ? QStringList{"Dette er en enigma2"} : QStringList{});
+    QCOMPARE(m_log->lines(), isEnigma2 ? QStringList{"Dette er en enigma2"} : QStringList{});
     ActionSheet *sheet = KelvaroTest::lastSheet();
     QVERIFY(sheet);
     QCOMPARE(KelvaroTest::sheets().size(), 1);
@@ -563,7 +554,7 @@ void TestRecordings::deleteRemovesThatRecordingAndListsAnew()
     QStringList expected = titlesOf(m_receiver->movies());
     expected.removeOne(title);
     m_receiver->clearRequestLog();
-    logLines.clear();
+    m_log->clear();
 
     detail->deleteButtonAction();
     QVERIFY(KelvaroTest::answerSheet(KelvaroTest::lastSheet()->destructiveButtonIndex()));
@@ -576,8 +567,8 @@ void TestRecordings::deleteRemovesThatRecordingAndListsAnew()
     QVERIFY(log[0].startsWith(deletePrefix(isEnigma2)));
     QVERIFY(log[0].contains("%20"));
     QVERIFY(!log[0].contains(' '));
-    QCOMPARE(logLines.filter(QStringLiteral("http://")), QStringList{QStringLiteral("http://") + m_receiver->hostAndPort() + log[0]});
-    QVERIFY(!logLines.join('\n').contains(Password));
+    QCOMPARE(m_log->lines().filter(QStringLiteral("http://")), QStringList{QStringLiteral("http://") + m_receiver->hostAndPort() + log[0]});
+    QVERIFY(!m_log->lines().join('\n').contains(Password));
     // The detail closed, the list came into view and fetched again.
     QCOMPARE(stack.nav->depth(), 1);
     QCOMPARE(log[1], listRequest(isEnigma2));
@@ -630,10 +621,10 @@ void TestRecordings::firmwareReadWhenTheSheetIsAnswered()
     QVERIFY(stack.table()->rowTexts().isEmpty() == false);
     CurrentMovieViewController *detail = stack.open(QStringLiteral("Tatort"));
     QVERIFY(detail);
-    logLines.clear();
+    m_log->clear();
     ConnectionStatus::connectionStatus()->setIsEnigma2(true);
     detail->deleteButtonAction();
-    QCOMPARE(logLines, QStringList{"Dette er en enigma2"});
+    QCOMPARE(m_log->lines(), QStringList{"Dette er en enigma2"});
     ConnectionStatus::connectionStatus()->setIsEnigma2(false);
     m_receiver->clearRequestLog();
     QVERIFY(KelvaroTest::answerSheet(0));
