@@ -10,6 +10,7 @@
 #include "navigationitem.h"
 #include "searchepgviewcontroller.h"
 #include "simulatedreceiver.h"
+#include "testdata.h"
 #include "testlog.h"
 
 #include <QtTest>
@@ -22,21 +23,6 @@ Q_DECLARE_METATYPE(sim::FaultKind)
 namespace {
 
 const QString ErrorTitle = QStringLiteral("Error retrieving Data");
-
-QStringList requestsStartingWith(const QStringList &log, const QString &prefix)
-{
-    QStringList found;
-    for (const QString &target : log)
-        if (target.startsWith(prefix))
-            found << target;
-    return found;
-}
-
-QString labelText(TableView *table, int row, const char *label)
-{
-    return table->cellAt({0, row}).value(QStringLiteral("labels")).toMap().value(QLatin1String(label)).toMap()
-        .value(QStringLiteral("text")).toString();
-}
 
 double nowSeconds()
 {
@@ -184,13 +170,13 @@ void TestNowNext::nowListsEachServiceInOrder()
     FuzzyDateFormatter times;
     times.setTimeStyle(FuzzyDateFormatter::ShortStyle);
     for (int r = 0; r < services.size(); ++r) {
-        QCOMPARE(labelText(table, r, "channelName"), services[r]);
-        QCOMPARE(labelText(table, r, "title"), titles[r]);
-        QCOMPARE(labelText(table, r, "description"), events[r].description);
+        QCOMPARE(KelvaroTest::labelText(table, {0, r}, "channelName"), services[r]);
+        QCOMPARE(KelvaroTest::labelText(table, {0, r}, "title"), titles[r]);
+        QCOMPARE(KelvaroTest::labelText(table, {0, r}, "description"), events[r].description);
         // The times alone, joined by a dash with no blanks around it.
         const QString expected = *times.stringFromDate(double(events[r].start)) + QLatin1Char('-')
             + *times.stringFromDate(double(events[r].start + events[r].duration));
-        QCOMPARE(labelText(table, r, "startStop"), expected);
+        QCOMPARE(KelvaroTest::labelText(table, {0, r}, "startStop"), expected);
         QCOMPARE(table->cellAt({0, r}).value(QStringLiteral("height")).toDouble(), 60.0);
     }
     const QVariantMap channelLabel = table->cellAt({0, 0}).value("labels").toMap().value("channelName").toMap();
@@ -221,7 +207,7 @@ void TestNowNext::epgNextReplacesTheListAndTheButton()
     QCOMPARE(screen->_type(), QStringLiteral("next"));
     QCOMPARE(screen->tableView()->rowTexts(), nextTitles);
     QVERIFY(!screen->navigationItem()->rightBarButtonItem());
-    QCOMPARE(requestsStartingWith(m_receiver->commandLog(), "/web/epgnext?bRef=").size(), 1);
+    QCOMPARE(KelvaroTest::requestsStartingWith(m_receiver->commandLog(), "/web/epgnext?bRef=").size(), 1);
 
     // A detail and back: the button is there again, the list still the next one.
     screen->tableView()->tapRow(0);
@@ -275,10 +261,10 @@ void TestNowNext::searchRowsAndTheirDayWords()
     QSet<QString> words;
     for (int r = 0; r < rows; ++r) {
         const std::shared_ptr<Event> event = screen->_events().at(r);
-        const QString shown = labelText(table, r, "startStop");
+        const QString shown = KelvaroTest::labelText(table, {0, r}, "startStop");
         // The start alone: no end time.
         QCOMPARE(shown, reference.stringFromDate(event->begin()).value_or(QString()));
-        QCOMPARE(labelText(table, r, "channelName"), event->sname().value_or(QString()));
+        QCOMPARE(KelvaroTest::labelText(table, {0, r}, "channelName"), event->sname().value_or(QString()));
         words << shown.section(QLatin1Char(','), 0, 0);
     }
     QVERIFY2(words.contains(QStringLiteral("Today")), qPrintable(QStringList(words.values()).join('|')));
@@ -353,9 +339,9 @@ void TestNowNext::badAnswersEndInTheErrorRow()
         QVERIFY2(rows.size() >= 1 && rows.size() < 100, qPrintable(rows.join('|')));
     QCOMPARE(rows.count(ErrorTitle), 1);
     const int last = int(rows.size()) - 1;
-    QCOMPARE(labelText(table, last, "channelName"), QString());
-    QCOMPARE(labelText(table, last, "description"), QString());
-    QCOMPARE(labelText(table, last, "startStop"), search ? QString() : QStringLiteral("-"));
+    QCOMPARE(KelvaroTest::labelText(table, {0, last}, "channelName"), QString());
+    QCOMPARE(KelvaroTest::labelText(table, {0, last}, "description"), QString());
+    QCOMPARE(KelvaroTest::labelText(table, {0, last}, "startStop"), search ? QString() : QStringLiteral("-"));
 
     // The error row opens a detail with no service.
     table->tapRow(last);

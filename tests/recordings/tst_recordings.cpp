@@ -6,7 +6,9 @@
 #include "kelvarotest.h"
 #include "movielistviewcontroller.h"
 #include "simulatedreceiver.h"
+#include "testdata.h"
 #include "testlog.h"
+#include "testreceiver.h"
 
 #include <QLocale>
 #include <QtTest>
@@ -42,23 +44,6 @@ QString deletePrefix(bool isEnigma2)
     return isEnigma2 ? QStringLiteral("/web/moviedelete?sRef=") : QStringLiteral("/cgi-bin/deleteMovie?ref=");
 }
 
-QStringList requestsStartingWith(const QStringList &log, const QString &prefix)
-{
-    QStringList found;
-    for (const QString &target : log)
-        if (target.startsWith(prefix))
-            found << target;
-    return found;
-}
-
-QStringList titlesOf(const QList<sim::SimulatedReceiver::Movie> &movies)
-{
-    QStringList titles;
-    for (const auto &m : movies)
-        titles << m.title;
-    return titles;
-}
-
 // The Recordings tab's stack, on screen, with the movie list as its root.
 struct RecordingsStack
 {
@@ -86,13 +71,6 @@ struct RecordingsStack
     }
 };
 
-void addFirmwareRows()
-{
-    QTest::addColumn<bool>("isEnigma2");
-    QTest::newRow("enigma2") << true;
-    QTest::newRow("enigma1") << false;
-}
-
 } // namespace
 
 class TestRecordings : public QObject
@@ -104,18 +82,18 @@ private slots:
     void init();
     void cleanup();
 
-    void listsTheRecordingsAfterTheFetchHasReturned_data() { addFirmwareRows(); }
+    void listsTheRecordingsAfterTheFetchHasReturned_data() { KelvaroTest::addFirmwareRows(); }
     void listsTheRecordingsAfterTheFetchHasReturned();
-    void rowsOfEachFirmware_data() { addFirmwareRows(); }
+    void rowsOfEachFirmware_data() { KelvaroTest::addFirmwareRows(); }
     void rowsOfEachFirmware();
     void enigma2RowWithoutShortDescription();
-    void everyShowingFetchesAFreshList_data() { addFirmwareRows(); }
+    void everyShowingFetchesAFreshList_data() { KelvaroTest::addFirmwareRows(); }
     void everyShowingFetchesAFreshList();
     void badAnswersEndInTheErrorRow_data();
     void badAnswersEndInTheErrorRow();
     void misEncodedNameCostsOneLetter_data();
     void misEncodedNameCostsOneLetter();
-    void unansweredListShowsTheErrorRow_data() { addFirmwareRows(); }
+    void unansweredListShowsTheErrorRow_data() { KelvaroTest::addFirmwareRows(); }
     void unansweredListShowsTheErrorRow();
     void baseThatFormsNoUrlListsNothing();
 
@@ -124,16 +102,16 @@ private slots:
     void detailFollowsALaterMovie();
     void playSwitchesTheReceiverToThatRecording_data();
     void playSwitchesTheReceiverToThatRecording();
-    void deleteAsksAndCancelSendsNothing_data() { addFirmwareRows(); }
+    void deleteAsksAndCancelSendsNothing_data() { KelvaroTest::addFirmwareRows(); }
     void deleteAsksAndCancelSendsNothing();
     void deleteRemovesThatRecordingAndListsAnew_data();
     void deleteRemovesThatRecordingAndListsAnew();
     void failedDeleteStillClosesAndTheMovieStays_data();
     void failedDeleteStillClosesAndTheMovieStays();
     void firmwareReadWhenTheSheetIsAnswered();
-    void backFromTheDetailFetchesAgain_data() { addFirmwareRows(); }
+    void backFromTheDetailFetchesAgain_data() { KelvaroTest::addFirmwareRows(); }
     void backFromTheDetailFetchesAgain();
-    void errorRowOpensADetailWithoutReference_data() { addFirmwareRows(); }
+    void errorRowOpensADetailWithoutReference_data() { KelvaroTest::addFirmwareRows(); }
     void errorRowOpensADetailWithoutReference();
 
 private:
@@ -197,7 +175,7 @@ void TestRecordings::listsTheRecordingsAfterTheFetchHasReturned()
     QCOMPARE(list->title(), QStringLiteral("Recordings"));
     QCOMPARE(list->tableView()->numberOfSections(), 1);
     // In the receiver's order; Enigma1 names with their "&" restored.
-    QCOMPARE(list->tableView()->rowTexts(), titlesOf(m_receiver->movies()));
+    QCOMPARE(list->tableView()->rowTexts(), KelvaroTest::titlesOf(m_receiver->movies()));
     QVERIFY(list->tableView()->rowTexts().contains(QStringLiteral("Tom & Jerry")));
     QCOMPARE(list->movies().size(), m_receiver->movies().size());
 }
@@ -272,7 +250,7 @@ void TestRecordings::everyShowingFetchesAFreshList()
 {
     QFETCH(bool, isEnigma2);
     RecordingsStack stack;
-    const QStringList titles = titlesOf(m_receiver->movies());
+    const QStringList titles = KelvaroTest::titlesOf(m_receiver->movies());
     QCOMPARE(stack.table()->rowTexts(), titles);
 
     // Shown again: fetched again, the old list replaced rather than added to.
@@ -327,7 +305,7 @@ void TestRecordings::badAnswersEndInTheErrorRow()
     } else {
         // What was read before the fault, in order, and nothing made up.
         QVERIFY(movies.size() < m_receiver->movies().size());
-        QCOMPARE(movies, titlesOf(m_receiver->movies()).mid(0, movies.size()));
+        QCOMPARE(movies, KelvaroTest::titlesOf(m_receiver->movies()).mid(0, movies.size()));
     }
     const int last = int(rows.size()) - 1;
     if (isEnigma2) {
@@ -486,7 +464,7 @@ void TestRecordings::playSwitchesTheReceiverToThatRecording()
     detail->playButtonAction();
     QCOMPARE(m_receiver->currentServiceReference(), reference);
     QCOMPARE(m_receiver->currentServiceName(), title);
-    const QStringList zaps = requestsStartingWith(m_receiver->commandLog(), zapPrefix(isEnigma2));
+    const QStringList zaps = KelvaroTest::requestsStartingWith(m_receiver->commandLog(), zapPrefix(isEnigma2));
     QCOMPARE(zaps.size(), 1);
     QCOMPARE(m_receiver->commandLog().size(), 1);
     QVERIFY2(zaps[0].endsWith(escapedPart), qPrintable(zaps[0]));
@@ -551,7 +529,7 @@ void TestRecordings::deleteRemovesThatRecordingAndListsAnew()
     QPointer<CurrentMovieViewController> detail = stack.open(title);
     QVERIFY(detail);
     const QString reference = movieTitled(title).reference;
-    QStringList expected = titlesOf(m_receiver->movies());
+    QStringList expected = KelvaroTest::titlesOf(m_receiver->movies());
     expected.removeOne(title);
     m_receiver->clearRequestLog();
     m_log->clear();
@@ -561,7 +539,7 @@ void TestRecordings::deleteRemovesThatRecordingAndListsAnew()
     KelvaroTest::waitForIdle();
 
     // Exactly that recording is gone at the receiver; the reference's blanks went out as %20.
-    QCOMPARE(titlesOf(m_receiver->movies()), expected);
+    QCOMPARE(KelvaroTest::titlesOf(m_receiver->movies()), expected);
     const QStringList log = m_receiver->commandLog();
     QCOMPARE(log.size(), 2);
     QVERIFY(log[0].startsWith(deletePrefix(isEnigma2)));
@@ -610,7 +588,7 @@ void TestRecordings::failedDeleteStillClosesAndTheMovieStays()
     QVERIFY(KelvaroTest::alerts().isEmpty());
     QCOMPARE(m_receiver->movies().size(), 13);
     QCOMPARE(stack.table()->rowTexts(), before);
-    QCOMPARE(requestsStartingWith(m_receiver->commandLog(), listRequest(isEnigma2)).size(), 1);
+    QCOMPARE(KelvaroTest::requestsStartingWith(m_receiver->commandLog(), listRequest(isEnigma2)).size(), 1);
 }
 
 void TestRecordings::firmwareReadWhenTheSheetIsAnswered()
@@ -629,8 +607,8 @@ void TestRecordings::firmwareReadWhenTheSheetIsAnswered()
     m_receiver->clearRequestLog();
     QVERIFY(KelvaroTest::answerSheet(0));
     KelvaroTest::waitForIdle();
-    QCOMPARE(requestsStartingWith(m_receiver->commandLog(), deletePrefix(false)).size(), 1);
-    QVERIFY(!titlesOf(m_receiver->movies()).contains(QStringLiteral("Tatort")));
+    QCOMPARE(KelvaroTest::requestsStartingWith(m_receiver->commandLog(), deletePrefix(false)).size(), 1);
+    QVERIFY(!KelvaroTest::titlesOf(m_receiver->movies()).contains(QStringLiteral("Tatort")));
 }
 
 void TestRecordings::backFromTheDetailFetchesAgain()
@@ -643,7 +621,7 @@ void TestRecordings::backFromTheDetailFetchesAgain()
     KelvaroTest::waitForIdle();
     QCOMPARE(stack.nav->depth(), 1);
     QCOMPARE(m_receiver->commandLog(), QStringList{listRequest(isEnigma2)});
-    QCOMPARE(stack.table()->rowTexts(), titlesOf(m_receiver->movies()));
+    QCOMPARE(stack.table()->rowTexts(), KelvaroTest::titlesOf(m_receiver->movies()));
 }
 
 void TestRecordings::errorRowOpensADetailWithoutReference()

@@ -11,6 +11,7 @@
 #include "movielistviewcontroller.h"
 #include "profilestore.h"
 #include "simulatedreceiver.h"
+#include "testreceiver.h"
 #include "windowtestmain.h"
 
 #include <QAccessible>
@@ -25,14 +26,6 @@ KELVARO_IMPORT_QML_PLUGINS
 namespace {
 
 const QString TomAndJerry = QStringLiteral("Tom & Jerry");
-
-QStringList titlesOf(const QList<sim::SimulatedReceiver::Movie> &movies)
-{
-    QStringList titles;
-    for (const auto &m : movies)
-        titles << m.title;
-    return titles;
-}
 
 QString referenceOf(const sim::SimulatedReceiver &receiver, const QString &title)
 {
@@ -81,7 +74,7 @@ void TestRecordingsWindow::playAndDelete(AppWindow &w, NavigationController *sta
 {
     const QString reference = referenceOf(receiver, title);
     QVERIFY(!reference.isEmpty());
-    QStringList remaining = titlesOf(receiver.movies());
+    QStringList remaining = KelvaroTest::titlesOf(receiver.movies());
     remaining.removeOne(title);
 
     // Play: the receiver now shows the recording; the screen stays.
@@ -102,7 +95,7 @@ void TestRecordingsWindow::playAndDelete(AppWindow &w, NavigationController *sta
     QVERIFY(KelvaroTest::settle(w));
 
     // Gone at the receiver, and from the list fetched on the way back.
-    QCOMPARE(titlesOf(receiver.movies()), remaining);
+    QCOMPARE(KelvaroTest::titlesOf(receiver.movies()), remaining);
     auto *list = KelvaroTest::top<MovieListViewController>(stack);
     QVERIFY(list);
     QTRY_COMPARE(list->tableView()->rowTexts(), remaining);
@@ -142,7 +135,7 @@ void TestRecordingsWindow::listPlayAndDeleteInBothFirmwares()
     auto *list = KelvaroTest::top<MovieListViewController>(stack);
     QVERIFY(list);
     QCOMPARE(KelvaroTest::textOf(w, "title"), QStringLiteral("Recordings"));
-    QTRY_COMPARE(list->tableView()->rowTexts(), titlesOf(m_enigma2.movies()));
+    QTRY_COMPARE(list->tableView()->rowTexts(), KelvaroTest::titlesOf(m_enigma2.movies()));
     QVERIFY(KelvaroTest::settle(w));
     QQuickItem *movieList = w.findItem("movieList");
     QVERIFY(movieList);
@@ -193,7 +186,7 @@ void TestRecordingsWindow::listPlayAndDeleteInBothFirmwares()
     // The Enigma1 list: names with the detail button.
     QVERIFY(KelvaroTest::click(w, "tabRecordings"));
     QVERIFY(KelvaroTest::settle(w));
-    QTRY_COMPARE(list->tableView()->rowTexts(), titlesOf(m_enigma1.movies()));
+    QTRY_COMPARE(list->tableView()->rowTexts(), KelvaroTest::titlesOf(m_enigma1.movies()));
     QVERIFY(KelvaroTest::settle(w));
     const int e1Row = int(list->tableView()->rowTexts().indexOf(TomAndJerry));
     QVERIFY(e1Row >= 0);
