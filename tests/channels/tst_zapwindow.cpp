@@ -8,6 +8,7 @@
 #include "connectionstatus.h"
 #include "windowtestmain.h"
 #include "simulatedreceiver.h"
+#include "testchannellists.h"
 #include "http.h"
 
 #include <QAccessible>
@@ -44,11 +45,7 @@ void TestZapWindow::initTestCase()
 {
     QVERIFY(m_receiver.start());
     QAccessible::setActive(true);
-    ConnectionStatus *status = ConnectionStatus::connectionStatus();
-    status->setActiveReceiver(m_receiver.hostAndPort(), QStringLiteral("root"), QStringLiteral("pw"), true);
-    ConnectionStatus::clearCache();
-    // As the main screen's query leaves it at start-up: the receiver's channel by name.
-    status->setCurrentChannel(m_receiver.currentServiceName());
+    KelvaroTest::useAsActiveAtStartUp(m_receiver);
 }
 
 void TestZapWindow::cleanupTestCase()

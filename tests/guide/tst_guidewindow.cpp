@@ -7,6 +7,7 @@
 #include "currenteventviewcontroller.h"
 #include "eventviewcontroller.h"
 #include "simulatedreceiver.h"
+#include "testreceiver.h"
 #include "windowtestmain.h"
 
 #include <QAccessible>
@@ -54,10 +55,7 @@ void TestGuideWindow::cleanupTestCase()
 
 void TestGuideWindow::guideEventRecordAndAlert()
 {
-    sim::SimulatedReceiver::Channel channel;
-    for (const auto &c : m_receiver.bouquets().constFirst().channels)
-        if (c.name == QLatin1String("Das Erste HD"))
-            channel = c;
+    const auto channel = KelvaroTest::channelNamed(m_receiver.bouquets().constFirst(), QStringLiteral("Das Erste HD"));
     QVERIFY(!channel.reference.isEmpty());
 
     // The guide as the channel browser pushes it: on the Remote tab's stack.

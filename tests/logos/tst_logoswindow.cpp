@@ -9,6 +9,7 @@
 #include "epgnowandnextviewcontroller.h"
 #include "eventviewcontroller.h"
 #include "simulatedreceiver.h"
+#include "testchannellists.h"
 #include "windowtestmain.h"
 
 #include <QGuiApplication>
@@ -57,10 +58,7 @@ void TestLogosWindow::initTestCase()
 {
     QVERIFY(m_receiver.start());
     QVERIFY(m_cache.isValid());
-    ConnectionStatus *status = ConnectionStatus::connectionStatus();
-    status->setActiveReceiver(m_receiver.hostAndPort(), QStringLiteral("root"), QStringLiteral("pw"), true);
-    ConnectionStatus::clearCache();
-    status->setCurrentChannel(m_receiver.currentServiceName());
+    KelvaroTest::useAsActiveAtStartUp(m_receiver);
     ChannelLogos::instance()->setCacheFolder(m_cache.path());
     ChannelLogos::instance()->setEnabled(true);
 }
@@ -136,10 +134,7 @@ void TestLogosWindow::guideTitleAndNowNext()
     QFETCH(QString, channel);
     QFETCH(bool, logo);
     const auto bouquet = m_receiver.bouquets().constFirst();
-    sim::SimulatedReceiver::Channel shown;
-    for (const auto &c : bouquet.channels)
-        if (c.name == channel)
-            shown = c;
+    const auto shown = KelvaroTest::channelNamed(bouquet, channel);
     QVERIFY(!shown.reference.isEmpty());
 
     auto *stack = KelvaroTest::remoteStandIn();

@@ -32,6 +32,16 @@ inline void useAsActiveReceiver(sim::SimulatedReceiver &receiver)
     receiver.clearRequestLog();
 }
 
+// `receiver` as the app's active Enigma2 receiver (user root, password pw), nothing cached, its
+// current channel known by name as the main screen's first query leaves it.
+inline void useAsActiveAtStartUp(const sim::SimulatedReceiver &receiver)
+{
+    ConnectionStatus *status = ConnectionStatus::connectionStatus();
+    status->setActiveReceiver(receiver.hostAndPort(), QStringLiteral("root"), QStringLiteral("pw"), true);
+    ConnectionStatus::clearCache();
+    status->setCurrentChannel(receiver.currentServiceName());
+}
+
 // The names of a channel list's rows, "<none>" for a row without one.
 inline QStringList namesOf(const ServiceLists::ChannelList &list)
 {

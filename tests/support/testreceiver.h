@@ -38,6 +38,15 @@ inline QStringList shownNamesOf(const sim::SimulatedReceiver::Bouquet &bouquet)
     return names;
 }
 
+// The bouquet's channel of that name; one with an empty reference when it has none.
+inline sim::SimulatedReceiver::Channel channelNamed(const sim::SimulatedReceiver::Bouquet &bouquet, const QString &name)
+{
+    for (const sim::SimulatedReceiver::Channel &channel : bouquet.channels)
+        if (channel.name == name)
+            return channel;
+    return {};
+}
+
 // The references of the first bouquet's channels, separators (type 64) left out.
 inline QStringList channelReferences(const sim::SimulatedReceiver &receiver)
 {

@@ -12,6 +12,7 @@
 #include "movielistviewcontroller.h"
 #include "profilestore.h"
 #include "simulatedreceiver.h"
+#include "testreceiver.h"
 #include "timerlistviewcontroller.h"
 #include "windowtestmain.h"
 
@@ -82,10 +83,7 @@ void TestTimersWindow::timerFromTheGuideIsListedAndDeleted()
     QVERIFY(remote);
 
     // The guide of Das Erste HD, pushed as the channel browser does; Tom & Jerry recorded.
-    sim::SimulatedReceiver::Channel channel;
-    for (const auto &c : m_receiver.bouquets().constFirst().channels)
-        if (c.name == QLatin1String("Das Erste HD"))
-            channel = c;
+    const auto channel = KelvaroTest::channelNamed(m_receiver.bouquets().constFirst(), QStringLiteral("Das Erste HD"));
     QVERIFY(!channel.reference.isEmpty());
     auto *guide = new EventViewController;
     guide->setServiceReference(channel.reference);

@@ -9,6 +9,7 @@
 #include "movie.h"
 #include "simulatedreceiver.h"
 #include "standinplayer.h"
+#include "testchannellists.h"
 #include "watching.h"
 #include "windowtestmain.h"
 
@@ -36,10 +37,7 @@ void TestWatchWindow::initTestCase()
     QVERIFY(m_receiver.start());
     // The simulator's stream server is not on 8001.
     QSettings().setValue(StreamAddress::streamPortKey(), m_receiver.streamPort());
-    ConnectionStatus *status = ConnectionStatus::connectionStatus();
-    status->setActiveReceiver(m_receiver.hostAndPort(), QStringLiteral("root"), QStringLiteral("pw"), true);
-    ConnectionStatus::clearCache();
-    status->setCurrentChannel(m_receiver.currentServiceName());
+    KelvaroTest::useAsActiveAtStartUp(m_receiver);
 }
 
 void TestWatchWindow::watchFromTheZapList()
