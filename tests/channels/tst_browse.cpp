@@ -58,16 +58,10 @@ struct BrowseStack
 
     ChannelViewController *open(int row)
     {
-        table()->tapRow(table()->flatIndexOf(0, row));
-        KelvaroTest::waitForIdle();
-        return KelvaroTest::top<ChannelViewController>(nav.get());
+        return KelvaroTest::openRow<ChannelViewController>(nav.get(), table(), 0, row);
     }
 
-    void back()
-    {
-        nav->popViewControllerAnimated(false);
-        KelvaroTest::waitForIdle();
-    }
+    void back() { KelvaroTest::goBack(nav.get()); }
 };
 
 } // namespace
@@ -184,8 +178,7 @@ void TestBrowse::bouquetButtonKeepsOneScreenOnEnigma2Only()
     QCOMPARE(first->title(), QStringLiteral("Bouquets"));
     QVERIFY(first->tableView()->numberOfRowsInSection(0) > 0);
     const QPointer<BoquetViewController> firstGuard(first);
-    nav.popViewControllerAnimated(false);
-    KelvaroTest::waitForIdle();
+    KelvaroTest::goBack(&nav);
     QCOMPARE(nav.topViewController(), root);
 
     root->testButton();
@@ -199,8 +192,7 @@ void TestBrowse::bouquetButtonKeepsOneScreenOnEnigma2Only()
         QTRY_VERIFY(!firstGuard);
         QVERIFY(!root->boquetViewController());
     }
-    nav.popViewControllerAnimated(false);
-    KelvaroTest::waitForIdle();
+    KelvaroTest::goBack(&nav);
     ProfileStore::setShared(nullptr);
 }
 

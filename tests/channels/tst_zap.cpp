@@ -60,16 +60,10 @@ struct ZapStack
     // Taps the bouquet row and waits for the worker; the channel screen then on top.
     ChannelZapViewController *open(int row)
     {
-        table()->tapRow(table()->flatIndexOf(0, row));
-        KelvaroTest::waitForIdle();
-        return KelvaroTest::top<ChannelZapViewController>(nav.get());
+        return KelvaroTest::openRow<ChannelZapViewController>(nav.get(), table(), 0, row);
     }
 
-    void back()
-    {
-        nav->popViewControllerAnimated(false);
-        KelvaroTest::waitForIdle();
-    }
+    void back() { KelvaroTest::goBack(nav.get()); }
 };
 
 int rowOf(TableView *table, const QString &text)

@@ -48,9 +48,7 @@ struct GuideStack
     // Taps the row and returns the detail screen then on top.
     CurrentEventViewController *open(int section, int row)
     {
-        table()->tapRow(table()->flatIndexOf(section, row));
-        KelvaroTest::waitForIdle();
-        return KelvaroTest::top<CurrentEventViewController>(nav.get());
+        return KelvaroTest::openRow<CurrentEventViewController>(nav.get(), table(), section, row);
     }
 };
 

@@ -61,11 +61,7 @@ struct Stack
         KelvaroTest::waitForIdle();
         return screen;
     }
-    void back()
-    {
-        nav->popViewControllerAnimated(false);
-        KelvaroTest::waitForIdle();
-    }
+    void back() { KelvaroTest::goBack(nav.get()); }
 };
 
 } // namespace

@@ -85,6 +85,23 @@ inline T *top(NavigationController *nav)
 
 inline QStringList rowTexts(TableView *table) { return table->rowTexts(); }
 
+// Taps the row as a user would and waits for the work it started; the screen then on top of
+// `nav` as T (nullptr when it is another class).
+template <class T>
+inline T *openRow(NavigationController *nav, TableView *table, int section, int row)
+{
+    table->tapRow(table->flatIndexOf(section, row));
+    waitForIdle();
+    return top<T>(nav);
+}
+
+// Goes back one screen without animation and waits for the work that started.
+inline void goBack(NavigationController *nav)
+{
+    nav->popViewControllerAnimated(false);
+    waitForIdle();
+}
+
 // The text of the label named `label` in the cell at `path` ("" when the cell has none).
 inline QString labelText(TableView *table, const IndexPath &path, const QString &label)
 {
