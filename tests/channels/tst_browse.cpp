@@ -1,7 +1,6 @@
 // The bouquet browser through its controllers, against the simulated receiver in both firmwares:
 // the main screen's bouquet button, the bouquet rows and their search field, the channel screen a
 // choice pushes (at once on a cache miss, with its list on a hit) and what it hands on.
-#include "log.h"
 #include "boquetviewcontroller.h"
 #include "channelviewcontroller.h"
 #include "connectionstatus.h"
@@ -15,6 +14,9 @@
 #include "progresshud.h"
 #include "rootviewcontroller.h"
 #include "simulatedreceiver.h"
+#include "testdata.h"
+#include "testlog.h"
+#include "testreceiver.h"
 
 #include <QtTest>
 
@@ -23,44 +25,8 @@ using sim::Firmware;
 
 namespace {
 
-QStringList logLines;
-QtMessageHandler previousHandler = nullptr;
-void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    logLines.append(message);
-    if (previousHandler && type != QtDebugMsg)
-        previousHandler(type, context, message);
-}
-
 const QString User = QStringLiteral("root");
 const QString Password = QStringLiteral("s3cret");
-
-// The rows a channel screen shows for the bouquet: every entry in order, headings included,
-// but not those the user hid (flags field 512).
-QStringList namesOf(const sim::SimulatedReceiver::Bouquet &bouquet)
-{
-    QStringList names;
-    for (const auto &channel : bouquet.channels)
-        if (channel.reference.section(QLatin1Char(':'), 1, 1) != QLatin1String("512"))
-            names << channel.name;
-    return names;
-}
-
-QStringList requestsStartingWith(const QStringList &log, const QString &prefix)
-{
-    QStringList found;
-    for (const QString &target : log)
-        if (target.startsWith(prefix))
-            found << target;
-    return found;
-}
-
-void addFirmwareRows()
-{
-    QTest::addColumn<bool>("isEnigma2");
-    QTest::newRow("enigma2") << true;
-    QTest::newRow("enigma1") << false;
-}
 
 // A stack with the bouquet screen as root, on screen. For every channel screen pushed it notes
 // how many rows the screen had when it came on screen.
@@ -92,16 +58,10 @@ struct BrowseStack
 
     ChannelViewController *open(int row)
     {
-        table()->tapRow(table()->flatIndexOf(0, row));
-        KelvaroTest::waitForIdle();
-        return KelvaroTest::top<ChannelViewController>(nav.get());
+        return KelvaroTest::openRow<ChannelViewController>(nav.get(), table(), 0, row);
     }
 
-    void back()
-    {
-        nav->popViewControllerAnimated(false);
-        KelvaroTest::waitForIdle();
-    }
+    void back() { KelvaroTest::goBack(nav.get()); }
 };
 
 } // namespace
@@ -115,27 +75,27 @@ private slots:
     void init();
     void cleanup();
 
-    void bouquetButtonKeepsOneScreenOnEnigma2Only_data() { addFirmwareRows(); }
+    void bouquetButtonKeepsOneScreenOnEnigma2Only_data() { KelvaroTest::addFirmwareRows(); }
     void bouquetButtonKeepsOneScreenOnEnigma2Only();
-    void searchButtonOnEnigma2Only_data() { addFirmwareRows(); }
+    void searchButtonOnEnigma2Only_data() { KelvaroTest::addFirmwareRows(); }
     void searchButtonOnEnigma2Only();
     void switchingToEnigma1LeavesNoSearchBehind();
     void searchFieldStaysUntilCancel();
-    void bouquetRowsAndTheirCache_data() { addFirmwareRows(); }
+    void bouquetRowsAndTheirCache_data() { KelvaroTest::addFirmwareRows(); }
     void bouquetRowsAndTheirCache();
-    void cacheMissPushesBeforeTheList_data() { addFirmwareRows(); }
+    void cacheMissPushesBeforeTheList_data() { KelvaroTest::addFirmwareRows(); }
     void cacheMissPushesBeforeTheList();
-    void channelScreenGetsTheBouquetReference_data() { addFirmwareRows(); }
+    void channelScreenGetsTheBouquetReference_data() { KelvaroTest::addFirmwareRows(); }
     void channelScreenGetsTheBouquetReference();
-    void emptyListsShowEmptyTables_data() { addFirmwareRows(); }
+    void emptyListsShowEmptyTables_data() { KelvaroTest::addFirmwareRows(); }
     void emptyListsShowEmptyTables();
     void failedChannelListTriesAgain();
     void filteredTapOpensThatChannelsGuide();
     void emptyGuideSaysSo_data();
     void emptyGuideSaysSo();
-    void channelTapOpensItsGuide_data() { addFirmwareRows(); }
+    void channelTapOpensItsGuide_data() { KelvaroTest::addFirmwareRows(); }
     void channelTapOpensItsGuide();
-    void headingsOpenNothingAndHiddenEntriesStayHidden_data() { addFirmwareRows(); }
+    void headingsOpenNothingAndHiddenEntriesStayHidden_data() { KelvaroTest::addFirmwareRows(); }
     void headingsOpenNothingAndHiddenEntriesStayHidden();
     void epgNowPassesTheBouquetReference_data();
     void epgNowPassesTheBouquetReference();
@@ -150,15 +110,15 @@ private:
 
     QTemporaryDir m_prefs;
     std::unique_ptr<sim::SimulatedReceiver> m_receiver;
+    std::optional<KelvaroTest::LogCapture> m_log; // made in initTestCase
 };
 
 void TestBrowse::initTestCase()
 {
-    Log::setVerbose(true); // these tests read the diagnostic lines
     QVERIFY(m_prefs.isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_prefs.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_prefs.path());
-    previousHandler = qInstallMessageHandler(collect);
+    m_log.emplace(); // these tests read the diagnostic lines
     m_receiver = std::make_unique<sim::SimulatedReceiver>();
     QVERIFY(m_receiver->start());
 }
@@ -187,7 +147,7 @@ void TestBrowse::useReceiver(bool isEnigma2)
     status->setIsConnected(false);
     ConnectionStatus::clearCache();
     status->setEnigma1Channels(std::nullopt);
-    logLines.clear();
+    m_log->clear();
 }
 
 int TestBrowse::bouquetRow(const QString &name) const
@@ -218,8 +178,7 @@ void TestBrowse::bouquetButtonKeepsOneScreenOnEnigma2Only()
     QCOMPARE(first->title(), QStringLiteral("Bouquets"));
     QVERIFY(first->tableView()->numberOfRowsInSection(0) > 0);
     const QPointer<BoquetViewController> firstGuard(first);
-    nav.popViewControllerAnimated(false);
-    KelvaroTest::waitForIdle();
+    KelvaroTest::goBack(&nav);
     QCOMPARE(nav.topViewController(), root);
 
     root->testButton();
@@ -233,8 +192,7 @@ void TestBrowse::bouquetButtonKeepsOneScreenOnEnigma2Only()
         QTRY_VERIFY(!firstGuard);
         QVERIFY(!root->boquetViewController());
     }
-    nav.popViewControllerAnimated(false);
-    KelvaroTest::waitForIdle();
+    KelvaroTest::goBack(&nav);
     ProfileStore::setShared(nullptr);
 }
 
@@ -320,7 +278,7 @@ void TestBrowse::bouquetRowsAndTheirCache()
     const auto favourites = m_receiver->bouquets().at(0);
     ChannelViewController *first = browse.open(0);
     QVERIFY(first);
-    const QStringList shown = namesOf(favourites);
+    const QStringList shown = KelvaroTest::shownNamesOf(favourites);
     QCOMPARE(first->tableView()->rowTexts(), shown);
     // Channels lead to their guide; the bouquet's headings lead nowhere.
     for (int r = 0; r < shown.size(); ++r)
@@ -333,7 +291,7 @@ void TestBrowse::bouquetRowsAndTheirCache()
     QVERIFY(second);
     QVERIFY(second != first);
     QCOMPARE(browse.bouquets->channelViewController(), second);
-    QCOMPARE(second->tableView()->rowTexts(), namesOf(favourites));
+    QCOMPARE(second->tableView()->rowTexts(), KelvaroTest::shownNamesOf(favourites));
     QCOMPARE(browse.rowsOnArrival.last(), int(shown.size()));
     QVERIFY(m_receiver->commandLog().isEmpty());
 
@@ -363,8 +321,8 @@ void TestBrowse::cacheMissPushesBeforeTheList()
     KelvaroTest::waitForIdle();
     m_receiver->setDelayMs(0);
     // The list handed over after the push reaches the table that is already shown.
-    QCOMPARE(channels->tableView()->rowTexts(), namesOf(favourites));
-    QCOMPARE(requestsStartingWith(m_receiver->commandLog(), "/web/getservices?").size(), isEnigma2 ? 1 : 0);
+    QCOMPARE(channels->tableView()->rowTexts(), KelvaroTest::shownNamesOf(favourites));
+    QCOMPARE(KelvaroTest::requestsStartingWith(m_receiver->commandLog(), "/web/getservices?").size(), isEnigma2 ? 1 : 0);
 }
 
 void TestBrowse::channelScreenGetsTheBouquetReference()
@@ -423,7 +381,7 @@ void TestBrowse::emptyListsShowEmptyTables()
     QCOMPARE(browse.table()->placeholderActionTitle(), QString());
     ChannelViewController *channels = browse.open(0);
     QVERIFY(channels);
-    QCOMPARE(channels->tableView()->rowTexts(), namesOf(m_receiver->bouquets().at(0)));
+    QCOMPARE(channels->tableView()->rowTexts(), KelvaroTest::shownNamesOf(m_receiver->bouquets().at(0)));
 }
 
 void TestBrowse::failedChannelListTriesAgain()
@@ -438,7 +396,7 @@ void TestBrowse::failedChannelListTriesAgain()
     channels->tableView()->triggerPlaceholderAction();
     KelvaroTest::waitForIdle();
     QCOMPARE(KelvaroTest::top<ChannelViewController>(browse.nav.get()), channels);
-    QCOMPARE(channels->tableView()->rowTexts(), namesOf(m_receiver->bouquets().at(1)));
+    QCOMPARE(channels->tableView()->rowTexts(), KelvaroTest::shownNamesOf(m_receiver->bouquets().at(1)));
     QCOMPARE(channels->_currentBoquet(), std::optional<QString>(m_receiver->bouquets().at(1).reference));
 }
 
@@ -506,7 +464,7 @@ void TestBrowse::channelTapOpensItsGuide()
     const auto favourites = m_receiver->bouquets().at(0);
     ChannelViewController *channels = browse.open(0);
     QVERIFY(channels);
-    const int row = int(namesOf(favourites).indexOf("Das Erste HD"));
+    const int row = int(KelvaroTest::shownNamesOf(favourites).indexOf("Das Erste HD"));
     QVERIFY(row >= 0);
     m_receiver->clearRequestLog();
     channels->tableView()->tapRow(channels->tableView()->flatIndexOf(0, row));
@@ -519,8 +477,8 @@ void TestBrowse::channelTapOpensItsGuide()
     QCOMPARE(guide->title(), QStringLiteral("Das Erste HD"));
     // Its guide was asked for, with that channel's reference; the browser zapped nothing.
     const QStringList log = m_receiver->commandLog();
-    QCOMPARE(requestsStartingWith(log, isEnigma2 ? "/web/epgservice?sRef=" : "/xml/serviceepg?ref=").size(), 1);
-    QVERIFY(requestsStartingWith(log, isEnigma2 ? "/web/zap" : "/cgi-bin/zapTo").isEmpty());
+    QCOMPARE(KelvaroTest::requestsStartingWith(log, isEnigma2 ? "/web/epgservice?sRef=" : "/xml/serviceepg?ref=").size(), 1);
+    QVERIFY(KelvaroTest::requestsStartingWith(log, isEnigma2 ? "/web/zap" : "/cgi-bin/zapTo").isEmpty());
     QVERIFY(guide->tableView()->rowTexts().contains(QStringLiteral("Tom & Jerry")));
 }
 
@@ -542,7 +500,7 @@ void TestBrowse::headingsOpenNothingAndHiddenEntriesStayHidden()
         }
         QVERIFY(!headings.isEmpty());
         // Headings keep their place among the channels, drawn as headings without a disclosure.
-        QCOMPARE(table->rowTexts(), namesOf(bouquet));
+        QCOMPARE(table->rowTexts(), KelvaroTest::shownNamesOf(bouquet));
         QStringList drawnAsHeadings;
         for (int r = 0; r < table->numberOfRowsInSection(0); ++r) {
             const QVariantMap cell = table->cellAt({0, r});
@@ -595,7 +553,7 @@ void TestBrowse::epgNowPassesTheBouquetReference()
     m_receiver->clearRequestLog();
     ChannelViewController *channels = browse.open(0);
     QVERIFY(channels);
-    QCOMPARE(requestsStartingWith(m_receiver->commandLog(), "/web/getservices?").size(), cached ? 0 : 1);
+    QCOMPARE(KelvaroTest::requestsStartingWith(m_receiver->commandLog(), "/web/getservices?").size(), cached ? 0 : 1);
 
     channels->navigationItem()->rightBarButtonItem()->trigger();
     KelvaroTest::waitForIdle();
@@ -603,7 +561,7 @@ void TestBrowse::epgNowPassesTheBouquetReference()
     QVERIFY(nowNext);
     QCOMPARE(nowNext->_currentBoquet(), std::optional<QString>(favourites.reference));
     // The reference goes out escaped, blanks and quotes included.
-    const QStringList sent = requestsStartingWith(m_receiver->commandLog(), "/web/epgnow?");
+    const QStringList sent = KelvaroTest::requestsStartingWith(m_receiver->commandLog(), "/web/epgnow?");
     QCOMPARE(sent.size(), 1);
     QVERIFY2(sent[0].endsWith("bRef=1:7:1:0:0:0:0:0:0:0:FROM%20BOUQUET%20%22userbouquet.favourites.tv%22%20ORDER%20BY%20bouquet"),
              qPrintable(sent[0]));
@@ -690,9 +648,9 @@ void TestBrowse::tabBarChangeIsLogged()
     TabBarController tabs;
     tabs.setViewControllers({nav});
     KelvaroTest::appear(&tabs);
-    logLines.clear();
+    m_log->clear();
     emit tabs.didSelectItem(nav->tabBarItem());
-    QCOMPARE(logLines, QStringList{QStringLiteral("Tabbar changed")});
+    QCOMPARE(m_log->lines(), QStringList{QStringLiteral("Tabbar changed")});
 }
 
 QTEST_MAIN(TestBrowse)

@@ -5,6 +5,7 @@
 #include "channelviewcontroller.h"
 #include "connectionstatus.h"
 #include "simulatedreceiver.h"
+#include "testchannellists.h"
 
 #include <QThread>
 #include <QtTest>
@@ -16,30 +17,6 @@ namespace {
 ConnectionStatus *status()
 {
     return ConnectionStatus::connectionStatus();
-}
-
-void emptyAllCaches()
-{
-    status()->setEnigma1Services(std::nullopt);
-    status()->setEnigma2Services(std::nullopt);
-    status()->setEnigma1Channels(std::nullopt);
-    status()->setEnigma2Channels(std::nullopt);
-}
-
-QStringList namesOf(const ChannelList &list)
-{
-    QStringList names;
-    for (qsizetype row = 0; row < list.count(); ++row)
-        names << list.name(row).value_or(QStringLiteral("<none>"));
-    return names;
-}
-
-QStringList namesOf(const sim::SimulatedReceiver::Bouquet &bouquet)
-{
-    QStringList names;
-    for (const sim::SimulatedReceiver::Channel &channel : bouquet.channels)
-        names << channel.name;
-    return names;
 }
 
 } // namespace
@@ -73,12 +50,7 @@ void TestChannelScreenSteps::initTestCase()
 
 void TestChannelScreenSteps::init()
 {
-    emptyAllCaches();
-    status()->setHostNameDNS(base()); // the simulator is the active receiver
-    m_sim.clearFaults();
-    m_sim.setFirmware(sim::Firmware::Enigma2);
-    m_sim.resetState();
-    m_sim.clearRequestLog();
+    KelvaroTest::useAsActiveReceiver(m_sim);
 }
 
 void TestChannelScreenSteps::showChannelsStepOrder_data()
@@ -94,7 +66,7 @@ void TestChannelScreenSteps::showChannelsStepOrder()
     m_sim.setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
     status()->setActiveReceiver(m_sim.hostAndPort(), QString(), QString(), isEnigma2);
     const ServiceLists::Bouquet bouquet = ServiceLists::fetchBouquetList(base(), isEnigma2).at(1);
-    const QStringList expected = namesOf(m_bouquets.at(1));
+    const QStringList expected = KelvaroTest::namesOf(m_bouquets.at(1));
 
     for (int choice = 0; choice < 2; ++choice) {
         // The steps run on the worker; they only note what they saw, the checks follow the run.
@@ -105,7 +77,7 @@ void TestChannelScreenSteps::showChannelsStepOrder()
         ChannelScreens::ChannelScreenSteps screen;
         screen.showCached = [&](const ChannelList &list) {
             steps << QStringLiteral("cached %1").arg(list.count());
-            lists << namesOf(list);
+            lists << KelvaroTest::namesOf(list);
         };
         screen.pushBeforeLoading = [&] {
             steps << QStringLiteral("pushed");
@@ -113,7 +85,7 @@ void TestChannelScreenSteps::showChannelsStepOrder()
         };
         screen.showLoaded = [&](const ChannelList &list) {
             steps << QStringLiteral("loaded %1").arg(list.count());
-            lists << namesOf(list);
+            lists << KelvaroTest::namesOf(list);
         };
         // As a bouquet choice runs it: on a worker thread of its own.
         QThread *worker = QThread::create([&] { ChannelScreens::showChannels(bouquet, screen); });
@@ -145,7 +117,7 @@ void TestChannelScreenSteps::screenStepsRunOnTheGuiThread()
     m_sim.setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
     status()->setActiveReceiver(m_sim.hostAndPort(), QString(), QString(), isEnigma2);
     const ServiceLists::Bouquet bouquet = ServiceLists::fetchBouquetList(base(), isEnigma2).at(1);
-    const QStringList expected = namesOf(m_bouquets.at(1));
+    const QStringList expected = KelvaroTest::namesOf(m_bouquets.at(1));
     QThread *const gui = QThread::currentThread();
 
     for (int choice = 0; choice < 2; ++choice) { // a miss, then a hit
@@ -159,7 +131,7 @@ void TestChannelScreenSteps::screenStepsRunOnTheGuiThread()
         const ChannelScreens::ChannelScreenSteps steps = ChannelScreens::stepsOnMainThread(
             [&](const std::optional<ChannelList> &cached) -> ChannelListController * {
                 pushedOnGui << (QThread::currentThread() == gui);
-                handedOver << (cached ? std::optional<QStringList>(namesOf(*cached)) : std::nullopt);
+                handedOver << (cached ? std::optional<QStringList>(KelvaroTest::namesOf(*cached)) : std::nullopt);
                 if (cached)
                     screen.showResult(*cached);
                 return &screen;
@@ -175,7 +147,7 @@ void TestChannelScreenSteps::screenStepsRunOnTheGuiThread()
         QCOMPARE(shownOnGui, QList<bool>{true});
         const std::optional<ChannelList> cached = ServiceLists::cachedChannels(bouquet);
         QVERIFY(cached);
-        QCOMPARE(namesOf(screen.resultArray()), namesOf(cached->withoutHidden()));
+        QCOMPARE(KelvaroTest::namesOf(screen.resultArray()), KelvaroTest::namesOf(cached->withoutHidden()));
     }
 }
 

@@ -1,13 +1,15 @@
 // The zap browser through its controllers, against the simulated receiver in both firmwares: the
 // bouquet rows, the channel screen a choice pushes (fetched, then from the cache), the checkmark on
 // the receiver's channel, the tap that moves it and zaps, and what bad answers leave on screen.
-#include "log.h"
 #include "boquetzapviewcontroller.h"
 #include "channellogos.h"
 #include "channelzapviewcontroller.h"
 #include "connectionstatus.h"
 #include "kelvarotest.h"
 #include "simulatedreceiver.h"
+#include "testdata.h"
+#include "testlog.h"
+#include "testreceiver.h"
 #include "url.h"
 
 #include "e2service.h"
@@ -21,15 +23,6 @@ using sim::Firmware;
 Q_DECLARE_METATYPE(sim::FaultKind)
 
 namespace {
-
-QStringList logLines;
-QtMessageHandler previousHandler = nullptr;
-void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    logLines.append(message);
-    if (previousHandler && type != QtDebugMsg) // the receiver's answers would drown the report
-        previousHandler(type, context, message);
-}
 
 // The app sends these in every URL; the simulator asks for none, so its log holds one line per
 // request.
@@ -67,41 +60,15 @@ struct ZapStack
     // Taps the bouquet row and waits for the worker; the channel screen then on top.
     ChannelZapViewController *open(int row)
     {
-        table()->tapRow(table()->flatIndexOf(0, row));
-        KelvaroTest::waitForIdle();
-        return KelvaroTest::top<ChannelZapViewController>(nav.get());
+        return KelvaroTest::openRow<ChannelZapViewController>(nav.get(), table(), 0, row);
     }
 
-    void back()
-    {
-        nav->popViewControllerAnimated(false);
-        KelvaroTest::waitForIdle();
-    }
+    void back() { KelvaroTest::goBack(nav.get()); }
 };
 
 int rowOf(TableView *table, const QString &text)
 {
     return int(table->rowTexts().indexOf(text));
-}
-
-// The rows a channel screen shows for the bouquet: every entry in order, headings included,
-// but not those the user hid (flags field 512).
-QStringList namesOf(const sim::SimulatedReceiver::Bouquet &bouquet)
-{
-    QStringList names;
-    for (const auto &channel : bouquet.channels)
-        if (channel.reference.section(QLatin1Char(':'), 1, 1) != QLatin1String("512"))
-            names << channel.name;
-    return names;
-}
-
-QStringList requestsStartingWith(const QStringList &log, const QString &prefix)
-{
-    QStringList found;
-    for (const QString &target : log)
-        if (target.startsWith(prefix))
-            found << target;
-    return found;
 }
 
 QList<int> markedRows(TableView *table)
@@ -124,13 +91,6 @@ QString zapPath(bool isEnigma2)
     return isEnigma2 ? QStringLiteral("/web/zap") : QStringLiteral("/cgi-bin/zapTo");
 }
 
-void addFirmwareRows()
-{
-    QTest::addColumn<bool>("isEnigma2");
-    QTest::newRow("enigma2") << true;
-    QTest::newRow("enigma1") << false;
-}
-
 } // namespace
 
 class TestZap : public QObject
@@ -142,39 +102,39 @@ private slots:
     void init();
     void cleanup();
 
-    void bouquetRowsAndTheirCache_data() { addFirmwareRows(); }
+    void bouquetRowsAndTheirCache_data() { KelvaroTest::addFirmwareRows(); }
     void bouquetRowsAndTheirCache();
-    void choosingABouquetPushesItsChannels_data() { addFirmwareRows(); }
+    void choosingABouquetPushesItsChannels_data() { KelvaroTest::addFirmwareRows(); }
     void choosingABouquetPushesItsChannels();
     void currentChannelIsMarked_data();
     void currentChannelIsMarked();
     void tapMovesTheMarkAndZaps_data();
     void tapMovesTheMarkAndZaps();
-    void headingsNeitherZapNorCarryTheMark_data() { addFirmwareRows(); }
+    void headingsNeitherZapNorCarryTheMark_data() { KelvaroTest::addFirmwareRows(); }
     void headingsNeitherZapNorCarryTheMark();
     void namesakesLoseTheMarkToTheTappedRow_data();
     void namesakesLoseTheMarkToTheTappedRow();
-    void tapOnTheMarkedRowZapsAgain_data() { addFirmwareRows(); }
+    void tapOnTheMarkedRowZapsAgain_data() { KelvaroTest::addFirmwareRows(); }
     void tapOnTheMarkedRowZapsAgain();
     void refusedOrUnansweredZapStillMovesTheMark_data();
     void refusedOrUnansweredZapStillMovesTheMark();
-    void failedQueryTitlesKelvaro_data() { addFirmwareRows(); }
+    void failedQueryTitlesKelvaro_data() { KelvaroTest::addFirmwareRows(); }
     void failedQueryTitlesKelvaro();
     void badAnswersGiveEmptyOrPartialLists_data();
     void badAnswersGiveEmptyOrPartialLists();
     void failedListsOfferToTryAgain_data();
     void failedListsOfferToTryAgain();
-    void unansweredBouquetListEndsEmpty_data() { addFirmwareRows(); }
+    void unansweredBouquetListEndsEmpty_data() { KelvaroTest::addFirmwareRows(); }
     void unansweredBouquetListEndsEmpty();
-    void unansweredChannelListLeavesTheScreenUsable_data() { addFirmwareRows(); }
+    void unansweredChannelListLeavesTheScreenUsable_data() { KelvaroTest::addFirmwareRows(); }
     void unansweredChannelListLeavesTheScreenUsable();
-    void emptyBouquetShowsNoRows_data() { addFirmwareRows(); }
+    void emptyBouquetShowsNoRows_data() { KelvaroTest::addFirmwareRows(); }
     void emptyBouquetShowsNoRows();
-    void filterKeepsMarksAndTapsOnTheirChannels_data() { addFirmwareRows(); }
+    void filterKeepsMarksAndTapsOnTheirChannels_data() { KelvaroTest::addFirmwareRows(); }
     void filterKeepsMarksAndTapsOnTheirChannels();
     void arrivingLogoRedrawsItsChannelsRow_data();
     void arrivingLogoRedrawsItsChannelsRow();
-    void thousandChannelBouquet_data() { addFirmwareRows(); }
+    void thousandChannelBouquet_data() { KelvaroTest::addFirmwareRows(); }
     void thousandChannelBouquet();
     void tabBarChangeIsLogged();
 
@@ -184,12 +144,12 @@ private:
     int bouquetRow(const QString &name) const;
 
     std::unique_ptr<sim::SimulatedReceiver> m_receiver;
+    std::optional<KelvaroTest::LogCapture> m_log; // made in initTestCase
 };
 
 void TestZap::initTestCase()
 {
-    Log::setVerbose(true); // these tests read the diagnostic lines
-    previousHandler = qInstallMessageHandler(collect);
+    m_log.emplace(); // these tests read the diagnostic lines
     m_receiver = std::make_unique<sim::SimulatedReceiver>();
     QVERIFY(m_receiver->start());
 }
@@ -219,7 +179,7 @@ void TestZap::useReceiver(sim::SimulatedReceiver &receiver, bool isEnigma2)
     // A fresh start for every case: both bouquet lists none, both channel maps empty.
     ConnectionStatus::clearCache();
     status->setEnigma1Channels(std::nullopt);
-    logLines.clear();
+    m_log->clear();
 }
 
 sim::SimulatedReceiver::Bouquet TestZap::bouquetNamed(const QString &name) const
@@ -283,18 +243,18 @@ void TestZap::choosingABouquetPushesItsChannels()
     ChannelZapViewController *first = zap.open(0);
     QVERIFY(first);
     QCOMPARE(zap.bouquets->channelZapViewController(), first);
-    QCOMPARE(first->tableView()->rowTexts(), namesOf(favourites));
+    QCOMPARE(first->tableView()->rowTexts(), KelvaroTest::shownNamesOf(favourites));
     QVERIFY(first->tableView()->rowTexts().contains("Travel & Living HD")); // decoded by the parser
     QCOMPARE(zap.titlesOnArrival, QStringList{QString()});
     QCOMPARE(first->title(), m_receiver->currentServiceName()); // the query's answer
-    const QStringList channelRequests = requestsStartingWith(m_receiver->commandLog(), "/web/getservices");
+    const QStringList channelRequests = KelvaroTest::requestsStartingWith(m_receiver->commandLog(), "/web/getservices");
     if (isEnigma2) {
         // The bouquet reference's blanks and quotes escaped.
         QCOMPARE(channelRequests.size(), 1);
         QVERIFY2(channelRequests[0].contains("sRef=1:7:1:0:0:0:0:0:0:0:FROM%20BOUQUET%20%22userbouquet.favourites.tv%22"),
                  qPrintable(channelRequests[0]));
     } else {
-        QVERIFY(requestsStartingWith(m_receiver->commandLog(), "/xml/").isEmpty());
+        QVERIFY(KelvaroTest::requestsStartingWith(m_receiver->commandLog(), "/xml/").isEmpty());
     }
     zap.back();
 
@@ -306,7 +266,7 @@ void TestZap::choosingABouquetPushesItsChannels()
     QVERIFY(second);
     QVERIFY(second != first);
     QCOMPARE(zap.bouquets->channelZapViewController(), second);
-    QCOMPARE(second->tableView()->rowTexts(), namesOf(favourites));
+    QCOMPARE(second->tableView()->rowTexts(), KelvaroTest::shownNamesOf(favourites));
     QCOMPARE(zap.titlesOnArrival.last(), isEnigma2 ? QStringLiteral("ZDF HD") : QString());
     QCOMPARE(second->currentChannel(), isEnigma2 ? std::optional<QString>("ZDF HD") : std::nullopt);
     const QString query = isEnigma2 ? "/web/subservices" : "/channels/getcurrent";
@@ -333,7 +293,7 @@ void TestZap::currentChannelIsMarked()
 {
     QFETCH(QString, channel);
     const auto favourites = m_receiver->bouquets().at(0);
-    const int expectedRow = int(namesOf(favourites).indexOf(channel));
+    const int expectedRow = int(KelvaroTest::shownNamesOf(favourites).indexOf(channel));
     QVERIFY(expectedRow > 0);
     QVERIFY(m_receiver->setCurrent(favourites.channels[expectedRow].reference));
 
@@ -381,7 +341,7 @@ void TestZap::tapMovesTheMarkAndZaps()
     const int row = rowOf(table, channel);
     QVERIFY(row > 0);
     m_receiver->clearRequestLog();
-    logLines.clear();
+    m_log->clear();
     table->tapRow(table->flatIndexOf(0, row));
 
     QCOMPARE(markedRows(table), QList<int>{row});
@@ -389,7 +349,7 @@ void TestZap::tapMovesTheMarkAndZaps()
     QCOMPARE(channels->title(), channel);
     QCOMPARE(ConnectionStatus::connectionStatus()->currentChannel(), std::optional<QString>(channel));
     QVERIFY(!table->indexPathForSelectedRow()); // deselected after the zap
-    const QStringList zaps = requestsStartingWith(m_receiver->commandLog(), zapPath(isEnigma2));
+    const QStringList zaps = KelvaroTest::requestsStartingWith(m_receiver->commandLog(), zapPath(isEnigma2));
     if (sent) {
         QCOMPARE(zaps.size(), 1);
         QVERIFY2(zaps[0].contains(inRequest), qPrintable(zaps[0]));
@@ -402,8 +362,8 @@ void TestZap::tapMovesTheMarkAndZaps()
     const QString reference = favourites.channels[row].reference;
     const QString logged = QStringLiteral("http://%1/cgi-bin/zapTo?mode=zap&path=%2")
                                .arg(m_receiver->hostAndPort(), Url::escapeReferenceValue(reference));
-    QCOMPARE(logLines.contains(logged), !isEnigma2);
-    for (const QString &line : logLines)
+    QCOMPARE(m_log->lines().contains(logged), !isEnigma2);
+    for (const QString &line : m_log->lines())
         QVERIFY(!line.contains(Password));
 }
 
@@ -415,7 +375,7 @@ void TestZap::headingsNeitherZapNorCarryTheMark()
     ChannelZapViewController *channels = zap.open(0);
     QVERIFY(channels);
     TableView *table = channels->tableView();
-    QCOMPARE(table->rowTexts(), namesOf(favourites));
+    QCOMPARE(table->rowTexts(), KelvaroTest::shownNamesOf(favourites));
     QVERIFY(!table->rowTexts().contains(QStringLiteral("sixx (hidden)")));
     QCOMPARE(channels->resultArray().count(), table->numberOfRowsInSection(0));
     const int heading = rowOf(table, QStringLiteral("Documentary & Travel"));
@@ -429,7 +389,7 @@ void TestZap::headingsNeitherZapNorCarryTheMark()
     m_receiver->clearRequestLog();
     table->tapRow(table->flatIndexOf(0, heading));
     channels->didSelectRowAtIndexPath({0, heading});
-    QVERIFY(requestsStartingWith(m_receiver->commandLog(), zapPath(isEnigma2)).isEmpty());
+    QVERIFY(KelvaroTest::requestsStartingWith(m_receiver->commandLog(), zapPath(isEnigma2)).isEmpty());
     QCOMPARE(markedRows(table), QList<int>{0});
     QCOMPARE(channels->lastIndexPath(), std::optional<IndexPath>(IndexPath{0, 0}));
     QCOMPARE(channels->title(), title);
@@ -499,7 +459,7 @@ void TestZap::namesakesLoseTheMarkToTheTappedRow()
     table->tapRow(table->flatIndexOf(0, tapped));
     QCOMPARE(markedRows(table), QList<int>{tapped});
     QCOMPARE(channels->lastIndexPath(), std::optional<IndexPath>(IndexPath{0, tapped}));
-    const QStringList zaps = requestsStartingWith(m_receiver->commandLog(), zapPath(isEnigma2));
+    const QStringList zaps = KelvaroTest::requestsStartingWith(m_receiver->commandLog(), zapPath(isEnigma2));
     QCOMPARE(zaps.size(), 1);
     QCOMPARE(m_receiver->currentServiceName(), tapped == 0 ? QStringLiteral("ZDF HD") : QStringLiteral("arte HD"));
 
@@ -527,7 +487,7 @@ void TestZap::tapOnTheMarkedRowZapsAgain()
     m_receiver->clearRequestLog();
 
     table->tapRow(table->flatIndexOf(0, 0));
-    QCOMPARE(requestsStartingWith(m_receiver->commandLog(), zapPath(isEnigma2)).size(), 1);
+    QCOMPARE(KelvaroTest::requestsStartingWith(m_receiver->commandLog(), zapPath(isEnigma2)).size(), 1);
     QCOMPARE(markedRows(table), QList<int>{0});
     QCOMPARE(channels->lastIndexPath(), std::optional<IndexPath>(IndexPath{0, 0}));
     QCOMPARE(channels->title(), QStringLiteral("Kept"));
@@ -564,7 +524,7 @@ void TestZap::refusedOrUnansweredZapStillMovesTheMark()
     m_receiver->clearRequestLog();
 
     table->tapRow(table->flatIndexOf(0, row));
-    QCOMPARE(requestsStartingWith(m_receiver->commandLog(), zapPath(isEnigma2)).size(), 1);
+    QCOMPARE(KelvaroTest::requestsStartingWith(m_receiver->commandLog(), zapPath(isEnigma2)).size(), 1);
     QCOMPARE(m_receiver->currentServiceName(), QStringLiteral("Das Erste HD"));
     QCOMPARE(markedRows(table), QList<int>{row});
     QCOMPARE(channels->title(), QStringLiteral("ZDF HD"));
@@ -632,7 +592,7 @@ void TestZap::badAnswersGiveEmptyOrPartialLists()
             // Not cached: the next showing asks again.
             KelvaroTest::disappear(zap.nav.get());
             KelvaroTest::appear(zap.nav.get());
-            QCOMPARE(requestsStartingWith(m_receiver->commandLog(), listPath).size(), 2);
+            QCOMPARE(KelvaroTest::requestsStartingWith(m_receiver->commandLog(), listPath).size(), 2);
             return;
         case FaultKind::Oversized:
             QCOMPARE(rows.size(), 10000);
@@ -650,7 +610,7 @@ void TestZap::badAnswersGiveEmptyOrPartialLists()
             // Not cached: the next showing asks again.
             KelvaroTest::disappear(zap.nav.get());
             KelvaroTest::appear(zap.nav.get());
-            QCOMPARE(requestsStartingWith(m_receiver->commandLog(), listPath).size(), 2);
+            QCOMPARE(KelvaroTest::requestsStartingWith(m_receiver->commandLog(), listPath).size(), 2);
             return;
         }
         if (fault == FaultKind::Oversized)
@@ -670,7 +630,7 @@ void TestZap::badAnswersGiveEmptyOrPartialLists()
         } else if (onChannelList && fault == FaultKind::Http500) {
             QVERIFY(names.isEmpty());
         } else if (b < full.size()) {
-            const QStringList expected = namesOf(full[b]);
+            const QStringList expected = KelvaroTest::shownNamesOf(full[b]);
             QVERIFY(names.size() <= expected.size());
             QCOMPARE(names, expected.mid(0, names.size()));
         }
@@ -723,7 +683,7 @@ void TestZap::failedListsOfferToTryAgain()
         channels = zap.open(0);
         QVERIFY(channels);
         table = channels->tableView();
-        expected = namesOf(m_receiver->bouquets().at(0));
+        expected = KelvaroTest::shownNamesOf(m_receiver->bouquets().at(0));
     }
 
     // The screen says the list could not be read and offers to try again.
@@ -743,7 +703,7 @@ void TestZap::failedListsOfferToTryAgain()
     if (onChannelList)
         QCOMPARE(KelvaroTest::top<ChannelZapViewController>(zap.nav.get()), channels);
     QCOMPARE(table->rowTexts(), expected);
-    QCOMPARE(requestsStartingWith(m_receiver->requestLog(), listPath).size(), 1);
+    QCOMPARE(KelvaroTest::requestsStartingWith(m_receiver->requestLog(), listPath).size(), 1);
     QCOMPARE(table->placeholderActionTitle(), QString());
     QVERIFY(!table->placeholderWithRows());
     if (onChannelList) { // read whole, so now cached: the same bouquet opens without a request
@@ -752,7 +712,7 @@ void TestZap::failedListsOfferToTryAgain()
         zap.back();
         m_receiver->clearRequestLog();
         QVERIFY(zap.open(0));
-        QVERIFY(requestsStartingWith(m_receiver->requestLog(), listPath).isEmpty());
+        QVERIFY(KelvaroTest::requestsStartingWith(m_receiver->requestLog(), listPath).isEmpty());
     }
 }
 
@@ -796,7 +756,7 @@ void TestZap::unansweredChannelListLeavesTheScreenUsable()
         QVERIFY(channels->tableView()->rowTexts().isEmpty());
         QCOMPARE(channels->tableView()->placeholderText(), QStringLiteral("Reading the channel list…"));
     } else
-        QTRY_COMPARE(channels->tableView()->rowTexts(), namesOf(m_receiver->bouquets().at(0)));
+        QTRY_COMPARE(channels->tableView()->rowTexts(), KelvaroTest::shownNamesOf(m_receiver->bouquets().at(0)));
     QCOMPARE(channels->title(), QString());
 
     // The back button works meanwhile; the answers that never come end when the receiver goes.
@@ -827,14 +787,14 @@ void TestZap::emptyBouquetShowsNoRows()
     channels = zap.open(row);
     QVERIFY(channels);
     QCOMPARE(channels->tableView()->numberOfRowsInSection(0), 0);
-    QVERIFY(requestsStartingWith(m_receiver->commandLog(), "/web/getservices").isEmpty()); // cached empty
+    QVERIFY(KelvaroTest::requestsStartingWith(m_receiver->commandLog(), "/web/getservices").isEmpty()); // cached empty
 }
 
 void TestZap::thousandChannelBouquet()
 {
     const int row = bouquetRow("Astra 19.2°E (all channels)");
     QVERIFY(row >= 0);
-    const QStringList expected = namesOf(m_receiver->bouquets().at(row));
+    const QStringList expected = KelvaroTest::shownNamesOf(m_receiver->bouquets().at(row));
     QVERIFY(expected.size() >= 1000);
     ZapStack zap;
     ChannelZapViewController *channels = zap.open(row);
@@ -855,7 +815,7 @@ void TestZap::filterKeepsMarksAndTapsOnTheirChannels()
 {
     const int row = bouquetRow("Astra 19.2°E (all channels)");
     QVERIFY(row >= 0);
-    const QStringList all = namesOf(m_receiver->bouquets().at(row));
+    const QStringList all = KelvaroTest::shownNamesOf(m_receiver->bouquets().at(row));
     ZapStack zap;
     // A short bouquet needs no filter; a long one has it.
     ChannelZapViewController *favourites = zap.open(0);
@@ -954,9 +914,9 @@ void TestZap::tabBarChangeIsLogged()
     bouquets->tableView()->tapRow(0);
     KelvaroTest::waitForIdle();
     QVERIFY(KelvaroTest::top<ChannelZapViewController>(nav));
-    logLines.clear();
+    m_log->clear();
     tabs->selectTab(0);
-    QCOMPARE(logLines.count(QStringLiteral("Tabbar changed")), 1);
+    QCOMPARE(m_log->lines().count(QStringLiteral("Tabbar changed")), 1);
 }
 
 QTEST_MAIN(TestZap)

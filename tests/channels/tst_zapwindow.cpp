@@ -8,6 +8,7 @@
 #include "connectionstatus.h"
 #include "windowtestmain.h"
 #include "simulatedreceiver.h"
+#include "testchannellists.h"
 #include "http.h"
 
 #include <QAccessible>
@@ -21,21 +22,6 @@
 KELVARO_IMPORT_QML_PLUGINS
 
 Q_DECLARE_METATYPE(sim::FaultKind)
-
-namespace {
-
-QString shot(const QString &name)
-{
-    return QStringLiteral(KELVARO_BUILD_DIR "/screenshots/") + name + QStringLiteral(".png");
-}
-
-QString textOf(AppWindow &w, const QString &objectName)
-{
-    QQuickItem *item = w.findItem(objectName);
-    return item ? item->property("text").toString() : QString();
-}
-
-} // namespace
 
 class TestZapWindow : public QObject
 {
@@ -59,12 +45,7 @@ void TestZapWindow::initTestCase()
 {
     QVERIFY(m_receiver.start());
     QAccessible::setActive(true);
-    QDir().mkpath(QStringLiteral(KELVARO_BUILD_DIR "/screenshots"));
-    ConnectionStatus *status = ConnectionStatus::connectionStatus();
-    status->setActiveReceiver(m_receiver.hostAndPort(), QStringLiteral("root"), QStringLiteral("pw"), true);
-    ConnectionStatus::clearCache();
-    // As the main screen's query leaves it at start-up: the receiver's channel by name.
-    status->setCurrentChannel(m_receiver.currentServiceName());
+    KelvaroTest::useAsActiveAtStartUp(m_receiver);
 }
 
 void TestZapWindow::cleanupTestCase()
@@ -74,32 +55,23 @@ void TestZapWindow::cleanupTestCase()
 
 void TestZapWindow::openABouquetAndZap()
 {
-    auto *tabs = new TabBarController;
     auto *bouquets = new BoquetZapViewController;
-    auto *zapStack = new NavigationController(bouquets);
-    zapStack->tabBarItem()->setTitle(QStringLiteral("Zap"));
-    zapStack->tabBarItem()->setGlyph(QStringLiteral("zap"));
+    auto *zapStack = KelvaroTest::tabStack(bouquets, QStringLiteral("Zap"), QStringLiteral("zap"));
     // A stand-in for the Remote tab, so the tab bar shows as in the app; it is never selected.
-    auto *remoteStack = new NavigationController(new ViewController(QStringLiteral("MissingInterface")));
-    remoteStack->tabBarItem()->setTitle(QStringLiteral("Remote"));
-    remoteStack->tabBarItem()->setGlyph(QStringLiteral("remote"));
-    tabs->setViewControllers({remoteStack, zapStack});
-    tabs->setSelectedIndex(1);
-
-    AppWindow w(tabs);
-    w.setAnimated(false);
+    KelvaroTest::TabsWindow window({KelvaroTest::remoteStandIn(), zapStack}, 1);
+    AppWindow &w = window.w;
     QVERIFY(w.show());
     QVERIFY(KelvaroTest::settle(w));
 
     // The bouquets.
-    QCOMPARE(textOf(w, "title"), QStringLiteral("Bouquets"));
+    QCOMPARE(KelvaroTest::textOf(w, "title"), QStringLiteral("Bouquets"));
     QVERIFY(w.findItem("bouquetList"));
     const auto data = m_receiver.bouquets();
     for (int i = 0; i < data.size(); ++i)
         QVERIFY(w.findItem(QStringLiteral("row_0_%1").arg(i)));
     QCOMPARE(bouquets->tableView()->rowTexts().size(), data.size());
     QCOMPARE(bouquets->tableView()->textAt({0, 1}), data[1].name);
-    QVERIFY(w.saveScreenshot(shot("zap-bouquets")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("zap-bouquets")));
 
     // A bouquet: the receiver's channel checked, its name the title.
     QVERIFY(KelvaroTest::click(w, "row_0_0"));
@@ -107,7 +79,7 @@ void TestZapWindow::openABouquetAndZap()
     auto *channels = KelvaroTest::top<ChannelZapViewController>(zapStack);
     QVERIFY(channels);
     QVERIFY(w.findItem("channelList"));
-    QCOMPARE(textOf(w, "title"), m_receiver.currentServiceName());
+    QCOMPARE(KelvaroTest::textOf(w, "title"), m_receiver.currentServiceName());
     QCOMPARE(channels->tableView()->accessoryAt({0, 0}), TableViewCell::Checkmark);
     QCOMPARE(channels->tableView()->textAt({0, 0}), m_receiver.currentServiceName());
 
@@ -126,11 +98,11 @@ void TestZapWindow::openABouquetAndZap()
     QVERIFY(KelvaroTest::click(w, QStringLiteral("row_0_%1").arg(heading)));
     QVERIFY(KelvaroTest::settle(w));
     QCOMPARE(m_receiver.currentServiceName(), QStringLiteral("Das Erste HD"));
-    QCOMPARE(textOf(w, "title"), QStringLiteral("Das Erste HD"));
+    QCOMPARE(KelvaroTest::textOf(w, "title"), QStringLiteral("Das Erste HD"));
     QCOMPARE(channels->tableView()->accessoryAt({0, 0}), TableViewCell::Checkmark);
     QVERIFY(!channels->tableView()->indexPathForSelectedRow());
     QVERIFY(!channels->tableView()->rowTexts().contains(QStringLiteral("sixx (hidden)")));
-    QVERIFY(w.saveScreenshot(shot("zap-channels-headings")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("zap-channels-headings")));
 
     // Tap another: the receiver switches, the mark and the title follow.
     const int row = int(channels->tableView()->rowTexts().indexOf("Travel & Living HD"));
@@ -138,15 +110,15 @@ void TestZapWindow::openABouquetAndZap()
     QVERIFY(KelvaroTest::click(w, QStringLiteral("row_0_%1").arg(row)));
     QVERIFY(KelvaroTest::settle(w));
     QCOMPARE(m_receiver.currentServiceName(), QStringLiteral("Travel & Living HD"));
-    QCOMPARE(textOf(w, "title"), QStringLiteral("Travel & Living HD"));
+    QCOMPARE(KelvaroTest::textOf(w, "title"), QStringLiteral("Travel & Living HD"));
     QCOMPARE(channels->tableView()->accessoryAt({0, row}), TableViewCell::Checkmark);
     QCOMPARE(channels->tableView()->accessoryAt({0, 0}), TableViewCell::None);
-    QVERIFY(w.saveScreenshot(shot("zap-channels")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("zap-channels")));
 
     // Back, then the big bouquet: a tap far down switches there and the list stays in place.
     QVERIFY(KelvaroTest::click(w, "goBack"));
     QVERIFY(KelvaroTest::settle(w));
-    QCOMPARE(textOf(w, "title"), QStringLiteral("Bouquets"));
+    QCOMPARE(KelvaroTest::textOf(w, "title"), QStringLiteral("Bouquets"));
     const int astra = int(bouquets->tableView()->rowTexts().indexOf(QStringLiteral("Astra 19.2°E (all channels)")));
     QVERIFY(astra >= 0);
     QVERIFY(KelvaroTest::click(w, QStringLiteral("row_0_%1").arg(astra)));
@@ -166,7 +138,7 @@ void TestZapWindow::openABouquetAndZap()
     QCOMPARE(channels->tableView()->accessoryAt({0, far}), TableViewCell::Checkmark);
     QCOMPARE(list->property("contentY").toDouble(), 20000.0);
     QVERIFY(w.findItem(QStringLiteral("row_0_%1").arg(far)));
-    QVERIFY(w.saveScreenshot(shot("zap-channels-far")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("zap-channels-far")));
 
     // The long list has a filter field: typing narrows it, a tap zaps to the row tapped.
     QQuickItem *field = w.findItem("filterField");
@@ -180,7 +152,7 @@ void TestZapWindow::openABouquetAndZap()
     const QStringList narrowed = channels->tableView()->rowTexts();
     QVERIFY(!narrowed.isEmpty() && narrowed.size() < 20);
     QCOMPARE(list->property("contentY").toDouble(), 0.0);
-    QVERIFY(w.saveScreenshot(shot("zap-channels-filtered")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("zap-channels-filtered")));
     const int pick = int(narrowed.indexOf(QStringLiteral("arte HD")));
     QVERIFY(pick >= 0);
     QVERIFY(KelvaroTest::click(w, QStringLiteral("row_0_%1").arg(pick)));
@@ -202,12 +174,10 @@ void TestZapWindow::noteUnderTheBouquetsInTheZapBrowserOnly_data()
 void TestZapWindow::noteUnderTheBouquetsInTheZapBrowserOnly()
 {
     QFETCH(bool, zap);
-    auto *tabs = new TabBarController;
     BouquetListController *bouquets = zap ? static_cast<BouquetListController *>(new BoquetZapViewController)
                                           : new BoquetViewController;
-    tabs->setViewControllers({new NavigationController(bouquets)});
-    AppWindow w(tabs);
-    w.setAnimated(false);
+    KelvaroTest::OneScreenWindow window(bouquets);
+    AppWindow &w = window.w;
     QVERIFY(w.show());
     QVERIFY(KelvaroTest::settle(w));
     QQuickItem *list = w.findItem("bouquetList");
@@ -242,14 +212,9 @@ void TestZapWindow::failedBouquetListTriesAgain()
     QFETCH(bool, partial);
     ConnectionStatus::clearCache();
     m_receiver.setFault(QStringLiteral("/web/getservices"), fault);
-    auto *tabs = new TabBarController;
     auto *bouquets = new BoquetZapViewController;
-    auto *zapStack = new NavigationController(bouquets);
-    zapStack->tabBarItem()->setTitle(QStringLiteral("Zap"));
-    zapStack->tabBarItem()->setGlyph(QStringLiteral("zap"));
-    tabs->setViewControllers({zapStack});
-    AppWindow w(tabs);
-    w.setAnimated(false);
+    KelvaroTest::TabsWindow window({KelvaroTest::tabStack(bouquets, QStringLiteral("Zap"), QStringLiteral("zap"))});
+    AppWindow &w = window.w;
     QVERIFY(w.show());
     QVERIFY(KelvaroTest::settle(w));
 
@@ -274,7 +239,7 @@ void TestZapWindow::failedBouquetListTriesAgain()
         const QPointF top = sentence->mapToItem(list, QPointF(0, 0));
         QVERIFY2(top.y() > list->height() / 2, qPrintable(QString::number(top.y())));
     }
-    QVERIFY(w.saveScreenshot(shot(partial ? "zap-bouquets-cut-off" : "zap-bouquets-failed")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot(partial ? "zap-bouquets-cut-off" : "zap-bouquets-failed")));
 
     // The receiver is back: the button brings the bouquets and the sentence goes.
     m_receiver.clearFaults();
@@ -298,15 +263,9 @@ void TestZapWindow::hangingBouquetListIsCancelled()
     QFETCH(bool, escape);
     ConnectionStatus::clearCache();
     m_receiver.setFault(QStringLiteral("/web/getservices"), sim::FaultKind::NoAnswer);
-    auto *tabs = new TabBarController;
     auto *bouquets = new BoquetZapViewController;
-    auto *zapStack = new NavigationController(bouquets);
-    zapStack->tabBarItem()->setTitle(QStringLiteral("Zap"));
-    auto *remoteStack = new NavigationController(new ViewController(QStringLiteral("MissingInterface")));
-    remoteStack->tabBarItem()->setTitle(QStringLiteral("Remote"));
-    tabs->setViewControllers({remoteStack, zapStack});
-    AppWindow w(tabs);
-    w.setAnimated(false);
+    KelvaroTest::TabsWindow window({KelvaroTest::remoteStandIn({}), KelvaroTest::tabStack(bouquets, QStringLiteral("Zap"))});
+    AppWindow &w = window.w;
     QVERIFY(w.show());
     QVERIFY(KelvaroTest::settle(w));
 
@@ -324,14 +283,14 @@ void TestZapWindow::hangingBouquetListIsCancelled()
         overlayName = QAccessible::queryAccessibleInterface(overlay)->text(QAccessible::Name);
         cancelName = QAccessible::queryAccessibleInterface(cancel)->text(QAccessible::Name);
         QTest::keyClick(w.window(), Qt::Key_Down); // held: nothing behind the overlay moves
-        w.saveScreenshot(shot(QStringLiteral("zap-waiting")));
+        w.saveScreenshot(KelvaroTest::shot(QStringLiteral("zap-waiting")));
         if (escape)
             QTest::keyClick(w.window(), Qt::Key_Escape);
         else
             KelvaroTest::click(w, QStringLiteral("cancelRequest"));
     });
     clock.start();
-    tabs->setSelectedIndex(1); // the bouquet list is asked for on the GUI thread
+    window.tabs->setSelectedIndex(1); // the bouquet list is asked for on the GUI thread
     QTRY_VERIFY_WITH_TIMEOUT(!bouquets->tableView()->placeholderText().isEmpty()
                              && bouquets->tableView()->placeholderText() != QStringLiteral("Reading the channel list…"), 10000);
     const qint64 took = clock.elapsed();
@@ -344,7 +303,7 @@ void TestZapWindow::hangingBouquetListIsCancelled()
     QVERIFY(KelvaroTest::settle(w));
     QCOMPARE(bouquets->tableView()->placeholderText(), QStringLiteral("The bouquet list could not be read."));
     QVERIFY(!w.findItem(QStringLiteral("busyOverlay")));
-    QCOMPARE(tabs->selectedIndex(), 1); // Escape gave the request its answer, it did not go back
+    QCOMPARE(window.tabs->selectedIndex(), 1); // Escape gave the request its answer, it did not go back
     m_receiver.clearFaults();
     QVERIFY(KelvaroTest::click(w, QStringLiteral("tryAgain")));
     QVERIFY(KelvaroTest::settle(w));

@@ -19,33 +19,6 @@
 
 KELVARO_IMPORT_QML_PLUGINS
 
-namespace {
-
-QString shot(const char *name)
-{
-    return QStringLiteral(KELVARO_BUILD_DIR "/screenshots/") + QString::fromLatin1(name);
-}
-
-QString itemText(AppWindow &w, const QString &name)
-{
-    QQuickItem *item = w.findItem(name);
-    return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(name);
-}
-
-// Types into a text field as a user would: tap it, select what is there, type over it.
-bool typeInto(AppWindow &w, const QString &field, const QString &text)
-{
-    QQuickItem *item = w.findItem(field);
-    if (!item || !KelvaroTest::click(w, field))
-        return false;
-    QTest::keyClick(w.window(), Qt::Key_A, Qt::ControlModifier);
-    for (const QChar c : text)
-        QTest::keyClick(w.window(), c.toLatin1());
-    return item->property("text").toString() == text;
-}
-
-} // namespace
-
 class TestE2eRemote : public QObject
 {
     Q_OBJECT
@@ -72,11 +45,11 @@ private slots:
         // Nothing stored: the settings screen on the seed profile, nothing sent.
         auto *remote = delegate.tabBarController()->navigationControllerAt(0);
         QVERIFY(KelvaroTest::top<SettingsViewController>(remote));
-        QCOMPARE(itemText(w, "title"), QStringLiteral("Settings"));
+        QCOMPARE(KelvaroTest::textOf(w, "title"), QStringLiteral("Settings"));
         QVERIFY(m_receiver.commandLog().isEmpty());
 
-        QVERIFY(typeInto(w, "hostnameOutet", m_receiver.hostAndPort()));
-        QVERIFY(typeInto(w, "nameOutlet", QStringLiteral("Living room")));
+        QVERIFY(KelvaroTest::typeInto(w, "hostnameOutet", m_receiver.hostAndPort()));
+        QVERIFY(KelvaroTest::typeInto(w, "nameOutlet", QStringLiteral("Living room")));
         if (!w.findItem("enigma2Outlet")->property("checked").toBool())
             QVERIFY(KelvaroTest::click(w, "enigma2Outlet"));
         QVERIFY(KelvaroTest::click(w, "saveSettings"));
@@ -87,9 +60,9 @@ private slots:
         QCOMPARE(remote->topViewController(), root);
         QTRY_VERIFY(root->isConnected());
         QVERIFY(KelvaroTest::settle(w));
-        QCOMPARE(itemText(w, "title"), m_receiver.currentServiceName());
+        QCOMPARE(KelvaroTest::textOf(w, "title"), m_receiver.currentServiceName());
         QVERIFY(!w.findItem("play")); // Enigma2: no media keys
-        QVERIFY(w.saveScreenshot(shot("main-enigma2.png")));
+        QVERIFY(w.saveScreenshot(KelvaroTest::shot("main-enigma2")));
 
         m_receiver.clearRequestLog();
         QVERIFY(KelvaroTest::click(w, "btn352ok"));
@@ -101,16 +74,16 @@ private slots:
         m_receiver.setFirmware(sim::Firmware::Enigma1);
         QVERIFY(KelvaroTest::click(w, "showSettings"));
         QVERIFY(KelvaroTest::settle(w));
-        QCOMPARE(itemText(w, "hostnameOutet"), m_receiver.hostAndPort());
+        QCOMPARE(KelvaroTest::textOf(w, "hostnameOutet"), m_receiver.hostAndPort());
         QVERIFY(w.findItem("enigma2Outlet")->property("checked").toBool());
         QVERIFY(KelvaroTest::click(w, "enigma2Outlet"));
         QVERIFY(KelvaroTest::click(w, "saveSettings"));
         QVERIFY(KelvaroTest::settle(w));
         QTRY_VERIFY(root->isConnected());
         QVERIFY(KelvaroTest::settle(w));
-        QCOMPARE(itemText(w, "title"), m_receiver.currentServiceName());
+        QCOMPARE(KelvaroTest::textOf(w, "title"), m_receiver.currentServiceName());
         QVERIFY(w.findItem("play"));
-        QVERIFY(w.saveScreenshot(shot("main-enigma1.png")));
+        QVERIFY(w.saveScreenshot(KelvaroTest::shot("main-enigma1")));
 
         m_receiver.clearRequestLog();
         QVERIFY(KelvaroTest::click(w, "pause"));

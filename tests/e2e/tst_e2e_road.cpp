@@ -28,17 +28,6 @@ KELVARO_IMPORT_QML_PLUGINS
 
 namespace {
 
-QString shot(const QString &name)
-{
-    return QStringLiteral(KELVARO_BUILD_DIR "/screenshots/") + name + QStringLiteral(".png");
-}
-
-QString itemText(AppWindow &w, const QString &name)
-{
-    QQuickItem *item = w.findItem(name);
-    return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(name);
-}
-
 // The text of the item named `name` inside `item`, or a marker when there is none.
 QString textInside(QQuickItem *item, const QString &name)
 {
@@ -91,7 +80,6 @@ void TestE2eRoad::initTestCase()
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_prefs.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_prefs.path());
     QVERIFY(m_receiver.start());
-    QDir().mkpath(QStringLiteral(KELVARO_BUILD_DIR "/screenshots"));
 }
 
 void TestE2eRoad::recordAProgramme_data()
@@ -126,29 +114,29 @@ void TestE2eRoad::recordAProgramme()
     QVERIFY(KelvaroTest::settle(w));
     auto *bouquets = KelvaroTest::top<BoquetViewController>(remote);
     QVERIFY(bouquets);
-    QCOMPARE(itemText(w, "title"), QStringLiteral("Bouquets"));
+    QCOMPARE(KelvaroTest::textOf(w, "title"), QStringLiteral("Bouquets"));
     QCOMPARE(bouquets->tableView()->rowTexts().size(), m_receiver.bouquets().size());
     QVERIFY(w.findItem("row_0_0"));
     QCOMPARE(w.findItem("showSearch") != nullptr, isEnigma2);
-    QVERIFY(w.saveScreenshot(shot("browse-bouquets-" + fw)));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("browse-bouquets-" + fw)));
 
     // 2. A bouquet: its channels on a screen of their own.
     QVERIFY(KelvaroTest::click(w, "row_0_0"));
     QVERIFY(KelvaroTest::settle(w));
     auto *channels = KelvaroTest::top<ChannelViewController>(remote);
     QVERIFY(channels);
-    QCOMPARE(itemText(w, "title"), QStringLiteral("Channels"));
+    QCOMPARE(KelvaroTest::textOf(w, "title"), QStringLiteral("Channels"));
     QCOMPARE(w.findItem("showEpgNowAndNext") != nullptr, isEnigma2);
     const int erste = int(channels->tableView()->rowTexts().indexOf(QStringLiteral("Das Erste HD")));
     QVERIFY(erste >= 0);
-    QVERIFY(w.saveScreenshot(shot("browse-channels-" + fw)));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("browse-channels-" + fw)));
 
     // 3. A channel: its guide in day sections.
     QVERIFY(tapRow(w, "channelList", channels->tableView(), 0, erste));
     QVERIFY(KelvaroTest::settle(w));
     auto *guide = KelvaroTest::top<EventViewController>(remote);
     QVERIFY(guide);
-    QCOMPARE(itemText(w, "title"), QStringLiteral("Das Erste HD"));
+    QCOMPARE(KelvaroTest::textOf(w, "title"), QStringLiteral("Das Erste HD"));
     TableView *events = guide->tableView();
     QCOMPARE(events->headerTitle(1), std::optional<QString>(QStringLiteral("Today")));
     QVERIFY(events->numberOfRowsInSection(1) > 0);
@@ -158,7 +146,7 @@ void TestE2eRoad::recordAProgramme()
                               Q_ARG(int, events->flatIndexOf(1, 0) - 1), Q_ARG(int, 0 /* ListView.Beginning */));
     QVERIFY(KelvaroTest::settle(w));
     QVERIFY(w.findItem("header_1"));
-    QVERIFY(w.saveScreenshot(shot("browse-guide-" + fw)));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("browse-guide-" + fw)));
 
     // 4. Tomorrow's "Tom & Jerry" on that channel.
     int tom = -1;
@@ -172,8 +160,8 @@ void TestE2eRoad::recordAProgramme()
     auto *detail = KelvaroTest::top<CurrentEventViewController>(remote);
     QVERIFY(detail);
     QCOMPARE(detail->event(), event);
-    QCOMPARE(itemText(w, "eventTitle"), QStringLiteral("Tom & Jerry"));
-    QVERIFY(w.saveScreenshot(shot("browse-event-" + fw)));
+    QCOMPARE(KelvaroTest::textOf(w, "eventTitle"), QStringLiteral("Tom & Jerry"));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("browse-event-" + fw)));
 
     // 5. Record: the alert, and the timer on the receiver with the whole title.
     QVERIFY(m_receiver.timerRecords().isEmpty());
@@ -220,7 +208,7 @@ void TestE2eRoad::nowAndNext(AppWindow &w, NavigationController *remote)
     QQuickItem *first = w.findItem("row_0_0");
     QCOMPARE(textInside(first, "channelName"), nowNext->_events().at(0)->sname().value_or(QString()));
     QVERIFY(textInside(first, "startStop").contains(QLatin1Char('-')));
-    QVERIFY(w.saveScreenshot(shot("browse-nownext")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("browse-nownext")));
 
     QVERIFY(KelvaroTest::click(w, "showEPGNext"));
     QVERIFY(KelvaroTest::settle(w));
@@ -228,7 +216,7 @@ void TestE2eRoad::nowAndNext(AppWindow &w, NavigationController *remote)
     QVERIFY(!w.findItem("showEPGNext"));
     QVERIFY(nowNext->tableView()->rowTexts() != now);
     QCOMPARE(m_receiver.commandLog().filter(QStringLiteral("/web/epgnext?bRef=")).size(), 1);
-    QVERIFY(w.saveScreenshot(shot("browse-nownext-next")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("browse-nownext-next")));
 }
 
 void TestE2eRoad::searchWithAmpersand(AppWindow &w, NavigationController *remote)
@@ -256,7 +244,7 @@ void TestE2eRoad::searchWithAmpersand(AppWindow &w, NavigationController *remote
     QVERIFY(!rows.isEmpty());
     QCOMPARE(rows.count(QStringLiteral("Tom & Jerry")), rows.size());
     QVERIFY(w.findItem("searchResultList"));
-    QVERIFY(w.saveScreenshot(shot("browse-search")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("browse-search")));
 
     // Back: the field is still in the top bar until Cancel.
     QVERIFY(KelvaroTest::click(w, "goBack"));
@@ -265,7 +253,7 @@ void TestE2eRoad::searchWithAmpersand(AppWindow &w, NavigationController *remote
     QVERIFY(KelvaroTest::click(w, "searchBarCancelButtonClicked"));
     QVERIFY(KelvaroTest::settle(w));
     QVERIFY(!w.findItem("searchField") || !w.findItem("searchField")->isVisible());
-    QCOMPARE(itemText(w, "title"), QStringLiteral("Bouquets"));
+    QCOMPARE(KelvaroTest::textOf(w, "title"), QStringLiteral("Bouquets"));
 }
 
 KELVARO_WINDOW_TEST_MAIN(TestE2eRoad)

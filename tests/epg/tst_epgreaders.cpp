@@ -8,6 +8,8 @@
 #include "moviexmlreader.h"
 #include "requests.h"
 #include "simulatedreceiver.h"
+#include "testreaders.h"
+#include "testreceiver.h"
 #include "threads.h"
 #include "timeractions.h"
 #include "timerlistxmlreader.h"
@@ -20,11 +22,6 @@
 
 namespace {
 
-QString text(const std::optional<QString> &v)
-{
-    return v ? QStringLiteral("'%1'").arg(*v) : QStringLiteral("-");
-}
-
 QString number(const std::optional<double> &v)
 {
     return v ? QString::number(*v, 'f', 1) : QStringLiteral("-");
@@ -33,8 +30,9 @@ QString number(const std::optional<double> &v)
 // eit|begin|end|title|short|extended|sref|sname, "-" for absent.
 QString describe(const Event &e)
 {
-    return QStringList {text(e.eit()),          number(e.begin()),      number(e.end()), text(e.title()),
-                        text(e.sdescription()), text(e.edescription()), text(e.sref()),  text(e.sname())}
+    using KelvaroTest::quoted;
+    return QStringList {quoted(e.eit()),          number(e.begin()),      number(e.end()), quoted(e.title()),
+                        quoted(e.sdescription()), quoted(e.edescription()), quoted(e.sref()),  quoted(e.sname())}
         .join(QLatin1Char('|'));
 }
 
@@ -54,12 +52,6 @@ public:
     }
     QList<std::shared_ptr<Event>> events;
 };
-
-void drain()
-{
-    while (MainQueue::pending() > 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
 
 QByteArray e2Event(int id, const QByteArray &title, const QByteArray &extra = {})
 {
@@ -96,7 +88,7 @@ QStringList parse(const QList<QByteArray> &pieces, bool withErrorPlace = true, Q
     reader.reset();
     if (!collector.events.isEmpty())
         return {QStringLiteral("delivered during the parse call")};
-    drain();
+    KelvaroTest::drainMainQueue();
     if (error)
         *error = place;
     return collector.rows();
@@ -111,20 +103,10 @@ QStringList fetch(const QString &url, QString *error = nullptr)
     reader->parseXMLFileAtURL(url, &place);
     if (!collector.events.isEmpty())
         return {QStringLiteral("delivered during the parse call")};
-    drain();
+    KelvaroTest::drainMainQueue();
     if (error)
         *error = place;
     return collector.rows();
-}
-
-QString refusingBase()
-{
-    sim::SimulatedReceiver probe;
-    if (!probe.start())
-        return QStringLiteral("http://127.0.0.1:1");
-    const QString base = probe.baseUrl();
-    probe.stop();
-    return base;
 }
 
 // Answers /endless with a guide that never ends, a little at a time, and counts what it sent.
@@ -247,7 +229,7 @@ QStringList titlesRead(const std::function<void(Reader &, QString *)> &read, QSt
     QString place;
     read(*reader, &place);
     reader.reset();
-    drain();
+    KelvaroTest::drainMainQueue();
     if (error)
         *error = place;
     return titles;
@@ -284,7 +266,7 @@ QStringList titlesFetched(ListReader reader, const QString &base, bool isEnigma2
         TimerActions::fetchTimerlist(base, isEnigma2, &target, [&titles](const std::shared_ptr<ListedTimer> &timer) {
             titles << titleRow(timer->title());
         });
-        drain();
+        KelvaroTest::drainMainQueue();
         if (error)
             *error = titles.contains(BaseXMLReader::errorTitle()) ? QStringLiteral("failed") : QString();
         return titles;
@@ -638,7 +620,7 @@ private slots:
         auto second = EpgNowNextXMLReader::initWithTarget(gone, [&calls](const std::shared_ptr<Event> &) { ++calls; });
         second->parseXMLData({manyEvents(120)}, &error);
         delete gone;
-        drain();
+        KelvaroTest::drainMainQueue();
         QCOMPARE(calls, 0);
 
         // One reader used twice counts each document from zero.
@@ -646,7 +628,7 @@ private slots:
         auto reused = EnigmaEventXMLReader::initWithTarget(&again, &Collector::addEvent);
         reused->parseXMLData({manyEvents(60)}, &error);
         reused->parseXMLData({manyEvents(60)}, &error);
-        drain();
+        KelvaroTest::drainMainQueue();
         QCOMPARE(again.events.size(), 120);
         QCOMPARE(reused->parsedEventsCounter(), 60);
     }
@@ -660,9 +642,7 @@ private slots:
     void guideOverHttp()
     {
         QFETCH(sim::Firmware, firmware);
-        sim::Options options;
-        options.firmware = firmware;
-        sim::SimulatedReceiver receiver(options);
+        sim::SimulatedReceiver receiver(sim::Options{.firmware = firmware});
         QVERIFY(receiver.start());
         const bool e2 = firmware == sim::Firmware::Enigma2;
         const auto &channel = channelWithGuide(receiver);
@@ -670,12 +650,12 @@ private slots:
         const QList<sim::SimulatedReceiver::Event> guide = receiver.guide(channel.reference);
         QStringList expected;
         for (const auto &e : guide.mid(0, 99)) {
-            expected << QStringList {e2 ? text(QString::number(e.id)) : QStringLiteral("-"),
+            expected << QStringList {e2 ? KelvaroTest::quoted(QString::number(e.id)) : QStringLiteral("-"),
                                      number(double(e.start)),
                                      number(double(e.start + e.duration)),
-                                     text(e.title),
-                                     e2 ? text(e.description) : QStringLiteral("-"),
-                                     text(e.extendedDescription),
+                                     KelvaroTest::quoted(e.title),
+                                     e2 ? KelvaroTest::quoted(e.description) : QStringLiteral("-"),
+                                     KelvaroTest::quoted(e.extendedDescription),
                                      QStringLiteral("-"),
                                      QStringLiteral("-")}
                             .join(QLatin1Char('|'));
@@ -708,9 +688,7 @@ private slots:
     {
         QFETCH(sim::Firmware, firmware);
         QFETCH(sim::FaultKind, fault);
-        sim::Options options;
-        options.firmware = firmware;
-        sim::SimulatedReceiver receiver(options);
+        sim::SimulatedReceiver receiver(sim::Options{.firmware = firmware});
         QVERIFY(receiver.start());
         const bool e2 = firmware == sim::Firmware::Enigma2;
         const QString url = Requests::serviceEPG(receiver.baseUrl(), e2, channelWithGuide(receiver).reference);
@@ -754,7 +732,7 @@ private slots:
     void unreachableAndNoUrl()
     {
         QString error;
-        const QString refused = Requests::serviceEPG(refusingBase(), true, QStringLiteral("1:0:19:283D:3FB:1:C00000:0:0:0:"));
+        const QString refused = Requests::serviceEPG(KelvaroTest::refusingBase(), true, QStringLiteral("1:0:19:283D:3FB:1:C00000:0:0:0:"));
         QCOMPARE(fetch<EnigmaEventXMLReader>(refused, &error), QStringList {ErrorRow});
         QVERIFY(!error.isEmpty());
 
@@ -780,7 +758,7 @@ private slots:
         QString error;
         auto reader = EpgNowNextXMLReader::initWithTarget(&collector, &Collector::addEvent);
         reader->parseXMLFileAtURL(*Requests::nowNext(receiver.baseUrl(), true, QStringLiteral("now"), bouquet.reference), &error);
-        drain();
+        KelvaroTest::drainMainQueue();
         QVERIFY(!collector.events.isEmpty());
         QVERIFY(error.isEmpty());
         for (const auto &e : collector.events) {
@@ -793,7 +771,7 @@ private slots:
         Collector found;
         auto search = EpgNowNextXMLReader::initWithTarget(&found, &Collector::addEvent);
         search->parseXMLFileAtURL(*Requests::epgSearch(receiver.baseUrl(), true, word), &error);
-        drain();
+        KelvaroTest::drainMainQueue();
         QVERIFY(!found.events.isEmpty());
         for (const auto &e : found.events) {
             if (e->title() == ErrorRow.section(QLatin1Char('\''), 1, 1))

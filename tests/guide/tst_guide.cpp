@@ -10,6 +10,7 @@
 #include "kelvarotest.h"
 #include "myeventcellview.h"
 #include "simulatedreceiver.h"
+#include "testdata.h"
 
 #include <QTimeZone>
 #include <QtTest>
@@ -23,13 +24,6 @@ Q_DECLARE_METATYPE(sim::FaultKind)
 namespace {
 
 const QString ErrorTitle = QStringLiteral("Error retrieving Data");
-
-void addFirmwareRows()
-{
-    QTest::addColumn<bool>("isEnigma2");
-    QTest::newRow("enigma2") << true;
-    QTest::newRow("enigma1") << false;
-}
 
 // A guide screen on a navigation stack that is on screen, as the channel browser leaves it.
 struct GuideStack
@@ -54,16 +48,9 @@ struct GuideStack
     // Taps the row and returns the detail screen then on top.
     CurrentEventViewController *open(int section, int row)
     {
-        table()->tapRow(table()->flatIndexOf(section, row));
-        KelvaroTest::waitForIdle();
-        return KelvaroTest::top<CurrentEventViewController>(nav.get());
+        return KelvaroTest::openRow<CurrentEventViewController>(nav.get(), table(), section, row);
     }
 };
-
-QString labelText(TableView *table, const IndexPath &path, const QString &label)
-{
-    return table->cellAt(path).value("labels").toMap().value(label).toMap().value("text").toString();
-}
 
 // Every event of the screen, sections in order.
 QList<std::shared_ptr<Event>> allEvents(EventViewController *guide)
@@ -112,7 +99,7 @@ private slots:
     void init();
     void cleanup();
 
-    void guideInDaySections_data() { addFirmwareRows(); }
+    void guideInDaySections_data() { KelvaroTest::addFirmwareRows(); }
     void guideInDaySections();
     void daySectionsAtTheirBoundaries_data();
     void daySectionsAtTheirBoundaries();
@@ -130,13 +117,13 @@ private slots:
     void timerTitleArrivesWhole();
     void timerFailuresAlert_data();
     void timerFailuresAlert();
-    void errorRecordInTheDetail_data() { addFirmwareRows(); }
+    void errorRecordInTheDetail_data() { KelvaroTest::addFirmwareRows(); }
     void errorRecordInTheDetail();
-    void zapSwitchesToTheEventsChannel_data() { addFirmwareRows(); }
+    void zapSwitchesToTheEventsChannel_data() { KelvaroTest::addFirmwareRows(); }
     void zapSwitchesToTheEventsChannel();
     void eventTableViewCellTimeText_data();
     void eventTableViewCellTimeText();
-    void timersMarkTheirEvents_data() { addFirmwareRows(); }
+    void timersMarkTheirEvents_data() { KelvaroTest::addFirmwareRows(); }
     void timersMarkTheirEvents();
     void timerMarginsMarkOnlyTheTimedEvent_data();
     void timerMarginsMarkOnlyTheTimedEvent();
@@ -228,9 +215,9 @@ void TestGuide::guideInDaySections()
         QCOMPARE(event->title(), std::optional<QString>(e.title));
         QCOMPARE(event->begin(), std::optional<double>(double(e.start)));
         QCOMPARE(stack.table()->cellAt({section, r}).value("height").toDouble(), 48.0);
-        QCOMPARE(labelText(stack.table(), {section, r}, "titleLabel"), e.title);
+        QCOMPARE(KelvaroTest::labelText(stack.table(), {section, r}, "titleLabel"), e.title);
         // The start label is the time alone: no day word.
-        const QString start = labelText(stack.table(), {section, r}, "startLabel");
+        const QString start = KelvaroTest::labelText(stack.table(), {section, r}, "startLabel");
         QVERIFY(!start.isEmpty());
         QVERIFY2(!start.contains(headers[section]), qPrintable(start));
         if (section == 0 && e.start + e.duration > *thisNight)
@@ -297,7 +284,7 @@ void TestGuide::daySectionsAtTheirBoundaries()
         QCOMPARE(stack.guide->eventsInSection(s).size(), s == section ? 1 : 0);
     // The event's time text is the day-worded medium date; the cell shows the time alone.
     stack.table()->reloadData();
-    QCOMPARE(labelText(stack.table(), {section, 0}, "startLabel"), begin.toString("HH:mm"));
+    QCOMPARE(KelvaroTest::labelText(stack.table(), {section, 0}, "startLabel"), begin.toString("HH:mm"));
     if (section == 1)
         QCOMPARE(stack.guide->eventsInSection(1).at(0)->timeString(),
                  std::optional<QString>("Today, " + begin.toString("HH:mm")));
@@ -364,8 +351,8 @@ void TestGuide::descriptionsFallBack()
     event->setEdescription(optionalText(extended));
     stack.guide->addEvent(event);
     stack.table()->reloadData();
-    QCOMPARE(labelText(stack.table(), {3, 0}, "endLabel"), inCell);
-    QCOMPARE(labelText(stack.table(), {3, 0}, "titleLabel"), QStringLiteral("News"));
+    QCOMPARE(KelvaroTest::labelText(stack.table(), {3, 0}, "endLabel"), inCell);
+    QCOMPARE(KelvaroTest::labelText(stack.table(), {3, 0}, "titleLabel"), QStringLiteral("News"));
     const QVariantMap title = stack.table()->cellAt({3, 0}).value("labels").toMap().value("titleLabel").toMap();
     QCOMPARE(title.value("bold").toBool(), true);
     QCOMPARE(title.value("size").toDouble(), 13.0);
@@ -411,9 +398,9 @@ void TestGuide::badAnswersEndInTheErrorRow()
     QCOMPARE(events.last()->title(), std::optional<QString>(ErrorTitle));
     const int later = int(stack.guide->events().size()) - 1;
     QCOMPARE(stack.guide->events().at(later), events.last());
-    QCOMPARE(labelText(stack.table(), {3, later}, "titleLabel"), ErrorTitle);
-    QCOMPARE(labelText(stack.table(), {3, later}, "startLabel"), QString());
-    QCOMPARE(labelText(stack.table(), {3, later}, "endLabel"), QString());
+    QCOMPARE(KelvaroTest::labelText(stack.table(), {3, later}, "titleLabel"), ErrorTitle);
+    QCOMPARE(KelvaroTest::labelText(stack.table(), {3, later}, "startLabel"), QString());
+    QCOMPARE(KelvaroTest::labelText(stack.table(), {3, later}, "endLabel"), QString());
     const int read = int(events.size()) - 1;
     QVERIFY2(read >= minEvents && read <= maxEvents, qPrintable(QString::number(read)));
     for (int i = 0; i < read; ++i)
@@ -692,7 +679,6 @@ void TestGuide::eventTableViewCellTimeText()
     QCOMPARE(cell.eventTimeLabel().text, QStringLiteral("Today, 20:15 - 20:16"));
 
 }
-
 
 namespace {
 

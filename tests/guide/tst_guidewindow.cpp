@@ -7,6 +7,7 @@
 #include "currenteventviewcontroller.h"
 #include "eventviewcontroller.h"
 #include "simulatedreceiver.h"
+#include "testreceiver.h"
 #include "windowtestmain.h"
 
 #include <QAccessible>
@@ -18,17 +19,6 @@
 KELVARO_IMPORT_QML_PLUGINS
 
 namespace {
-
-QString shot(const QString &name)
-{
-    return QStringLiteral(KELVARO_BUILD_DIR "/screenshots/") + name + QStringLiteral(".png");
-}
-
-QString textOf(AppWindow &w, const QString &objectName)
-{
-    QQuickItem *item = w.findItem(objectName);
-    return item ? item->property("text").toString() : QString();
-}
 
 // Brings a row of the list into view (as a user scrolls to it).
 void showRow(QQuickItem *list, int flatIndex)
@@ -53,7 +43,6 @@ private:
 void TestGuideWindow::initTestCase()
 {
     QVERIFY(m_receiver.start());
-    QDir().mkpath(QStringLiteral(KELVARO_BUILD_DIR "/screenshots"));
     ConnectionStatus::connectionStatus()->setActiveReceiver(m_receiver.hostAndPort(), QStringLiteral("root"),
                                                             QStringLiteral("pw"), true);
     QAccessible::setActive(true);
@@ -66,30 +55,23 @@ void TestGuideWindow::cleanupTestCase()
 
 void TestGuideWindow::guideEventRecordAndAlert()
 {
-    sim::SimulatedReceiver::Channel channel;
-    for (const auto &c : m_receiver.bouquets().constFirst().channels)
-        if (c.name == QLatin1String("Das Erste HD"))
-            channel = c;
+    const auto channel = KelvaroTest::channelNamed(m_receiver.bouquets().constFirst(), QStringLiteral("Das Erste HD"));
     QVERIFY(!channel.reference.isEmpty());
 
     // The guide as the channel browser pushes it: on the Remote tab's stack.
-    auto *tabs = new TabBarController;
     auto *guide = new EventViewController;
     guide->setServiceReference(channel.reference);
     guide->setServiceName(channel.name);
-    auto *stack = new NavigationController(new ViewController(QStringLiteral("MissingInterface")));
-    stack->tabBarItem()->setTitle(QStringLiteral("Remote"));
-    stack->tabBarItem()->setGlyph(QStringLiteral("remote"));
-    tabs->setViewControllers({stack});
-    AppWindow w(tabs);
-    w.setAnimated(false);
+    auto *stack = KelvaroTest::remoteStandIn();
+    KelvaroTest::TabsWindow window({stack});
+    AppWindow &w = window.w;
     QVERIFY(w.show());
     QVERIFY(KelvaroTest::settle(w));
     stack->pushViewController(guide, false);
     QVERIFY(KelvaroTest::settle(w));
 
     // Day sections, each header a heading; the rows came after the window had first asked.
-    QCOMPARE(textOf(w, "title"), channel.name);
+    QCOMPARE(KelvaroTest::textOf(w, "title"), channel.name);
     QQuickItem *list = w.findItem("eventList");
     QVERIFY(list);
     const int events = int(guide->eventsYesterday().size() + guide->eventsToday().size()
@@ -109,7 +91,7 @@ void TestGuideWindow::guideEventRecordAndAlert()
                               Q_ARG(int, 0 /* ListView.Beginning */));
     QVERIFY(KelvaroTest::settle(w));
     QVERIFY(w.findItem("header_1"));
-    QVERIFY(w.saveScreenshot(shot("guide-events")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("guide-events")));
 
     // The running event carries its badge and says so. Just after midnight it is the late
     // programme that started yesterday.
@@ -144,7 +126,7 @@ void TestGuideWindow::guideEventRecordAndAlert()
         QVERIFY(besideRow->findChild<QQuickItem *>(QStringLiteral("titleLabel"))->isVisible());
         QVERIFY(!besideRow->findChild<QQuickItem *>(QStringLiteral("nowBadge"))->isVisible());
     }
-    QVERIFY(w.saveScreenshot(shot("guide-running-now")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("guide-running-now")));
 
     // Tom & Jerry: opened, recorded, the alert, the timer on the receiver.
     std::optional<IndexPath> tom;
@@ -159,18 +141,18 @@ void TestGuideWindow::guideEventRecordAndAlert()
     QVERIFY(KelvaroTest::settle(w));
     auto *detail = KelvaroTest::top<CurrentEventViewController>(stack);
     QVERIFY(detail);
-    QCOMPARE(textOf(w, "eventTitle"), QStringLiteral("Tom & Jerry"));
-    QVERIFY(textOf(w, "eventStartEnd").contains(" - "));
+    QCOMPARE(KelvaroTest::textOf(w, "eventTitle"), QStringLiteral("Tom & Jerry"));
+    QVERIFY(KelvaroTest::textOf(w, "eventStartEnd").contains(" - "));
     // Its extended description is empty: the short one shows.
-    QCOMPARE(textOf(w, "textView"), QStringLiteral("Cartoon classics"));
-    QVERIFY(w.saveScreenshot(shot("guide-event-detail")));
+    QCOMPARE(KelvaroTest::textOf(w, "textView"), QStringLiteral("Cartoon classics"));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("guide-event-detail")));
 
     QVERIFY(KelvaroTest::click(w, "RecordEventClick"));
     QVERIFY(KelvaroTest::settle(w));
     QVERIFY(w.findItem("alertView"));
     QCOMPARE(KelvaroTest::lastAlert()->title(), QStringLiteral("Timer Successfully added"));
     QCOMPARE(KelvaroTest::lastAlert()->message(), QStringLiteral("Event:Tom & Jerry will be recorded"));
-    QVERIFY(w.saveScreenshot(shot("guide-timer-alert")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("guide-timer-alert")));
     QVERIFY(KelvaroTest::click(w, "popupButton0"));
     QVERIFY(KelvaroTest::settle(w));
     QVERIFY(KelvaroTest::alerts().isEmpty());

@@ -2,7 +2,6 @@
 // receiver (Enigma1 has neither): the rows in the answer's order with their own service names and
 // time texts, "EPG Next" and its button, the detail opened with the row's own service, and what
 // failed, cut-off and over-long answers leave on screen.
-#include "log.h"
 #include "connectionstatus.h"
 #include "currenteventviewcontroller.h"
 #include "epgnowandnextviewcontroller.h"
@@ -11,6 +10,8 @@
 #include "navigationitem.h"
 #include "searchepgviewcontroller.h"
 #include "simulatedreceiver.h"
+#include "testdata.h"
+#include "testlog.h"
 
 #include <QtTest>
 
@@ -21,31 +22,7 @@ Q_DECLARE_METATYPE(sim::FaultKind)
 
 namespace {
 
-QStringList logLines;
-QtMessageHandler previousHandler = nullptr;
-void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    logLines.append(message);
-    if (previousHandler && type != QtDebugMsg)
-        previousHandler(type, context, message);
-}
-
 const QString ErrorTitle = QStringLiteral("Error retrieving Data");
-
-QStringList requestsStartingWith(const QStringList &log, const QString &prefix)
-{
-    QStringList found;
-    for (const QString &target : log)
-        if (target.startsWith(prefix))
-            found << target;
-    return found;
-}
-
-QString labelText(TableView *table, int row, const char *label)
-{
-    return table->cellAt({0, row}).value(QStringLiteral("labels")).toMap().value(QLatin1String(label)).toMap()
-        .value(QStringLiteral("text")).toString();
-}
 
 double nowSeconds()
 {
@@ -84,11 +61,7 @@ struct Stack
         KelvaroTest::waitForIdle();
         return screen;
     }
-    void back()
-    {
-        nav->popViewControllerAnimated(false);
-        KelvaroTest::waitForIdle();
-    }
+    void back() { KelvaroTest::goBack(nav.get()); }
 };
 
 } // namespace
@@ -122,12 +95,12 @@ private:
 
     std::unique_ptr<sim::SimulatedReceiver> m_receiver;
     std::unique_ptr<Stack> m_stack;
+    std::optional<KelvaroTest::LogCapture> m_log; // made in initTestCase
 };
 
 void TestNowNext::initTestCase()
 {
-    Log::setVerbose(true); // these tests read the diagnostic lines
-    previousHandler = qInstallMessageHandler(collect);
+    m_log.emplace(); // these tests read the diagnostic lines
     m_receiver = std::make_unique<sim::SimulatedReceiver>();
     QVERIFY(m_receiver->start());
 }
@@ -154,7 +127,7 @@ void TestNowNext::useReceiver(bool isEnigma2)
     ConnectionStatus::connectionStatus()->setActiveReceiver(m_receiver->hostAndPort(), QStringLiteral("root"),
                                                             QStringLiteral("pw"), isEnigma2);
     ConnectionStatus::clearCache();
-    logLines.clear();
+    m_log->clear();
 }
 
 EpgNowAndNextViewController *TestNowNext::nowNextScreen(const QString &bouquetReference)
@@ -193,21 +166,21 @@ void TestNowNext::nowListsEachServiceInOrder()
     FuzzyDateFormatter times;
     times.setTimeStyle(FuzzyDateFormatter::ShortStyle);
     for (int r = 0; r < services.size(); ++r) {
-        QCOMPARE(labelText(table, r, "channelName"), services[r]);
-        QCOMPARE(labelText(table, r, "title"), titles[r]);
-        QCOMPARE(labelText(table, r, "description"), events[r].description);
+        QCOMPARE(KelvaroTest::labelText(table, {0, r}, "channelName"), services[r]);
+        QCOMPARE(KelvaroTest::labelText(table, {0, r}, "title"), titles[r]);
+        QCOMPARE(KelvaroTest::labelText(table, {0, r}, "description"), events[r].description);
         // The times alone, joined by a dash with no blanks around it.
         const QString expected = *times.stringFromDate(double(events[r].start)) + QLatin1Char('-')
             + *times.stringFromDate(double(events[r].start + events[r].duration));
-        QCOMPARE(labelText(table, r, "startStop"), expected);
+        QCOMPARE(KelvaroTest::labelText(table, {0, r}, "startStop"), expected);
         QCOMPARE(table->cellAt({0, r}).value(QStringLiteral("height")).toDouble(), 60.0);
     }
     const QVariantMap channelLabel = table->cellAt({0, 0}).value("labels").toMap().value("channelName").toMap();
     QCOMPARE(channelLabel.value("bold").toBool(), true);
     QCOMPARE(channelLabel.value("size").toDouble(), 13.0);
     // Each row built leaves its start in the log, in full and as the screen shows it.
-    QVERIFY(logLines.contains(*times.stringFromDate(double(events[0].start))));
-    QVERIFY(logLines.contains(QDateTime::fromSecsSinceEpoch(events[0].start, Qt::UTC)
+    QVERIFY(m_log->lines().contains(*times.stringFromDate(double(events[0].start))));
+    QVERIFY(m_log->lines().contains(QDateTime::fromSecsSinceEpoch(events[0].start, Qt::UTC)
                                   .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"))));
 }
 
@@ -230,7 +203,7 @@ void TestNowNext::epgNextReplacesTheListAndTheButton()
     QCOMPARE(screen->_type(), QStringLiteral("next"));
     QCOMPARE(screen->tableView()->rowTexts(), nextTitles);
     QVERIFY(!screen->navigationItem()->rightBarButtonItem());
-    QCOMPARE(requestsStartingWith(m_receiver->commandLog(), "/web/epgnext?bRef=").size(), 1);
+    QCOMPARE(KelvaroTest::requestsStartingWith(m_receiver->commandLog(), "/web/epgnext?bRef=").size(), 1);
 
     // A detail and back: the button is there again, the list still the next one.
     screen->tableView()->tapRow(0);
@@ -284,10 +257,10 @@ void TestNowNext::searchRowsAndTheirDayWords()
     QSet<QString> words;
     for (int r = 0; r < rows; ++r) {
         const std::shared_ptr<Event> event = screen->_events().at(r);
-        const QString shown = labelText(table, r, "startStop");
+        const QString shown = KelvaroTest::labelText(table, {0, r}, "startStop");
         // The start alone: no end time.
         QCOMPARE(shown, reference.stringFromDate(event->begin()).value_or(QString()));
-        QCOMPARE(labelText(table, r, "channelName"), event->sname().value_or(QString()));
+        QCOMPARE(KelvaroTest::labelText(table, {0, r}, "channelName"), event->sname().value_or(QString()));
         words << shown.section(QLatin1Char(','), 0, 0);
     }
     QVERIFY2(words.contains(QStringLiteral("Today")), qPrintable(QStringList(words.values()).join('|')));
@@ -362,9 +335,9 @@ void TestNowNext::badAnswersEndInTheErrorRow()
         QVERIFY2(rows.size() >= 1 && rows.size() < 100, qPrintable(rows.join('|')));
     QCOMPARE(rows.count(ErrorTitle), 1);
     const int last = int(rows.size()) - 1;
-    QCOMPARE(labelText(table, last, "channelName"), QString());
-    QCOMPARE(labelText(table, last, "description"), QString());
-    QCOMPARE(labelText(table, last, "startStop"), search ? QString() : QStringLiteral("-"));
+    QCOMPARE(KelvaroTest::labelText(table, {0, last}, "channelName"), QString());
+    QCOMPARE(KelvaroTest::labelText(table, {0, last}, "description"), QString());
+    QCOMPARE(KelvaroTest::labelText(table, {0, last}, "startStop"), search ? QString() : QStringLiteral("-"));
 
     // The error row opens a detail with no service.
     table->tapRow(last);

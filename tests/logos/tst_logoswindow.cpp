@@ -9,6 +9,7 @@
 #include "epgnowandnextviewcontroller.h"
 #include "eventviewcontroller.h"
 #include "simulatedreceiver.h"
+#include "testchannellists.h"
 #include "windowtestmain.h"
 
 #include <QGuiApplication>
@@ -20,11 +21,6 @@
 KELVARO_IMPORT_QML_PLUGINS
 
 namespace {
-
-QString shot(const QString &name)
-{
-    return QStringLiteral(KELVARO_BUILD_DIR "/screenshots/") + name + QStringLiteral(".png");
-}
 
 QQuickItem *logoImage(AppWindow &w, int row)
 {
@@ -62,11 +58,7 @@ void TestLogosWindow::initTestCase()
 {
     QVERIFY(m_receiver.start());
     QVERIFY(m_cache.isValid());
-    QDir().mkpath(QStringLiteral(KELVARO_BUILD_DIR "/screenshots"));
-    ConnectionStatus *status = ConnectionStatus::connectionStatus();
-    status->setActiveReceiver(m_receiver.hostAndPort(), QStringLiteral("root"), QStringLiteral("pw"), true);
-    ConnectionStatus::clearCache();
-    status->setCurrentChannel(m_receiver.currentServiceName());
+    KelvaroTest::useAsActiveAtStartUp(m_receiver);
     ChannelLogos::instance()->setCacheFolder(m_cache.path());
     ChannelLogos::instance()->setEnabled(true);
 }
@@ -79,19 +71,10 @@ void TestLogosWindow::cleanupTestCase()
 
 void TestLogosWindow::logosInTheZapList()
 {
-    auto *tabs = new TabBarController;
     auto *bouquets = new BoquetZapViewController;
-    auto *zapStack = new NavigationController(bouquets);
-    zapStack->tabBarItem()->setTitle(QStringLiteral("Zap"));
-    zapStack->tabBarItem()->setGlyph(QStringLiteral("zap"));
-    auto *remoteStack = new NavigationController(new ViewController(QStringLiteral("MissingInterface")));
-    remoteStack->tabBarItem()->setTitle(QStringLiteral("Remote"));
-    remoteStack->tabBarItem()->setGlyph(QStringLiteral("remote"));
-    tabs->setViewControllers({remoteStack, zapStack});
-    tabs->setSelectedIndex(1);
-
-    AppWindow w(tabs);
-    w.setAnimated(false);
+    auto *zapStack = KelvaroTest::tabStack(bouquets, QStringLiteral("Zap"), QStringLiteral("zap"));
+    KelvaroTest::TabsWindow window({KelvaroTest::remoteStandIn(), zapStack}, 1);
+    AppWindow &w = window.w;
     QVERIFY(w.show());
     QVERIFY(KelvaroTest::settle(w));
     QVERIFY(KelvaroTest::click(w, "row_0_0"));
@@ -133,7 +116,7 @@ void TestLogosWindow::logosInTheZapList()
     QCOMPARE(shownInitials(w, heading), QString());
     QCOMPARE(table->accessoryAt({0, 0}), TableViewCell::Checkmark);
     QVERIFY(KelvaroTest::settle(w));
-    QVERIFY(w.saveScreenshot(shot("zap-logos")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("zap-logos")));
 }
 
 void TestLogosWindow::guideTitleAndNowNext_data()
@@ -151,19 +134,12 @@ void TestLogosWindow::guideTitleAndNowNext()
     QFETCH(QString, channel);
     QFETCH(bool, logo);
     const auto bouquet = m_receiver.bouquets().constFirst();
-    sim::SimulatedReceiver::Channel shown;
-    for (const auto &c : bouquet.channels)
-        if (c.name == channel)
-            shown = c;
+    const auto shown = KelvaroTest::channelNamed(bouquet, channel);
     QVERIFY(!shown.reference.isEmpty());
 
-    auto *tabs = new TabBarController;
-    auto *stack = new NavigationController(new ViewController(QStringLiteral("MissingInterface")));
-    stack->tabBarItem()->setTitle(QStringLiteral("Remote"));
-    stack->tabBarItem()->setGlyph(QStringLiteral("remote"));
-    tabs->setViewControllers({stack});
-    AppWindow w(tabs);
-    w.setAnimated(false);
+    auto *stack = KelvaroTest::remoteStandIn();
+    KelvaroTest::TabsWindow window({stack});
+    AppWindow &w = window.w;
     QVERIFY(w.show());
     QVERIFY(KelvaroTest::settle(w));
 
@@ -184,7 +160,7 @@ void TestLogosWindow::guideTitleAndNowNext()
         QVERIFY(KelvaroTest::settle(w));
         QCOMPARE(guide->logo(), QString());
     }
-    QVERIFY(w.saveScreenshot(shot(logo ? "guide-title-logo" : "guide-title-initials")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot(logo ? "guide-title-logo" : "guide-title-initials")));
 
     auto *nowNext = new EpgNowAndNextViewController;
     nowNext->set_currentBoquet(bouquet.reference);
@@ -200,7 +176,7 @@ void TestLogosWindow::guideTitleAndNowNext()
             ++withLogo;
     }
     QVERIFY(withLogo >= 3);
-    QVERIFY(w.saveScreenshot(shot("nownext-logos")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("nownext-logos")));
 }
 
 KELVARO_WINDOW_TEST_MAIN(TestLogosWindow)

@@ -3,6 +3,7 @@
 #include "moviexmlreader.h"
 #include "requests.h"
 #include "simulatedreceiver.h"
+#include "testreaders.h"
 #include "threads.h"
 
 #include <QTranslator>
@@ -10,17 +11,13 @@
 
 namespace {
 
-QString text(const std::optional<QString> &v)
-{
-    return v ? QStringLiteral("'%1'").arg(*v) : QStringLiteral("-");
-}
-
 // sref|sname|time|title|short|extended|length|size|tags
 QString describe(const Movie &m)
 {
     const QString tags = m.tags() ? QStringLiteral("[%1]").arg(m.tags()->join(QLatin1Char(','))) : QStringLiteral("-");
-    return QStringList {text(m.sref()),         text(m.sname()),        m.time() ? QString::number(*m.time()) : QStringLiteral("-"),
-                        text(m.title()),        text(m.sdescription()), text(m.edescription()),
+    using KelvaroTest::quoted;
+    return QStringList {quoted(m.sref()),         quoted(m.sname()),        m.time() ? QString::number(*m.time()) : QStringLiteral("-"),
+                        quoted(m.title()),        quoted(m.sdescription()), quoted(m.edescription()),
                         QString::number(m.length()), QString::number(m.size()), tags}
         .join(QLatin1Char('|'));
 }
@@ -42,12 +39,6 @@ public:
     QList<std::shared_ptr<Movie>> movies;
 };
 
-void drain()
-{
-    while (MainQueue::pending() > 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
 QStringList parse(const QByteArray &xml, QString *error = nullptr)
 {
     Collector collector;
@@ -56,7 +47,7 @@ QStringList parse(const QByteArray &xml, QString *error = nullptr)
     reader->parseXMLData({xml}, &place);
     if (!collector.movies.isEmpty())
         return {QStringLiteral("delivered during the parse call")};
-    drain();
+    KelvaroTest::drainMainQueue();
     if (error)
         *error = place;
     return collector.rows();
@@ -234,9 +225,7 @@ private slots:
     void overHttp()
     {
         QFETCH(sim::Firmware, firmware);
-        sim::Options options;
-        options.firmware = firmware;
-        sim::SimulatedReceiver receiver(options);
+        sim::SimulatedReceiver receiver(sim::Options{.firmware = firmware});
         QVERIFY(receiver.start());
         const bool e2 = firmware == sim::Firmware::Enigma2;
         const QString url = Requests::movieList(receiver.baseUrl(), e2);
@@ -246,7 +235,7 @@ private slots:
         auto reader = MovieXMLReader::initWithTarget(&collector, &Collector::addMovie);
         reader->parseXMLFileAtURL(url, &error);
         QVERIFY(collector.movies.isEmpty());
-        drain();
+        KelvaroTest::drainMainQueue();
         QVERIFY2(error.isEmpty(), qPrintable(error));
         const QList<sim::SimulatedReceiver::Movie> movies = receiver.movies();
         QCOMPARE(collector.movies.size(), movies.size());
@@ -270,7 +259,7 @@ private slots:
         Collector many;
         auto oversized = MovieXMLReader::initWithTarget(&many, &Collector::addMovie);
         oversized->parseXMLFileAtURL(url, &error);
-        drain();
+        KelvaroTest::drainMainQueue();
         QCOMPARE(many.movies.size(), 100);
         QCOMPARE(describe(*many.movies.last()), ErrorRow);
         QVERIFY(many.movies.at(98)->sref().has_value());
@@ -281,7 +270,7 @@ private slots:
         Collector failed;
         auto broken = MovieXMLReader::initWithTarget(&failed, &Collector::addMovie);
         broken->parseXMLFileAtURL(url, &error);
-        drain();
+        KelvaroTest::drainMainQueue();
         QCOMPARE(failed.rows(), QStringList {ErrorRow});
     }
 };

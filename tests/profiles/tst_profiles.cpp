@@ -1,18 +1,12 @@
 // The receiver profile store: what each run finds, what a killed run keeps, and where passwords go.
-#include "log.h"
 #include "connectionstatus.h"
 #include "profilestore.h"
+#include "testlog.h"
 
 #include <QtTest>
 #include <csignal>
 
 namespace {
-
-QStringList logLines;
-void collect(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    logLines.append(message);
-}
 
 QVariantList list()
 {
@@ -80,7 +74,6 @@ class TestProfiles : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Log::setVerbose(true); } // these tests read the diagnostic lines
     void init();
     void firstRunSeedsOneProfileAndNoActiveReceiver();
     void seedFollowsFirmwareFlag_data();
@@ -129,18 +122,18 @@ void TestProfiles::init()
     m_app = QStringLiteral("KelvaroTest-%1").arg(QRandomGenerator::global()->generate());
     ConnectionStatus::connectionStatus()->setMyDreamBoxList(std::nullopt);
     ConnectionStatus::connectionStatus()->setIsEnigma2(false);
-    logLines.clear();
 }
 
 void TestProfiles::firstRunSeedsOneProfileAndNoActiveReceiver()
 {
     auto store = makeStore(m_app, false);
-    qInstallMessageHandler(collect);
+    std::optional<KelvaroTest::LogCapture> log(std::in_place);
     store->loadList();
     QCOMPARE(list().size(), 0);
     store->seedListIfEmpty();
-    qInstallMessageHandler(nullptr);
-    QCOMPARE(logLines, QStringList({"Antall myDreamboxList er 0 ", "Antall myDreamboxList er 1 "}));
+    const QStringList lines = log->lines();
+    log.reset();
+    QCOMPARE(lines, QStringList({"Antall myDreamboxList er 0 ", "Antall myDreamboxList er 1 "}));
     QCOMPARE(list().size(), 1);
     const QVariantMap seed = list().first().toMap();
     QCOMPARE(seed.value(ProfileKey::Name).toString(), QString("Dreambox #1"));
@@ -483,17 +476,18 @@ void TestProfiles::unreachableCredentialStoreKeepsSecretsForThisRunOnly()
     auto store = makeStore(m_app, false);
     m_memory->setReachable(false);
     QSignalSpy failures(store.get(), &ProfileStore::credentialStoreFailed);
-    qInstallMessageHandler(collect);
+    std::optional<KelvaroTest::LogCapture> log(std::in_place);
     store->loadList();
     store->appendProfile(makeProfile("box", "root", "hunter2", "Box", true));
     store->writeActiveProfile("box", "root", "hunter2", true);
-    qInstallMessageHandler(nullptr);
+    const QStringList lines = log->lines();
+    log.reset();
     QVERIFY(!store->credentialStoreReachable());
     QVERIFY(!failures.isEmpty());
     QCOMPARE(store->readActiveProfile().password, std::optional<QString>("hunter2"));
     QVERIFY(!readAll(store->settingsFile()).contains("hunter2"));
-    QCOMPARE(logLines.filter("Credential store unavailable").size(), 1);
-    QVERIFY(logLines.filter("hunter2").isEmpty());
+    QCOMPARE(lines.filter("Credential store unavailable").size(), 1);
+    QVERIFY(lines.filter("hunter2").isEmpty());
     // The next run, with the store still away, has no password rather than a clear-text one.
     ConnectionStatus::connectionStatus()->setMyDreamBoxList(std::nullopt);
     auto next = makeStore(m_app, false);

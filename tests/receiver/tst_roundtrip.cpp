@@ -5,6 +5,7 @@
 #include "http.h"
 #include "requests.h"
 #include "simulatedreceiver.h"
+#include "testdata.h"
 #include "url.h"
 
 #include <QTest>
@@ -14,18 +15,6 @@
 using sim::SimulatedReceiver;
 
 namespace {
-
-// The texts of every element of that name, entity references decoded.
-QStringList texts(const QByteArray &body, const QString &element)
-{
-    QStringList list;
-    QXmlStreamReader reader(body);
-    while (!reader.atEnd()) {
-        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == element)
-            list << reader.readElementText(QXmlStreamReader::IncludeChildElements);
-    }
-    return list;
-}
 
 QStringList references(const QList<SimulatedReceiver::Movie> &movies)
 {
@@ -96,7 +85,7 @@ void TestRoundTrip::recordingIsPlayedAndDeletedAsListed()
     // The reference as the receiver lists it: XML-escaped in the list, decoded by the reader.
     const std::optional<QByteArray> list = Http::sendA(Requests::movieList(base(), isEnigma2));
     QVERIFY(list);
-    const QStringList listed = texts(*list, isEnigma2 ? "e2servicereference" : "reference");
+    const QStringList listed = KelvaroTest::texts(*list, isEnigma2 ? "e2servicereference" : "reference");
     QString reference;
     for (const QString &r : listed)
         if (r.section(QLatin1Char('/'), -1).contains(character))
@@ -121,7 +110,7 @@ void TestRoundTrip::recordingIsPlayedAndDeletedAsListed()
 
     const std::optional<QByteArray> after = Http::sendA(Requests::movieList(base(), isEnigma2));
     QVERIFY(after);
-    QVERIFY(!texts(*after, isEnigma2 ? "e2servicereference" : "reference").contains(reference));
+    QVERIFY(!KelvaroTest::texts(*after, isEnigma2 ? "e2servicereference" : "reference").contains(reference));
 }
 
 void TestRoundTrip::timerTitleIsStoredAndListedWhole_data()
@@ -165,14 +154,14 @@ void TestRoundTrip::timerTitleIsStoredAndListedWhole()
     const std::optional<QByteArray> list = Http::sendA(base() + (isEnigma2 ? "/web/timerlist" : "/xml/timers"));
     QVERIFY(list);
     if (isEnigma2) {
-        QCOMPARE(texts(*list, "e2name"), QStringList {title});
-        QCOMPARE(texts(*list, "e2servicereference"), QStringList {channel.reference});
-        QCOMPARE(texts(*list, "e2timebegin"), QStringList {QString::number(event.start)});
+        QCOMPARE(KelvaroTest::texts(*list, "e2name"), QStringList {title});
+        QCOMPARE(KelvaroTest::texts(*list, "e2servicereference"), QStringList {channel.reference});
+        QCOMPARE(KelvaroTest::texts(*list, "e2timebegin"), QStringList {QString::number(event.start)});
     } else {
-        QCOMPARE(texts(*list, "description"), QStringList {title});
-        QCOMPARE(texts(*list, "reference"), QStringList {channel.reference});
-        QCOMPARE(texts(*list, "start"), QStringList {QString::number(event.start)});
-        QCOMPARE(texts(*list, "duration"), QStringList {QString::number(event.duration)});
+        QCOMPARE(KelvaroTest::texts(*list, "description"), QStringList {title});
+        QCOMPARE(KelvaroTest::texts(*list, "reference"), QStringList {channel.reference});
+        QCOMPARE(KelvaroTest::texts(*list, "start"), QStringList {QString::number(event.start)});
+        QCOMPARE(KelvaroTest::texts(*list, "duration"), QStringList {QString::number(event.duration)});
     }
 }
 
@@ -193,8 +182,8 @@ void TestRoundTrip::listsHoldTheEntriesRealBouquetsHave()
         ? Http::sendA(Requests::channelList(base(), m_sim->bouquets().first().reference))
         : Http::sendA(Requests::bouquetList(base(), false));
     QVERIFY(list);
-    const QStringList references = texts(*list, isEnigma2 ? "e2servicereference" : "reference");
-    const QStringList names = texts(*list, isEnigma2 ? "e2servicename" : "name");
+    const QStringList references = KelvaroTest::texts(*list, isEnigma2 ? "e2servicereference" : "reference");
+    const QStringList names = KelvaroTest::texts(*list, isEnigma2 ? "e2servicename" : "name");
     auto any = [](const QStringList &texts, auto test) { return std::any_of(texts.begin(), texts.end(), test); };
     QVERIFY(any(references, [](const QString &r) {
         return r.startsWith("4097:") && r.contains("http%3a//") && r.contains('&') && r.contains('?');
@@ -228,8 +217,8 @@ void TestRoundTrip::channelIsZappedRecordedAndLookedUpAsListed()
         ? Http::sendA(Requests::channelList(base(), m_sim->bouquets().first().reference))
         : Http::sendA(Requests::bouquetList(base(), false));
     QVERIFY(list);
-    const QStringList names = texts(*list, isEnigma2 ? "e2servicename" : "name");
-    const QStringList listed = texts(*list, isEnigma2 ? "e2servicereference" : "reference");
+    const QStringList names = KelvaroTest::texts(*list, isEnigma2 ? "e2servicename" : "name");
+    const QStringList listed = KelvaroTest::texts(*list, isEnigma2 ? "e2servicereference" : "reference");
     // Enigma1 lists the bouquet's own reference and name before its services.
     const qsizetype at = names.indexOf(name);
     QVERIFY2(at >= 0, qPrintable(name));
@@ -254,8 +243,8 @@ void TestRoundTrip::channelIsZappedRecordedAndLookedUpAsListed()
     if (!isEnigma2) {
         const std::optional<QByteArray> guide = Http::sendA(Requests::serviceEPG(base(), false, reference));
         QVERIFY(guide);
-        QCOMPARE(texts(*guide, "reference").value(0), reference);
-        QCOMPARE(texts(*guide, "name").value(0), name);
+        QCOMPARE(KelvaroTest::texts(*guide, "reference").value(0), reference);
+        QCOMPARE(KelvaroTest::texts(*guide, "name").value(0), name);
     }
 }
 

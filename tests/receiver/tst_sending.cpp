@@ -1,41 +1,26 @@
 // The sending forms against the simulated receiver: what reaches the receiver, what the caller
 // learns, and how each form fails.
 #include "activereceiver.h"
-#include "log.h"
 #include "currentchannel.h"
 #include "http.h"
 #include "networkactivity.h"
 #include "requests.h"
 #include "simulatedreceiver.h"
 #include "streamprobe.h"
+#include "testlog.h"
 #include "threads.h"
 #include "url.h"
 
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QTest>
 #include <QTimer>
 #include <thread>
-
-namespace {
-
-QMutex logMutex;
-QStringList logLines;
-
-void collect(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    QMutexLocker lock(&logMutex);
-    logLines << message;
-}
-
-} // namespace
 
 class TestSending : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Log::setVerbose(true); } // these tests read the diagnostic lines
     void init();
     void cleanup();
 
@@ -762,11 +747,7 @@ void TestSending::noLogLineHoldsThePassword()
     const QString password = QStringLiteral("Sup3rS3cret");
     m_sim->setCredentials("root", password);
     const QString base = Url::baseUrl("root", password, m_sim->hostAndPort());
-    {
-        QMutexLocker lock(&logMutex);
-        logLines.clear();
-    }
-    const QtMessageHandler previous = qInstallMessageHandler(collect);
+    std::optional<KelvaroTest::LogCapture> log(std::in_place);
     for (bool isEnigma2 : {true, false}) {
         m_sim->setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
         CurrentChannel::query(base, isEnigma2, 2000);
@@ -774,11 +755,11 @@ void TestSending::noLogLineHoldsThePassword()
         Http::sendB(zap);
         Http::sendB(Requests::movieDelete(base, isEnigma2, m_sim->movies().at(0).reference));
     }
-    qInstallMessageHandler(previous);
+    const QStringList lines = log->lines();
+    log.reset();
 
-    QMutexLocker lock(&logMutex);
-    QVERIFY(!logLines.isEmpty()); // the Enigma2 query logs its whole answer
-    for (const QString &line : logLines)
+    QVERIFY(!lines.isEmpty()); // the Enigma2 query logs its whole answer
+    for (const QString &line : lines)
         QVERIFY2(!line.contains(password), qPrintable(line));
 }
 

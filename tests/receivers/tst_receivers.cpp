@@ -2,7 +2,6 @@
 // profile store they change, the active receiver they set, the tabs they reset, the confirmation
 // they ask for, the keys the keypad puts on the wire (read from the simulator's log), and what a
 // save that is killed half-way leaves.
-#include "log.h"
 #include "barbuttonitem.h"
 #include "connectionstatus.h"
 #include "credentialstore.h"
@@ -15,6 +14,7 @@
 #include "rootviewcontroller.h"
 #include "settingsviewcontroller.h"
 #include "simulatedreceiver.h"
+#include "testlog.h"
 #include "url.h"
 
 #include <QJsonObject>
@@ -93,15 +93,6 @@ QStringList loginOf(const QVariantMap &profile)
             profile.value(ProfileKey::Password).toString()};
 }
 
-QStringList logLines;
-QtMessageHandler previousHandler = nullptr;
-void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    logLines.append(message);
-    if (previousHandler)
-        previousHandler(type, context, message);
-}
-
 QVariantList list()
 {
     return ConnectionStatus::connectionStatus()->myDreamBoxList().value_or(QVariantList());
@@ -172,14 +163,14 @@ private:
     std::unique_ptr<ProfileStore> m_store;
     std::unique_ptr<sim::SimulatedReceiver> m_receiver;
     int m_run = 0;
+    std::optional<KelvaroTest::LogCapture> m_log; // made in initTestCase
 };
 
 void TestReceivers::initTestCase()
 {
-    Log::setVerbose(true); // these tests read the diagnostic lines
     QVERIFY(m_dir.isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
-    previousHandler = qInstallMessageHandler(collect);
+    m_log.emplace(); // these tests read the diagnostic lines
     m_receiver = std::make_unique<sim::SimulatedReceiver>();
     QVERIFY(m_receiver->start());
 }
@@ -196,7 +187,7 @@ void TestReceivers::init()
     status->setIpAddress(std::nullopt);
     m_receiver->clearRequestLog();
     m_receiver->resetState();
-    logLines.clear();
+    m_log->clear();
 }
 
 void TestReceivers::cleanup()
@@ -238,7 +229,7 @@ void TestReceivers::firstRunShowsTheSeedProfileAtPositionZero()
     QCOMPARE(receivers.tableView()->rowTexts(), QStringList{QStringLiteral("Dreambox #1")});
     QCOMPARE(receivers.tableView()->headerTitle(0), std::optional<QString>(QStringLiteral("Select Dreambox")));
     QCOMPARE(receivers.tableView()->accessoryAt({0, 0}), TableViewCell::None);
-    QVERIFY(logLines.contains(QStringLiteral("DreamboxList Antall myDreamboxList er 1 ")));
+    QVERIFY(m_log->lines().contains(QStringLiteral("DreamboxList Antall myDreamboxList er 1 ")));
 }
 
 // As on a real start: the main screen opens the settings screen before the window's first frame,
@@ -301,7 +292,8 @@ void TestReceivers::saveWritesProfileAndActiveReceiver()
     settings->setEnigma2Outlet(false);
     settings->saveSettings();
 
-    QCOMPARE(logLines.value(logLines.indexOf(QRegularExpression("^I Save .*"))),
+    const QStringList lines = m_log->lines();
+    QCOMPARE(lines.value(lines.indexOf(QRegularExpression("^I Save .*"))),
              QStringLiteral("I Save Antall myDreamboxList er 2 "));
     QCOMPARE(settings->title(), QStringLiteral("Saved"));
     QCOMPARE(resigned.count(), 1);
@@ -376,7 +368,7 @@ void TestReceivers::saveRefusesWhatIsNotAHost()
     settings->setHostnameOutet(host);
     settings->setPasswordOutlet(QStringLiteral("new-pw"));
     settings->setNameOutlet(QStringLiteral("Cabin"));
-    logLines.clear();
+    m_log->clear();
     settings->saveSettings();
 
     if (accepted) {
@@ -401,7 +393,7 @@ void TestReceivers::saveRefusesWhatIsNotAHost()
     QVERIFY(!cachesEmpty());
     QCOMPARE(readAll(m_store->settingsFile()), prefsBefore);
     QCOMPARE(m_credentials->contents(), credentialsBefore);
-    QVERIFY(!logLines.contains(QRegularExpression("^I Save ")));
+    QVERIFY(!m_log->lines().contains(QRegularExpression("^I Save ")));
 
     // Correcting the host clears the sentence; the next save goes through.
     settings->setHostnameOutet(QStringLiteral("cabin.local"));
@@ -529,7 +521,7 @@ void TestReceivers::editModeOpensSettingsOnTheTappedProfile()
     QCOMPARE(existing->DreamboxListIndexInt(), 0);
     QCOMPARE(existing->nameOutlet(), QStringLiteral("Living room"));
     nav.popViewControllerAnimated(false);
-    QVERIFY(logLines.contains(QStringLiteral("DreamboxList Antall myDreamboxList er 2 ")));
+    QVERIFY(m_log->lines().contains(QStringLiteral("DreamboxList Antall myDreamboxList er 2 ")));
 
     table->tapRow(table->flatIndexOf(0, 0));
     auto *fresh = KelvaroTest::top<SettingsViewController>(&nav);
@@ -682,11 +674,12 @@ void TestReceivers::keypadSendsEachKeyToTheEndpoint()
     QCOMPARE(m_receiver->keysPressed(), QStringList{code});
     QCOMPARE(m_receiver->commandLog().last(), QStringLiteral("/cgi-bin/rc?") + code);
     // The operation's word (if any) before the code, the code once the key went out.
-    const int codeAt = logLines.lastIndexOf(code);
+    const QStringList lines = m_log->lines();
+    const int codeAt = lines.lastIndexOf(code);
     QVERIFY(codeAt >= 0);
     if (!logLine.isEmpty())
-        QVERIFY(logLines.indexOf(logLine) >= 0 && logLines.indexOf(logLine) < codeAt);
-    for (const QString &line : std::as_const(logLines))
+        QVERIFY(lines.indexOf(logLine) >= 0 && lines.indexOf(logLine) < codeAt);
+    for (const QString &line : lines)
         QVERIFY(!line.contains(QStringLiteral("k@y")));
 }
 

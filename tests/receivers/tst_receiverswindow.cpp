@@ -22,36 +22,6 @@
 
 KELVARO_IMPORT_QML_PLUGINS
 
-namespace {
-
-QString shot(const QString &name)
-{
-    return QStringLiteral(KELVARO_BUILD_DIR "/screenshots/") + name + QStringLiteral(".png");
-}
-
-// Types `text` into the text field named objectName, replacing what it holds, as a user would.
-bool typeInto(AppWindow &w, const QString &objectName, const QString &text)
-{
-    QQuickItem *field = w.findItem(objectName);
-    if (!field || !KelvaroTest::click(w, objectName))
-        return false;
-    if (!field->hasActiveFocus())
-        return false;
-    QTest::keyClick(w.window(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(w.window(), Qt::Key_Delete);
-    for (const QChar c : text)
-        QTest::keyClick(w.window(), c.toLatin1());
-    return field->property("text").toString() == text;
-}
-
-QString textOf(AppWindow &w, const QString &objectName)
-{
-    QQuickItem *item = w.findItem(objectName);
-    return item ? item->property("text").toString() : QString();
-}
-
-} // namespace
-
 class TestReceiversWindow : public QObject
 {
     Q_OBJECT
@@ -75,7 +45,6 @@ void TestReceiversWindow::initTestCase()
     m_store = std::make_unique<ProfileStore>(QStringLiteral("KelvaroReceiversWindow"), m_credentials);
     ProfileStore::setShared(m_store.get());
     QVERIFY(m_receiver.start());
-    QDir().mkpath(QStringLiteral(KELVARO_BUILD_DIR "/screenshots"));
 }
 
 void TestReceiversWindow::cleanupTestCase()
@@ -100,13 +69,13 @@ void TestReceiversWindow::firstStartShowsTheSeedProfile()
         auto *remote = qobject_cast<NavigationController *>(app.tabBarController()->viewControllers().first());
         QTRY_VERIFY(KelvaroTest::top<SettingsViewController>(remote));
         QVERIFY(KelvaroTest::settle(w));
-        QCOMPARE(textOf(w, "title"), QStringLiteral("Settings"));
-        QTRY_COMPARE(textOf(w, "nameOutlet"), QStringLiteral("Dreambox #1"));
-        QCOMPARE(textOf(w, "usernameOutlet"), QStringLiteral("root"));
-        QCOMPARE(textOf(w, "passwordOutlet"), QStringLiteral("quillfen")); // shown masked
-        QCOMPARE(textOf(w, "hostnameOutet"), fresh.seedProfile().host);
+        QCOMPARE(KelvaroTest::textOf(w, "title"), QStringLiteral("Settings"));
+        QTRY_COMPARE(KelvaroTest::textOf(w, "nameOutlet"), QStringLiteral("Dreambox #1"));
+        QCOMPARE(KelvaroTest::textOf(w, "usernameOutlet"), QStringLiteral("root"));
+        QCOMPARE(KelvaroTest::textOf(w, "passwordOutlet"), QStringLiteral("quillfen")); // shown masked
+        QCOMPARE(KelvaroTest::textOf(w, "hostnameOutet"), fresh.seedProfile().host);
         QVERIFY(!w.findItem("enigma2Outlet")->property("checked").toBool());
-        QVERIFY(w.saveScreenshot(shot("settings-first-start")));
+        QVERIFY(w.saveScreenshot(KelvaroTest::shot("settings-first-start")));
         KelvaroTest::waitForIdle();
     }
 }
@@ -121,30 +90,21 @@ void TestReceiversWindow::receiversSettingsAndKeypad()
     ConnectionStatus::connectionStatus()->setActiveReceiver("192.168.1.20", "root", "pw1", true);
     m_store->setKeypadEndpoint({m_receiver.hostAndPort(), QStringLiteral("root"), QStringLiteral("pw")});
 
-    auto *tabs = new TabBarController;
     auto *keypad = new KelvoViewController;
-    auto *keypadStack = new NavigationController(keypad);
-    keypadStack->tabBarItem()->setTitle(QStringLiteral("Keypad"));
-    keypadStack->tabBarItem()->setGlyph(QStringLiteral("keypad"));
+    auto *keypadStack = KelvaroTest::tabStack(keypad, QStringLiteral("Keypad"), QStringLiteral("keypad"));
     auto *receivers = new DreamboxListViewController;
-    auto *receiverStack = new NavigationController(receivers);
-    receiverStack->tabBarItem()->setTitle(QStringLiteral("Receivers"));
-    receiverStack->tabBarItem()->setGlyph(QStringLiteral("receivers"));
+    auto *receiverStack = KelvaroTest::tabStack(receivers, QStringLiteral("Receivers"), QStringLiteral("receivers"));
     // Stand-ins for the other tabs, so the keypad and the list sit where the app puts them (the
     // list resets tabs 1 to 3); they are never selected.
     QList<ViewController *> all;
     for (const char *name : {"Remote", "Zap", "Recordings"}) {
-        auto *stack = new NavigationController(new ViewController(QStringLiteral("MissingInterface")));
-        stack->tabBarItem()->setTitle(QString::fromLatin1(name));
-        stack->tabBarItem()->setGlyph(QString::fromLatin1(name).toLower());
-        all << stack;
+        all << KelvaroTest::tabStack(new ViewController(QStringLiteral("MissingInterface")), QString::fromLatin1(name),
+                                     QString::fromLatin1(name).toLower());
     }
     all << keypadStack << receiverStack;
-    tabs->setViewControllers(all);
-    tabs->setSelectedIndex(4);
 
-    AppWindow w(tabs);
-    w.setAnimated(false);
+    KelvaroTest::TabsWindow window(all, 4);
+    AppWindow &w = window.w;
     QVERIFY(w.show());
     w.window()->requestActivate();
     QVERIFY(KelvaroTest::settle(w));
@@ -152,10 +112,10 @@ void TestReceiversWindow::receiversSettingsAndKeypad()
     // The list: the active receiver checked.
     QQuickItem *list = w.findItem(QStringLiteral("dreamboxList"));
     QVERIFY(list);
-    QCOMPARE(textOf(w, "title"), QStringLiteral("Receivers"));
-    QCOMPARE(textOf(w, "row_0_1"), QStringLiteral("Bedroom"));
+    QCOMPARE(KelvaroTest::textOf(w, "title"), QStringLiteral("Receivers"));
+    QCOMPARE(KelvaroTest::textOf(w, "row_0_1"), QStringLiteral("Bedroom"));
     QCOMPARE(receivers->tableView()->accessoryAt({0, 0}), TableViewCell::Checkmark);
-    QVERIFY(w.saveScreenshot(shot("receivers")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("receivers")));
 
     // A tap makes the simulator's profile the active one.
     QVERIFY(KelvaroTest::click(w, "row_0_1"));
@@ -167,28 +127,28 @@ void TestReceiversWindow::receiversSettingsAndKeypad()
     QVERIFY(KelvaroTest::click(w, "editButtonClicked"));
     QVERIFY(KelvaroTest::settle(w));
     QVERIFY(receivers->editMode());
-    QCOMPARE(textOf(w, "row_0_0"), QStringLiteral("Add a new Dreambox"));
+    QCOMPARE(KelvaroTest::textOf(w, "row_0_0"), QStringLiteral("Add a new Dreambox"));
     QVERIFY(w.findItem("accessory_1_2"));
-    QVERIFY(w.saveScreenshot(shot("receivers-edit")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("receivers-edit")));
 
     // Edit "Cabin": type a new host and name, switch the firmware, save.
     QVERIFY(KelvaroTest::click(w, "row_1_2"));
     QVERIFY(KelvaroTest::settle(w));
     auto *settings = KelvaroTest::top<SettingsViewController>(receiverStack);
     QVERIFY(settings);
-    QCOMPARE(textOf(w, "title"), QStringLiteral("Settings"));
-    QCOMPARE(textOf(w, "hostnameOutet"), QStringLiteral("cabin.local"));
-    QCOMPARE(textOf(w, "nameOutlet"), QStringLiteral("Cabin"));
+    QCOMPARE(KelvaroTest::textOf(w, "title"), QStringLiteral("Settings"));
+    QCOMPARE(KelvaroTest::textOf(w, "hostnameOutet"), QStringLiteral("cabin.local"));
+    QCOMPARE(KelvaroTest::textOf(w, "nameOutlet"), QStringLiteral("Cabin"));
 
     // A host with a fragment is refused on save: the screen stays, says why, and stores nothing.
     const QVariantList before = *ConnectionStatus::connectionStatus()->myDreamBoxList();
     const std::optional<QString> activeBefore = m_store->readActiveProfile().host;
     QVERIFY(!w.findItem("hostMessage")); // only a refused save shows it
-    QVERIFY(typeInto(w, "hostnameOutet", QStringLiteral("box.local/#")));
+    QVERIFY(KelvaroTest::typeInto(w, "hostnameOutet", QStringLiteral("box.local/#")));
     QVERIFY(KelvaroTest::click(w, "saveSettings"));
     QVERIFY(KelvaroTest::settle(w));
     QCOMPARE(receiverStack->topViewController(), settings);
-    QCOMPARE(textOf(w, "title"), QStringLiteral("Settings"));
+    QCOMPARE(KelvaroTest::textOf(w, "title"), QStringLiteral("Settings"));
     QQuickItem *hostMessage = w.findItem("hostMessage");
     QVERIFY(hostMessage && hostMessage->isVisible());
     QQuickItem *hostField = w.findItem("hostnameOutet");
@@ -199,16 +159,16 @@ void TestReceiversWindow::receiversSettingsAndKeypad()
     QVERIFY(!settings->hostMessage().isEmpty());
     QCOMPARE(*ConnectionStatus::connectionStatus()->myDreamBoxList(), before);
     QCOMPARE(m_store->readActiveProfile().host, activeBefore);
-    QVERIFY(w.saveScreenshot(shot("settings-bad-host")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("settings-bad-host")));
 
-    QVERIFY(typeInto(w, "hostnameOutet", QStringLiteral("10.1.1.5")));
+    QVERIFY(KelvaroTest::typeInto(w, "hostnameOutet", QStringLiteral("10.1.1.5")));
     QVERIFY(!hostMessage->isVisible()); // gone once the host is being corrected
-    QVERIFY(typeInto(w, "nameOutlet", QStringLiteral("Cabin upstairs")));
+    QVERIFY(KelvaroTest::typeInto(w, "nameOutlet", QStringLiteral("Cabin upstairs")));
     QVERIFY(KelvaroTest::click(w, "enigma2Outlet"));
     QVERIFY(KelvaroTest::settle(w));
     QCOMPARE(settings->hostnameOutet(), QStringLiteral("10.1.1.5"));
     QVERIFY(settings->enigma2Outlet());
-    QVERIFY(w.saveScreenshot(shot("settings")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("settings")));
 
     QVERIFY(KelvaroTest::click(w, "saveSettings"));
     QVERIFY(KelvaroTest::settle(w));
@@ -217,7 +177,7 @@ void TestReceiversWindow::receiversSettingsAndKeypad()
     QVERIFY(!saved.take(ProfileKey::Identifier).toString().isEmpty()); // the store's, beside the five
     QCOMPARE(saved, makeProfile("10.1.1.5", "root", "pw3", "Cabin upstairs", true));
     QCOMPARE(m_store->readActiveProfile().host, std::optional<QString>(QStringLiteral("10.1.1.5")));
-    QCOMPARE(textOf(w, "row_1_2"), QStringLiteral("Cabin upstairs"));
+    QCOMPARE(KelvaroTest::textOf(w, "row_1_2"), QStringLiteral("Cabin upstairs"));
 
     // Delete asks first; the sheet is answered in the window.
     QVERIFY(KelvaroTest::click(w, "row_1_0"));
@@ -225,8 +185,8 @@ void TestReceiversWindow::receiversSettingsAndKeypad()
     QVERIFY(KelvaroTest::click(w, "deleteAction"));
     QVERIFY(KelvaroTest::settle(w));
     QVERIFY(w.findItem("actionSheet"));
-    QVERIFY(w.saveScreenshot(shot("settings-delete")));
-    QCOMPARE(textOf(w, "popupButton0"), QStringLiteral("Delete"));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("settings-delete")));
+    QCOMPARE(KelvaroTest::textOf(w, "popupButton0"), QStringLiteral("Delete"));
     QVERIFY(KelvaroTest::click(w, "popupButton0"));
     QVERIFY(KelvaroTest::settle(w));
     QCOMPARE(receiverStack->topViewController(), receivers);
@@ -239,7 +199,7 @@ void TestReceiversWindow::receiversSettingsAndKeypad()
     QVERIFY(KelvaroTest::settle(w));
     QQuickItem *message = w.findItem("credentialMessage");
     QVERIFY(message && message->isVisible());
-    QVERIFY(w.saveScreenshot(shot("settings-credentials")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("settings-credentials")));
     m_credentials->setReachable(true);
     receiverStack->popViewControllerAnimated(false);
     QVERIFY(KelvaroTest::click(w, "editButtonClicked"));
@@ -248,8 +208,8 @@ void TestReceiversWindow::receiversSettingsAndKeypad()
     // The keypad: a digit and OK reach the endpoint.
     QVERIFY(KelvaroTest::click(w, "tabKeypad"));
     QVERIFY(KelvaroTest::settle(w));
-    QCOMPARE(textOf(w, "title"), QStringLiteral("Keypad"));
-    QCOMPARE(textOf(w, "sendingTo"), QStringLiteral("Keys go to ") + m_receiver.hostAndPort());
+    QCOMPARE(KelvaroTest::textOf(w, "title"), QStringLiteral("Keypad"));
+    QCOMPARE(KelvaroTest::textOf(w, "sendingTo"), QStringLiteral("Keys go to ") + m_receiver.hostAndPort());
     m_receiver.clearRequestLog();
     QVERIFY(KelvaroTest::click(w, "btn8seven"));
     QVERIFY(KelvaroTest::click(w, "btn352ok"));
@@ -258,14 +218,14 @@ void TestReceiversWindow::receiversSettingsAndKeypad()
     QStringList keys = m_receiver.keysPressed();
     keys.sort();
     QCOMPARE(keys, (QStringList{"352", "8"}));
-    QVERIFY(w.saveScreenshot(shot("keypad")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("keypad")));
 
     // Its endpoint form.
     QVERIFY(KelvaroTest::click(w, "editEndpoint"));
     QVERIFY(KelvaroTest::settle(w));
     QVERIFY(keypad->editingEndpoint());
-    QCOMPARE(textOf(w, "endpointHost"), m_receiver.hostAndPort());
-    QVERIFY(w.saveScreenshot(shot("keypad-endpoint")));
+    QCOMPARE(KelvaroTest::textOf(w, "endpointHost"), m_receiver.hostAndPort());
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("keypad-endpoint")));
     QVERIFY(KelvaroTest::click(w, "cancelEndpoint"));
     QVERIFY(KelvaroTest::settle(w));
     QVERIFY(!keypad->editingEndpoint());

@@ -1,12 +1,14 @@
 // The movie list and the movie detail through their controllers, against the simulated receiver in
 // both firmwares: the rows of each firmware, a fresh fetch on every showing, what bad answers leave
 // on screen, and the detail that plays and deletes exactly the recording the receiver listed.
-#include "log.h"
 #include "connectionstatus.h"
 #include "currentmovieviewcontroller.h"
 #include "kelvarotest.h"
 #include "movielistviewcontroller.h"
 #include "simulatedreceiver.h"
+#include "testdata.h"
+#include "testlog.h"
+#include "testreceiver.h"
 
 #include <QLocale>
 #include <QtTest>
@@ -17,15 +19,6 @@ using sim::Firmware;
 Q_DECLARE_METATYPE(sim::FaultKind)
 
 namespace {
-
-QStringList logLines;
-QtMessageHandler previousHandler = nullptr;
-void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    logLines.append(message);
-    if (previousHandler && type != QtDebugMsg)
-        previousHandler(type, context, message);
-}
 
 const QString User = QStringLiteral("root");
 const QString Password = QStringLiteral("s3cret");
@@ -49,23 +42,6 @@ QString zapPrefix(bool isEnigma2)
 QString deletePrefix(bool isEnigma2)
 {
     return isEnigma2 ? QStringLiteral("/web/moviedelete?sRef=") : QStringLiteral("/cgi-bin/deleteMovie?ref=");
-}
-
-QStringList requestsStartingWith(const QStringList &log, const QString &prefix)
-{
-    QStringList found;
-    for (const QString &target : log)
-        if (target.startsWith(prefix))
-            found << target;
-    return found;
-}
-
-QStringList titlesOf(const QList<sim::SimulatedReceiver::Movie> &movies)
-{
-    QStringList titles;
-    for (const auto &m : movies)
-        titles << m.title;
-    return titles;
 }
 
 // The Recordings tab's stack, on screen, with the movie list as its root.
@@ -95,13 +71,6 @@ struct RecordingsStack
     }
 };
 
-void addFirmwareRows()
-{
-    QTest::addColumn<bool>("isEnigma2");
-    QTest::newRow("enigma2") << true;
-    QTest::newRow("enigma1") << false;
-}
-
 } // namespace
 
 class TestRecordings : public QObject
@@ -113,18 +82,18 @@ private slots:
     void init();
     void cleanup();
 
-    void listsTheRecordingsAfterTheFetchHasReturned_data() { addFirmwareRows(); }
+    void listsTheRecordingsAfterTheFetchHasReturned_data() { KelvaroTest::addFirmwareRows(); }
     void listsTheRecordingsAfterTheFetchHasReturned();
-    void rowsOfEachFirmware_data() { addFirmwareRows(); }
+    void rowsOfEachFirmware_data() { KelvaroTest::addFirmwareRows(); }
     void rowsOfEachFirmware();
     void enigma2RowWithoutShortDescription();
-    void everyShowingFetchesAFreshList_data() { addFirmwareRows(); }
+    void everyShowingFetchesAFreshList_data() { KelvaroTest::addFirmwareRows(); }
     void everyShowingFetchesAFreshList();
     void badAnswersEndInTheErrorRow_data();
     void badAnswersEndInTheErrorRow();
     void misEncodedNameCostsOneLetter_data();
     void misEncodedNameCostsOneLetter();
-    void unansweredListShowsTheErrorRow_data() { addFirmwareRows(); }
+    void unansweredListShowsTheErrorRow_data() { KelvaroTest::addFirmwareRows(); }
     void unansweredListShowsTheErrorRow();
     void baseThatFormsNoUrlListsNothing();
 
@@ -133,16 +102,16 @@ private slots:
     void detailFollowsALaterMovie();
     void playSwitchesTheReceiverToThatRecording_data();
     void playSwitchesTheReceiverToThatRecording();
-    void deleteAsksAndCancelSendsNothing_data() { addFirmwareRows(); }
+    void deleteAsksAndCancelSendsNothing_data() { KelvaroTest::addFirmwareRows(); }
     void deleteAsksAndCancelSendsNothing();
     void deleteRemovesThatRecordingAndListsAnew_data();
     void deleteRemovesThatRecordingAndListsAnew();
     void failedDeleteStillClosesAndTheMovieStays_data();
     void failedDeleteStillClosesAndTheMovieStays();
     void firmwareReadWhenTheSheetIsAnswered();
-    void backFromTheDetailFetchesAgain_data() { addFirmwareRows(); }
+    void backFromTheDetailFetchesAgain_data() { KelvaroTest::addFirmwareRows(); }
     void backFromTheDetailFetchesAgain();
-    void errorRowOpensADetailWithoutReference_data() { addFirmwareRows(); }
+    void errorRowOpensADetailWithoutReference_data() { KelvaroTest::addFirmwareRows(); }
     void errorRowOpensADetailWithoutReference();
 
 private:
@@ -150,12 +119,12 @@ private:
     sim::SimulatedReceiver::Movie movieTitled(const QString &title) const;
 
     std::unique_ptr<sim::SimulatedReceiver> m_receiver;
+    std::optional<KelvaroTest::LogCapture> m_log; // made in initTestCase
 };
 
 void TestRecordings::initTestCase()
 {
-    Log::setVerbose(true); // these tests read the diagnostic lines
-    previousHandler = qInstallMessageHandler(collect);
+    m_log.emplace(); // these tests read the diagnostic lines
     QLocale::setDefault(QLocale::c()); // sizes and dates in one known form
     m_receiver = std::make_unique<sim::SimulatedReceiver>();
     QVERIFY(m_receiver->start());
@@ -180,7 +149,7 @@ void TestRecordings::useReceiver(sim::SimulatedReceiver &receiver, bool isEnigma
     receiver.setFirmware(isEnigma2 ? Firmware::Enigma2 : Firmware::Enigma1);
     receiver.clearRequestLog();
     ConnectionStatus::connectionStatus()->setActiveReceiver(receiver.hostAndPort(), User, Password, isEnigma2);
-    logLines.clear();
+    m_log->clear();
 }
 
 sim::SimulatedReceiver::Movie TestRecordings::movieTitled(const QString &title) const
@@ -206,7 +175,7 @@ void TestRecordings::listsTheRecordingsAfterTheFetchHasReturned()
     QCOMPARE(list->title(), QStringLiteral("Recordings"));
     QCOMPARE(list->tableView()->numberOfSections(), 1);
     // In the receiver's order; Enigma1 names with their "&" restored.
-    QCOMPARE(list->tableView()->rowTexts(), titlesOf(m_receiver->movies()));
+    QCOMPARE(list->tableView()->rowTexts(), KelvaroTest::titlesOf(m_receiver->movies()));
     QVERIFY(list->tableView()->rowTexts().contains(QStringLiteral("Tom & Jerry")));
     QCOMPARE(list->movies().size(), m_receiver->movies().size());
 }
@@ -281,7 +250,7 @@ void TestRecordings::everyShowingFetchesAFreshList()
 {
     QFETCH(bool, isEnigma2);
     RecordingsStack stack;
-    const QStringList titles = titlesOf(m_receiver->movies());
+    const QStringList titles = KelvaroTest::titlesOf(m_receiver->movies());
     QCOMPARE(stack.table()->rowTexts(), titles);
 
     // Shown again: fetched again, the old list replaced rather than added to.
@@ -336,7 +305,7 @@ void TestRecordings::badAnswersEndInTheErrorRow()
     } else {
         // What was read before the fault, in order, and nothing made up.
         QVERIFY(movies.size() < m_receiver->movies().size());
-        QCOMPARE(movies, titlesOf(m_receiver->movies()).mid(0, movies.size()));
+        QCOMPARE(movies, KelvaroTest::titlesOf(m_receiver->movies()).mid(0, movies.size()));
     }
     const int last = int(rows.size()) - 1;
     if (isEnigma2) {
@@ -490,12 +459,12 @@ void TestRecordings::playSwitchesTheReceiverToThatRecording()
     const QString reference = movieTitled(title).reference;
     QVERIFY(!reference.isEmpty());
     m_receiver->clearRequestLog();
-    logLines.clear();
+    m_log->clear();
 
     detail->playButtonAction();
     QCOMPARE(m_receiver->currentServiceReference(), reference);
     QCOMPARE(m_receiver->currentServiceName(), title);
-    const QStringList zaps = requestsStartingWith(m_receiver->commandLog(), zapPrefix(isEnigma2));
+    const QStringList zaps = KelvaroTest::requestsStartingWith(m_receiver->commandLog(), zapPrefix(isEnigma2));
     QCOMPARE(zaps.size(), 1);
     QCOMPARE(m_receiver->commandLog().size(), 1);
     QVERIFY2(zaps[0].endsWith(escapedPart), qPrintable(zaps[0]));
@@ -503,10 +472,10 @@ void TestRecordings::playSwitchesTheReceiverToThatRecording()
     QCOMPARE(stack.nav->topViewController(), detail);
     QVERIFY(KelvaroTest::alerts().isEmpty());
     // The Enigma1 zap URL is logged, without the credentials.
-    QCOMPARE(logLines.size(), isEnigma2 ? 0 : 1);
+    QCOMPARE(m_log->lines().size(), isEnigma2 ? 0 : 1);
     if (!isEnigma2) {
-        QCOMPARE(logLines[0], QStringLiteral("http://") + m_receiver->hostAndPort() + zaps[0]);
-        QVERIFY(!logLines[0].contains(Password));
+        QCOMPARE(m_log->lines().at(0), QStringLiteral("http://") + m_receiver->hostAndPort() + zaps[0]);
+        QVERIFY(!m_log->lines().at(0).contains(Password));
     }
     // Judged by the status alone: 200 (Enigma2) or 204 (Enigma1), an error page is a failure.
     QVERIFY(detail->zapTo(reference));
@@ -521,10 +490,10 @@ void TestRecordings::deleteAsksAndCancelSendsNothing()
     CurrentMovieViewController *detail = stack.open(QStringLiteral("Tatort"));
     QVERIFY(detail);
     m_receiver->clearRequestLog();
-    logLines.clear();
+    m_log->clear();
 
     detail->deleteButtonAction();
-    QCOMPARE(logLines, isEnigma2 ? QStringList{"Dette er en enigma2"} : QStringList{});
+    QCOMPARE(m_log->lines(), isEnigma2 ? QStringList{"Dette er en enigma2"} : QStringList{});
     ActionSheet *sheet = KelvaroTest::lastSheet();
     QVERIFY(sheet);
     QCOMPARE(KelvaroTest::sheets().size(), 1);
@@ -560,24 +529,24 @@ void TestRecordings::deleteRemovesThatRecordingAndListsAnew()
     QPointer<CurrentMovieViewController> detail = stack.open(title);
     QVERIFY(detail);
     const QString reference = movieTitled(title).reference;
-    QStringList expected = titlesOf(m_receiver->movies());
+    QStringList expected = KelvaroTest::titlesOf(m_receiver->movies());
     expected.removeOne(title);
     m_receiver->clearRequestLog();
-    logLines.clear();
+    m_log->clear();
 
     detail->deleteButtonAction();
     QVERIFY(KelvaroTest::answerSheet(KelvaroTest::lastSheet()->destructiveButtonIndex()));
     KelvaroTest::waitForIdle();
 
     // Exactly that recording is gone at the receiver; the reference's blanks went out as %20.
-    QCOMPARE(titlesOf(m_receiver->movies()), expected);
+    QCOMPARE(KelvaroTest::titlesOf(m_receiver->movies()), expected);
     const QStringList log = m_receiver->commandLog();
     QCOMPARE(log.size(), 2);
     QVERIFY(log[0].startsWith(deletePrefix(isEnigma2)));
     QVERIFY(log[0].contains("%20"));
     QVERIFY(!log[0].contains(' '));
-    QCOMPARE(logLines.filter(QStringLiteral("http://")), QStringList{QStringLiteral("http://") + m_receiver->hostAndPort() + log[0]});
-    QVERIFY(!logLines.join('\n').contains(Password));
+    QCOMPARE(m_log->lines().filter(QStringLiteral("http://")), QStringList{QStringLiteral("http://") + m_receiver->hostAndPort() + log[0]});
+    QVERIFY(!m_log->lines().join('\n').contains(Password));
     // The detail closed, the list came into view and fetched again.
     QCOMPARE(stack.nav->depth(), 1);
     QCOMPARE(log[1], listRequest(isEnigma2));
@@ -619,7 +588,7 @@ void TestRecordings::failedDeleteStillClosesAndTheMovieStays()
     QVERIFY(KelvaroTest::alerts().isEmpty());
     QCOMPARE(m_receiver->movies().size(), 13);
     QCOMPARE(stack.table()->rowTexts(), before);
-    QCOMPARE(requestsStartingWith(m_receiver->commandLog(), listRequest(isEnigma2)).size(), 1);
+    QCOMPARE(KelvaroTest::requestsStartingWith(m_receiver->commandLog(), listRequest(isEnigma2)).size(), 1);
 }
 
 void TestRecordings::firmwareReadWhenTheSheetIsAnswered()
@@ -630,16 +599,16 @@ void TestRecordings::firmwareReadWhenTheSheetIsAnswered()
     QVERIFY(stack.table()->rowTexts().isEmpty() == false);
     CurrentMovieViewController *detail = stack.open(QStringLiteral("Tatort"));
     QVERIFY(detail);
-    logLines.clear();
+    m_log->clear();
     ConnectionStatus::connectionStatus()->setIsEnigma2(true);
     detail->deleteButtonAction();
-    QCOMPARE(logLines, QStringList{"Dette er en enigma2"});
+    QCOMPARE(m_log->lines(), QStringList{"Dette er en enigma2"});
     ConnectionStatus::connectionStatus()->setIsEnigma2(false);
     m_receiver->clearRequestLog();
     QVERIFY(KelvaroTest::answerSheet(0));
     KelvaroTest::waitForIdle();
-    QCOMPARE(requestsStartingWith(m_receiver->commandLog(), deletePrefix(false)).size(), 1);
-    QVERIFY(!titlesOf(m_receiver->movies()).contains(QStringLiteral("Tatort")));
+    QCOMPARE(KelvaroTest::requestsStartingWith(m_receiver->commandLog(), deletePrefix(false)).size(), 1);
+    QVERIFY(!KelvaroTest::titlesOf(m_receiver->movies()).contains(QStringLiteral("Tatort")));
 }
 
 void TestRecordings::backFromTheDetailFetchesAgain()
@@ -652,7 +621,7 @@ void TestRecordings::backFromTheDetailFetchesAgain()
     KelvaroTest::waitForIdle();
     QCOMPARE(stack.nav->depth(), 1);
     QCOMPARE(m_receiver->commandLog(), QStringList{listRequest(isEnigma2)});
-    QCOMPARE(stack.table()->rowTexts(), titlesOf(m_receiver->movies()));
+    QCOMPARE(stack.table()->rowTexts(), KelvaroTest::titlesOf(m_receiver->movies()));
 }
 
 void TestRecordings::errorRowOpensADetailWithoutReference()

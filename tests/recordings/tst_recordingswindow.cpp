@@ -11,6 +11,7 @@
 #include "movielistviewcontroller.h"
 #include "profilestore.h"
 #include "simulatedreceiver.h"
+#include "testreceiver.h"
 #include "windowtestmain.h"
 
 #include <QAccessible>
@@ -25,25 +26,6 @@ KELVARO_IMPORT_QML_PLUGINS
 namespace {
 
 const QString TomAndJerry = QStringLiteral("Tom & Jerry");
-
-QString shot(const QString &name)
-{
-    return QStringLiteral(KELVARO_BUILD_DIR "/screenshots/") + name + QStringLiteral(".png");
-}
-
-QString textOf(AppWindow &w, const QString &objectName)
-{
-    QQuickItem *item = w.findItem(objectName);
-    return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(objectName);
-}
-
-QStringList titlesOf(const QList<sim::SimulatedReceiver::Movie> &movies)
-{
-    QStringList titles;
-    for (const auto &m : movies)
-        titles << m.title;
-    return titles;
-}
 
 QString referenceOf(const sim::SimulatedReceiver &receiver, const QString &title)
 {
@@ -80,7 +62,6 @@ void TestRecordingsWindow::initTestCase()
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_prefs.path());
     QVERIFY(m_enigma2.start());
     QVERIFY(m_enigma1.start());
-    QDir().mkpath(QStringLiteral(KELVARO_BUILD_DIR "/screenshots"));
 }
 
 void TestRecordingsWindow::cleanupTestCase()
@@ -93,7 +74,7 @@ void TestRecordingsWindow::playAndDelete(AppWindow &w, NavigationController *sta
 {
     const QString reference = referenceOf(receiver, title);
     QVERIFY(!reference.isEmpty());
-    QStringList remaining = titlesOf(receiver.movies());
+    QStringList remaining = KelvaroTest::titlesOf(receiver.movies());
     remaining.removeOne(title);
 
     // Play: the receiver now shows the recording; the screen stays.
@@ -107,19 +88,19 @@ void TestRecordingsWindow::playAndDelete(AppWindow &w, NavigationController *sta
     QVERIFY(KelvaroTest::click(w, "deleteButtonAction"));
     QVERIFY(KelvaroTest::settle(w));
     QVERIFY(w.findItem("actionSheet"));
-    QCOMPARE(textOf(w, "popupButton0"), QStringLiteral("Delete"));
-    QCOMPARE(textOf(w, "popupButton1"), QStringLiteral("Cancel"));
-    QVERIFY(w.saveScreenshot(shot(shotPrefix + "-delete")));
+    QCOMPARE(KelvaroTest::textOf(w, "popupButton0"), QStringLiteral("Delete"));
+    QCOMPARE(KelvaroTest::textOf(w, "popupButton1"), QStringLiteral("Cancel"));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot(shotPrefix + "-delete")));
     QVERIFY(KelvaroTest::click(w, "popupButton0"));
     QVERIFY(KelvaroTest::settle(w));
 
     // Gone at the receiver, and from the list fetched on the way back.
-    QCOMPARE(titlesOf(receiver.movies()), remaining);
+    QCOMPARE(KelvaroTest::titlesOf(receiver.movies()), remaining);
     auto *list = KelvaroTest::top<MovieListViewController>(stack);
     QVERIFY(list);
     QTRY_COMPARE(list->tableView()->rowTexts(), remaining);
     QVERIFY(KelvaroTest::settle(w));
-    QCOMPARE(textOf(w, "title"), QStringLiteral("Recordings"));
+    QCOMPARE(KelvaroTest::textOf(w, "title"), QStringLiteral("Recordings"));
     QQuickItem *movieList = w.findItem("movieList");
     QVERIFY(movieList);
     QCOMPARE(movieList->property("count").toInt(), remaining.size());
@@ -153,8 +134,8 @@ void TestRecordingsWindow::listPlayAndDeleteInBothFirmwares()
     QVERIFY(KelvaroTest::settle(w));
     auto *list = KelvaroTest::top<MovieListViewController>(stack);
     QVERIFY(list);
-    QCOMPARE(textOf(w, "title"), QStringLiteral("Recordings"));
-    QTRY_COMPARE(list->tableView()->rowTexts(), titlesOf(m_enigma2.movies()));
+    QCOMPARE(KelvaroTest::textOf(w, "title"), QStringLiteral("Recordings"));
+    QTRY_COMPARE(list->tableView()->rowTexts(), KelvaroTest::titlesOf(m_enigma2.movies()));
     QVERIFY(KelvaroTest::settle(w));
     QQuickItem *movieList = w.findItem("movieList");
     QVERIFY(movieList);
@@ -176,18 +157,18 @@ void TestRecordingsWindow::listPlayAndDeleteInBothFirmwares()
     }
     shownInRow.sort();
     QCOMPARE(shownInRow, (QStringList{"endLabel=Cartoon classics", "startLabel=REC:", "titleLabel=Tom & Jerry"}));
-    QVERIFY(w.saveScreenshot(shot("recordings-enigma2")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("recordings-enigma2")));
 
     // The detail of "Tom & Jerry".
     QVERIFY(KelvaroTest::click(w, rowName));
     QVERIFY(KelvaroTest::settle(w));
     QVERIFY(KelvaroTest::top<CurrentMovieViewController>(stack));
-    QCOMPARE(textOf(w, "title"), QStringLiteral("Recording"));
-    QCOMPARE(textOf(w, "eventTitle"), TomAndJerry);
-    QCOMPARE(textOf(w, "eventStartEnd"), QStringLiteral("Cartoon classics"));
-    QCOMPARE(textOf(w, "textView"), QStringLiteral("Cartoon classics"));
+    QCOMPARE(KelvaroTest::textOf(w, "title"), QStringLiteral("Recording"));
+    QCOMPARE(KelvaroTest::textOf(w, "eventTitle"), TomAndJerry);
+    QCOMPARE(KelvaroTest::textOf(w, "eventStartEnd"), QStringLiteral("Cartoon classics"));
+    QCOMPARE(KelvaroTest::textOf(w, "textView"), QStringLiteral("Cartoon classics"));
     QVERIFY(w.findItem("detail_Size"));
-    QVERIFY(w.saveScreenshot(shot("recording-detail-enigma2")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("recording-detail-enigma2")));
     playAndDelete(w, stack, m_enigma2, TomAndJerry, QStringLiteral("recording-enigma2"));
 
     // Another detail left open, then the Enigma1 receiver chosen in the Receivers tab: the
@@ -205,22 +186,22 @@ void TestRecordingsWindow::listPlayAndDeleteInBothFirmwares()
     // The Enigma1 list: names with the detail button.
     QVERIFY(KelvaroTest::click(w, "tabRecordings"));
     QVERIFY(KelvaroTest::settle(w));
-    QTRY_COMPARE(list->tableView()->rowTexts(), titlesOf(m_enigma1.movies()));
+    QTRY_COMPARE(list->tableView()->rowTexts(), KelvaroTest::titlesOf(m_enigma1.movies()));
     QVERIFY(KelvaroTest::settle(w));
     const int e1Row = int(list->tableView()->rowTexts().indexOf(TomAndJerry));
     QVERIFY(e1Row >= 0);
-    QCOMPARE(textOf(w, "title"), QStringLiteral("Recordings"));
+    QCOMPARE(KelvaroTest::textOf(w, "title"), QStringLiteral("Recordings"));
     QVERIFY(w.findItem(QStringLiteral("accessory_0_%1").arg(e1Row)));
-    QVERIFY(w.saveScreenshot(shot("recordings-enigma1")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("recordings-enigma1")));
 
     // The detail button opens the name alone.
     QVERIFY(KelvaroTest::click(w, QStringLiteral("accessory_0_%1").arg(e1Row)));
     QVERIFY(KelvaroTest::settle(w));
     QVERIFY(KelvaroTest::top<CurrentMovieViewController>(stack));
-    QCOMPARE(textOf(w, "eventTitle"), TomAndJerry);
-    QCOMPARE(textOf(w, "eventStartEnd"), QStringLiteral("N/A"));
-    QCOMPARE(textOf(w, "textView"), QStringLiteral("N/A"));
-    QVERIFY(w.saveScreenshot(shot("recording-detail-enigma1")));
+    QCOMPARE(KelvaroTest::textOf(w, "eventTitle"), TomAndJerry);
+    QCOMPARE(KelvaroTest::textOf(w, "eventStartEnd"), QStringLiteral("N/A"));
+    QCOMPARE(KelvaroTest::textOf(w, "textView"), QStringLiteral("N/A"));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("recording-detail-enigma1")));
     playAndDelete(w, stack, m_enigma1, TomAndJerry, QStringLiteral("recording-enigma1"));
 
     KelvaroTest::waitForIdle();

@@ -1,7 +1,6 @@
 // The main remote screen through its controller, against the simulated receiver's request log:
 // the key table in both firmwares, the menu state, the connected flag and the reconnect alert, the
 // current-channel answers, the media keys, the first run and the screens it opens.
-#include "log.h"
 #include "application.h"
 #include "connectionstatus.h"
 #include "credentialstore.h"
@@ -12,44 +11,17 @@
 #include "screenshotwebviewcontroller.h"
 #include "settingsviewcontroller.h"
 #include "simulatedreceiver.h"
+#include "testlog.h"
 #include "threads.h"
 #include "url.h"
 
 #include <QGuiApplication>
-#include <QMutex>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 namespace {
-
-// Every diagnostic line, from any thread.
-QMutex g_logMutex;
-QStringList g_logLines;
-QtMessageHandler g_previousHandler = nullptr;
-
-void captureLog(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    {
-        QMutexLocker lock(&g_logMutex);
-        g_logLines << text;
-    }
-    if (type != QtDebugMsg && g_previousHandler)
-        g_previousHandler(type, context, text);
-}
-
-QStringList logLines()
-{
-    QMutexLocker lock(&g_logMutex);
-    return g_logLines;
-}
-
-void clearLog()
-{
-    QMutexLocker lock(&g_logMutex);
-    g_logLines.clear();
-}
 
 QString keyPath(bool isEnigma2, const QString &code)
 {
@@ -107,15 +79,15 @@ private:
     std::unique_ptr<NavigationController> m_nav;
     QString m_deadHost; // where nothing listens: the query fails at once
     int m_run = 0;
+    std::optional<KelvaroTest::LogCapture> m_log; // made in initTestCase
 };
 
 void TestRemote::initTestCase()
 {
-    Log::setVerbose(true); // these tests read the diagnostic lines
     QVERIFY(m_prefs.isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_prefs.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_prefs.path());
-    g_previousHandler = qInstallMessageHandler(captureLog);
+    m_log.emplace(); // these tests read the diagnostic lines
     QVERIFY(m_receiver.start());
     sim::SimulatedReceiver gone;
     QVERIFY(gone.start());
@@ -133,7 +105,7 @@ void TestRemote::init()
     m_receiver.setFirmware(sim::Firmware::Enigma2);
     m_receiver.clearRequestLog();
     ConnectionStatus::connectionStatus()->setCurrentChannel(std::nullopt);
-    clearLog();
+    m_log->clear();
 }
 
 void TestRemote::cleanup()
@@ -168,7 +140,7 @@ RootViewController *TestRemote::openRemote(bool isEnigma2, const QString &host)
     KelvaroTest::appear(m_nav.get());
     KelvaroTest::waitForIdle();
     m_receiver.clearRequestLog();
-    clearLog();
+    m_log->clear();
     return root;
 }
 
@@ -263,16 +235,16 @@ void TestRemote::keyTable()
         KelvaroTest::waitForIdle();
         QCOMPARE(root->isMenu(), menuOpen);
         m_receiver.clearRequestLog();
-        clearLog();
+        m_log->clear();
 
         QVERIFY(QMetaObject::invokeMethod(root, operation.toLatin1().constData()));
         const bool menuAfter = menu == QLatin1String("set") ? true : menu == QLatin1String("cleared") ? false : menuOpen;
         QCOMPARE(root->isMenu(), menuAfter); // decided at the press, before the key is sent
         if (!logLine.isEmpty())
-            QCOMPARE(logLines().value(0), logLine);
+            QCOMPARE(m_log->lines().value(0), logLine);
         else
             for (const char *word : {"UP", "DOWN", "OK"})
-                QVERIFY(!logLines().contains(QString::fromLatin1(word)));
+                QVERIFY(!m_log->lines().contains(QString::fromLatin1(word)));
         KelvaroTest::waitForIdle();
 
         QStringList expected{keyPath(isEnigma2, code)};
@@ -348,8 +320,8 @@ void TestRemote::disconnectedKeys()
     QVERIFY(m_receiver.commandLog().isEmpty());
     QVERIFY(m_receiver.keysPressed().isEmpty());
     // The log lines belong to the press, sent or not.
-    QVERIFY(logLines().contains(QStringLiteral("OK")));
-    QVERIFY(logLines().contains(QStringLiteral("UP")));
+    QVERIFY(m_log->lines().contains(QStringLiteral("OK")));
+    QVERIFY(m_log->lines().contains(QStringLiteral("UP")));
 }
 
 void TestRemote::currentChannelAnswers_data()
@@ -468,7 +440,8 @@ void TestRemote::mediaKeys()
     // No waiting: the request has been answered before the operation returns.
     QCOMPARE(m_receiver.commandLog(), QStringList{QStringLiteral("/cgi-bin/videocontrol?command=") + command});
     QCOMPARE(m_receiver.videoCommands(), QStringList{command});
-    QCOMPARE(logLines().value(logLines().size() - 1), command);
+    const QStringList lines = m_log->lines();
+    QCOMPARE(lines.value(lines.size() - 1), command);
 
     storeActiveReceiver(false, m_deadHost);
     reappear();
@@ -515,8 +488,8 @@ void TestRemote::firstRun()
     QCOMPARE(list.first().toMap().value(ProfileKey::Username).toString(), QStringLiteral("root"));
     QCOMPARE(list.first().toMap().value(ProfileKey::IsEnigma2).toString(), QStringLiteral("N"));
     QCOMPARE(settings->usernameOutlet(), QStringLiteral("root"));
-    QVERIFY(logLines().contains(QStringLiteral("Antall myDreamboxList er 0 ")));
-    QVERIFY(logLines().contains(QStringLiteral("Antall myDreamboxList er 1 ")));
+    QVERIFY(m_log->lines().contains(QStringLiteral("Antall myDreamboxList er 0 ")));
+    QVERIFY(m_log->lines().contains(QStringLiteral("Antall myDreamboxList er 1 ")));
     QVERIFY(!m_store->readActiveProfile().host);
 
     // Back on the main screen, still without a host: the same settings screen opens again.

@@ -73,11 +73,6 @@ const Node *find(const QList<Node> &nodes, QAccessible::Role role, const QString
     return nullptr;
 }
 
-QString shot(const QString &name)
-{
-    return QStringLiteral(KELVARO_BUILD_DIR "/screenshots/") + name + QStringLiteral(".png");
-}
-
 } // namespace
 
 class TestRemoteWindow : public QObject
@@ -184,7 +179,7 @@ void TestRemoteWindow::demoLeadsToYourOwnReceiver()
              qPrintable(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Name)));
     QQuickItem *offer = w.findItem(QStringLiteral("addOwnReceiver"));
     QVERIFY(offer && offer->isVisible());
-    QVERIFY(w.saveScreenshot(shot(QStringLiteral("remote-demo"))));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot(QStringLiteral("remote-demo"))));
 
     // Going back without saving stays in the demo; the own preferences are untouched.
     NavigationController *stack = m_app->tabBarController()->navigationControllerAt(0);
@@ -194,7 +189,7 @@ void TestRemoteWindow::demoLeadsToYourOwnReceiver()
     QVERIFY(settings);
     QVERIFY(settings->leavesDemo());
     QCOMPARE(settings->DreamboxListIndexInt(), -1);
-    QVERIFY(w.saveScreenshot(shot(QStringLiteral("settings-own-receiver"))));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot(QStringLiteral("settings-own-receiver"))));
     QVERIFY(w.findItem(QStringLiteral("leavesDemo"))); // says where it will be kept
     QVERIFY(KelvaroTest::click(w, QStringLiteral("goBack")));
     QVERIFY(KelvaroTest::settle(w));
@@ -232,7 +227,7 @@ void TestRemoteWindow::demoLeadsToYourOwnReceiver()
     QVERIFY(!root->isDemo());
     QCOMPARE(root->receiverName(), QStringLiteral("Living room"));
     QVERIFY(!w.findItem(QStringLiteral("addOwnReceiver"))); // no longer shown
-    QVERIFY(w.saveScreenshot(shot(QStringLiteral("remote-own-receiver"))));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot(QStringLiteral("remote-own-receiver"))));
 }
 
 QString TestRemoteWindow::focusedName() const
@@ -257,7 +252,7 @@ void TestRemoteWindow::opensWithinTheScreen()
     const qreal bottom = volume->mapToItem(remote->property("contentItem").value<QQuickItem *>(),
                                            QPointF(0, volume->height())).y();
     QVERIFY2(bottom <= remote->property("contentHeight").toReal(), "the volume keys lie beyond the scrolled area");
-    QVERIFY(m_app->window()->saveScreenshot(shot(QStringLiteral("remote"))));
+    QVERIFY(m_app->window()->saveScreenshot(KelvaroTest::shot(QStringLiteral("remote"))));
 }
 
 void TestRemoteWindow::keyboardIsTheRemote_data()
@@ -383,7 +378,7 @@ void TestRemoteWindow::tabReachesEveryControlInReadingOrder()
     // The ring shows on the control that has the keyboard's focus.
     QQuickItem *focused = w.window()->activeFocusItem();
     QVERIFY(focused && focused->property("visualFocus").toBool());
-    QVERIFY(w.saveScreenshot(shot(QStringLiteral("remote-focus"))));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot(QStringLiteral("remote-focus"))));
 
     // The settings form: every field, the switch, Save and Delete are reached in turn.
     QVERIFY(KelvaroTest::click(w, QStringLiteral("tabRemote")));
@@ -422,7 +417,7 @@ void TestRemoteWindow::listsMoveAndOpenWithKeys()
     QTest::keyClick(w.window(), Qt::Key_Up);
     QTest::keyClick(w.window(), Qt::Key_Down);
     QCOMPARE(list->property("currentIndex").toInt(), 1);
-    QVERIFY(w.saveScreenshot(shot(QStringLiteral("zap-bouquets-keyboard"))));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot(QStringLiteral("zap-bouquets-keyboard"))));
 
     // Enter opens the bouquet under the ring; Page Down moves a screenful through its channels.
     QTest::keyClick(w.window(), Qt::Key_Return);

@@ -5,6 +5,8 @@
 #include "http.h"
 #include "servicelists.h"
 #include "simulatedreceiver.h"
+#include "testchannellists.h"
+#include "testreceiver.h"
 #include "url.h"
 #include "xmltoobjectparser.h"
 #include "zap.h"
@@ -27,47 +29,12 @@ ConnectionStatus *status()
     return ConnectionStatus::connectionStatus();
 }
 
-void emptyAllCaches()
-{
-    status()->setEnigma1Services(std::nullopt);
-    status()->setEnigma2Services(std::nullopt);
-    status()->setEnigma1Channels(std::nullopt);
-    status()->setEnigma2Channels(std::nullopt);
-}
-
-QStringList namesOf(const ChannelList &list)
-{
-    QStringList names;
-    for (qsizetype row = 0; row < list.count(); ++row)
-        names << list.name(row).value_or(QStringLiteral("<none>"));
-    return names;
-}
-
 QStringList titlesOf(const BouquetList &list)
 {
     QStringList titles;
     for (qsizetype row = 0; row < list.count(); ++row)
         titles << list.title(row);
     return titles;
-}
-
-QStringList namesOf(const sim::SimulatedReceiver::Bouquet &bouquet)
-{
-    QStringList names;
-    for (const sim::SimulatedReceiver::Channel &channel : bouquet.channels)
-        names << channel.name;
-    return names;
-}
-
-// A base URL that nobody answers: a port that was free a moment ago.
-QString refusingBase()
-{
-    sim::SimulatedReceiver probe;
-    if (!probe.start())
-        return QStringLiteral("http://127.0.0.1:1");
-    const QString base = probe.baseUrl();
-    probe.stop();
-    return base;
 }
 
 bool isPrefix(const QStringList &part, const QStringList &whole)
@@ -154,12 +121,7 @@ void TestServiceCaches::initTestCase()
 
 void TestServiceCaches::init()
 {
-    emptyAllCaches();
-    status()->setHostNameDNS(base()); // the simulator is the active receiver
-    m_sim.clearFaults();
-    m_sim.setFirmware(sim::Firmware::Enigma2);
-    m_sim.resetState();
-    m_sim.clearRequestLog();
+    KelvaroTest::useAsActiveReceiver(m_sim);
 }
 
 void TestServiceCaches::bouquetListIsFetchedOnceThenReused_data()
@@ -214,7 +176,7 @@ void TestServiceCaches::enigma2ChannelListIsFetchedOnceThenReused()
 
     m_sim.clearRequestLog();
     const ChannelList channels = ServiceLists::channels(base(), bouquet);
-    QCOMPARE(namesOf(channels), namesOf(news)); // "&amp;" in the answer, "&" in the name
+    QCOMPARE(KelvaroTest::namesOf(channels), KelvaroTest::namesOf(news)); // "&amp;" in the answer, "&" in the name
     QCOMPARE(channels.reference(0), std::optional<QString>(news.channels.first().reference));
     // The bouquet reference's blanks and double quotes go out escaped, its colons as they are.
     QCOMPARE(m_sim.commandLog(), QStringList{QStringLiteral("/web/getservices?sRef=") + Url::escapeUrl(news.reference)});
@@ -223,13 +185,13 @@ void TestServiceCaches::enigma2ChannelListIsFetchedOnceThenReused()
     const std::optional<ChannelList> cached = ServiceLists::cachedChannels(bouquet);
     QVERIFY(cached);
     QCOMPARE(cached->enigma2().first(), channels.enigma2().first());
-    QCOMPARE(namesOf(ServiceLists::channels(base(), bouquet)), namesOf(news));
+    QCOMPARE(KelvaroTest::namesOf(ServiceLists::channels(base(), bouquet)), KelvaroTest::namesOf(news));
     QCOMPARE(m_sim.commandLog().size(), 1);
 
     // The 1,000-channel bouquet.
     const auto &astra = bouquetNamed(QStringLiteral("Astra 19.2°E (all channels)"));
     QVERIFY(astra.channels.size() >= 1000);
-    QCOMPARE(namesOf(ServiceLists::channels(base(), bouquets.at(rowOf(astra.name)))), namesOf(astra));
+    QCOMPARE(KelvaroTest::namesOf(ServiceLists::channels(base(), bouquets.at(rowOf(astra.name)))), KelvaroTest::namesOf(astra));
     QCOMPARE(m_sim.commandLog().size(), 2);
 }
 
@@ -241,8 +203,8 @@ void TestServiceCaches::enigma1ChannelListsCostNoRequest()
     for (qsizetype row = 0; row < bouquets.count(); ++row) {
         const ServiceLists::Bouquet bouquet = bouquets.at(row);
         QVERIFY(!ServiceLists::cachedChannels(bouquet));
-        QCOMPARE(namesOf(ServiceLists::channels(base(), bouquet)), namesOf(m_bouquets.at(row)));
-        QCOMPARE(namesOf(*ServiceLists::cachedChannels(bouquet)), namesOf(m_bouquets.at(row)));
+        QCOMPARE(KelvaroTest::namesOf(ServiceLists::channels(base(), bouquet)), KelvaroTest::namesOf(m_bouquets.at(row)));
+        QCOMPARE(KelvaroTest::namesOf(*ServiceLists::cachedChannels(bouquet)), KelvaroTest::namesOf(m_bouquets.at(row)));
     }
     const ChannelList favourites = ServiceLists::channels(base(), bouquets.at(0));
     QCOMPARE(favourites.reference(0), std::optional<QString>(m_bouquets.at(0).channels.first().reference));
@@ -296,7 +258,7 @@ void TestServiceCaches::freshBouquetListStartsNewChannelMap()
     QCOMPARE(m_sim.commandLog().size(), requests + 1);
     QVERIFY(!ServiceLists::cachedChannels(again));
     QVERIFY(!ServiceLists::cachedChannels(first));
-    QCOMPARE(namesOf(ServiceLists::channels(base(), again)), namesOf(m_bouquets.first()));
+    QCOMPARE(KelvaroTest::namesOf(ServiceLists::channels(base(), again)), KelvaroTest::namesOf(m_bouquets.first()));
     QCOMPARE(m_sim.commandLog().size(), requests + (isEnigma2 ? 2 : 1));
 }
 
@@ -315,7 +277,7 @@ void TestServiceCaches::failedEnigma2BouquetFetchIsNotCached()
 {
     QFETCH(int, fault);
     QFETCH(bool, partial);
-    const QString url = fault < 0 ? refusingBase() : base();
+    const QString url = fault < 0 ? KelvaroTest::refusingBase() : base();
     if (fault >= 0)
         m_sim.setFault(QStringLiteral("/web/getservices"), sim::FaultKind(fault));
     const qint64 endlessBefore = m_sim.endlessTextSent();
@@ -358,7 +320,7 @@ void TestServiceCaches::failedEnigma1FetchIsRetried()
 {
     QFETCH(int, fault);
     m_sim.setFirmware(sim::Firmware::Enigma1);
-    const QString url = fault < 0 ? refusingBase() : base();
+    const QString url = fault < 0 ? KelvaroTest::refusingBase() : base();
     if (fault >= 0)
         m_sim.setFault(QStringLiteral("/xml/services"), sim::FaultKind(fault));
     status()->addEnigma1Channels(QStringLiteral("stale"), ServiceList());
@@ -398,8 +360,8 @@ void TestServiceCaches::damagedEnigma1AnswerIsCutAsFarAsItGoes()
     QVERIFY(bouquets.count() >= 1 && bouquets.count() <= m_bouquets.size());
     int complete = 0;
     for (qsizetype row = 0; row < bouquets.count(); ++row) {
-        const QStringList names = namesOf(ServiceLists::channels(base(), bouquets.at(row)));
-        const QStringList expected = namesOf(m_bouquets.at(row));
+        const QStringList names = KelvaroTest::namesOf(ServiceLists::channels(base(), bouquets.at(row)));
+        const QStringList expected = KelvaroTest::namesOf(m_bouquets.at(row));
         QVERIFY2(isPrefix(names, expected), qPrintable(bouquets.title(row)));
         complete += names == expected;
     }
@@ -425,7 +387,7 @@ void TestServiceCaches::cutShortEnigma1ListIsAFailedRead()
     const QStringList got = titlesOf(failed);
     QVERIFY2(!got.isEmpty() && isPrefix(got, all) && got.size() < all.size(), qPrintable(got.join(QLatin1Char('|'))));
     for (qsizetype row = 0; row < failed.count(); ++row)
-        QCOMPARE(namesOf(ServiceLists::channels(base(), failed.at(row))), namesOf(m_bouquets.at(row)));
+        QCOMPARE(KelvaroTest::namesOf(ServiceLists::channels(base(), failed.at(row))), KelvaroTest::namesOf(m_bouquets.at(row)));
     // Nothing kept but the fresh channel map: the next showing asks again.
     QVERIFY(!status()->enigma1Services());
     QVERIFY(!status()->enigma1ChannelsFor(QStringLiteral("stale")));
@@ -462,8 +424,8 @@ void TestServiceCaches::failedChannelFetchIsNotCached()
 
     const ChannelList failed = ServiceLists::channels(base(), bouquet);
     QVERIFY(failed.readFailed());
-    const QStringList names = namesOf(failed);
-    QVERIFY(isPrefix(names, namesOf(astra)) && names.size() < astra.channels.size());
+    const QStringList names = KelvaroTest::namesOf(failed);
+    QVERIFY(isPrefix(names, KelvaroTest::namesOf(astra)) && names.size() < astra.channels.size());
     QCOMPARE(names.isEmpty(), !partial);
     QVERIFY(!ServiceLists::cachedChannels(bouquet));
     if (fault == int(sim::FaultKind::Endless))
@@ -474,7 +436,7 @@ void TestServiceCaches::failedChannelFetchIsNotCached()
     m_sim.clearRequestLog();
     const ChannelList again = ServiceLists::channels(base(), bouquet);
     QVERIFY(!again.readFailed());
-    QCOMPARE(namesOf(again), namesOf(astra));
+    QCOMPARE(KelvaroTest::namesOf(again), KelvaroTest::namesOf(astra));
     QCOMPARE(m_sim.commandLog().size(), 1);
     QVERIFY(ServiceLists::cachedChannels(bouquet));
 }
@@ -567,7 +529,7 @@ void TestServiceCaches::zapTo()
     QCOMPARE(m_sim.currentServiceReference(), result ? reference : before);
 
     // Nobody there: no status, no success.
-    QVERIFY(!Zap::zapTo(refusingBase(), isEnigma2, reference));
+    QVERIFY(!Zap::zapTo(KelvaroTest::refusingBase(), isEnigma2, reference));
 }
 
 void TestServiceCaches::listOfThePreviousReceiverIsNotCached()
@@ -611,9 +573,7 @@ void TestServiceCaches::workersAddEntriesWhileMainThreadReplacesMaps()
     // emptying the caches and storing fresh bouquet lists, which replaces the maps. Every entry
     // that survives must be the whole list of its own bouquet.
     QFETCH(bool, requests);
-    sim::Options options;
-    options.firmware = sim::Firmware::Enigma1;
-    sim::SimulatedReceiver enigma1(options);
+    sim::SimulatedReceiver enigma1(sim::Options{.firmware = sim::Firmware::Enigma1});
     QStringList chunks;
     E2ServiceList e2Bouquets;
     QHash<QString, E2ServiceList> e2Channels; // what the in-memory workers add
@@ -645,10 +605,10 @@ void TestServiceCaches::workersAddEntriesWhileMainThreadReplacesMaps()
     QCOMPARE(chunks.size(), m_bouquets.size());
     QHash<QString, QStringList> enigma1Expected;
     for (const QString &chunk : chunks)
-        enigma1Expected.insert(ServiceLists::enigma1BouquetName(chunk), namesOf(ChannelList(ServiceLists::cutEnigma1Channels(chunk))));
+        enigma1Expected.insert(ServiceLists::enigma1BouquetName(chunk), KelvaroTest::namesOf(ChannelList(ServiceLists::cutEnigma1Channels(chunk))));
     QHash<QString, QStringList> enigma2Expected;
     for (const auto &bouquet : m_bouquets)
-        enigma2Expected.insert(bouquet.reference, namesOf(bouquet));
+        enigma2Expected.insert(bouquet.reference, KelvaroTest::namesOf(bouquet));
     // Enigma2 workers leave out the 1,000-channel bouquet to keep the run short.
     E2ServiceList smallBouquets;
     for (const auto &bouquet : e2Bouquets)
@@ -667,7 +627,7 @@ void TestServiceCaches::workersAddEntriesWhileMainThreadReplacesMaps()
                 if (w % 2 == 0) {
                     const QString &chunk = chunks.at((i + w) % chunks.size());
                     const ChannelList list = ServiceLists::channels(QString(), chunk);
-                    if (namesOf(list) != enigma1Expected.value(ServiceLists::enigma1BouquetName(chunk)))
+                    if (KelvaroTest::namesOf(list) != enigma1Expected.value(ServiceLists::enigma1BouquetName(chunk)))
                         ++wrong;
                 } else {
                     const std::shared_ptr<e2service> &bouquet = smallBouquets.at((i + w) % smallBouquets.size());
@@ -676,7 +636,7 @@ void TestServiceCaches::workersAddEntriesWhileMainThreadReplacesMaps()
                         status()->addEnigma2Channels(reference, e2Channels.value(reference));
                     const ChannelList list = requests ? ServiceLists::channels(m_sim.baseUrl(), bouquet)
                                                       : ServiceLists::cachedChannels(bouquet).value_or(ChannelList(e2Channels.value(reference)));
-                    if (namesOf(list) != enigma2Expected.value(reference))
+                    if (KelvaroTest::namesOf(list) != enigma2Expected.value(reference))
                         ++wrong;
                 }
                 ++rounds;
@@ -705,9 +665,9 @@ void TestServiceCaches::workersAddEntriesWhileMainThreadReplacesMaps()
     QVERIFY(rounds.load() >= 6 * 20);
 
     for (auto it = status()->enigma2Channels()->cbegin(); it != status()->enigma2Channels()->cend(); ++it)
-        QCOMPARE(namesOf(ChannelList(it.value())), enigma2Expected.value(it.key()));
+        QCOMPARE(KelvaroTest::namesOf(ChannelList(it.value())), enigma2Expected.value(it.key()));
     for (auto it = status()->enigma1Channels()->cbegin(); it != status()->enigma1Channels()->cend(); ++it)
-        QCOMPARE(namesOf(ChannelList(it.value())), enigma1Expected.value(it.key()));
+        QCOMPARE(KelvaroTest::namesOf(ChannelList(it.value())), enigma1Expected.value(it.key()));
 }
 
 QTEST_GUILESS_MAIN(TestServiceCaches)

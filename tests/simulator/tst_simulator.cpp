@@ -5,6 +5,7 @@
 #include "http.h"
 #include "requests.h"
 #include "simulatedreceiver.h"
+#include "testdata.h"
 #include "thirdpartyserver.h"
 #include "url.h"
 
@@ -87,18 +88,6 @@ Document parse(const QByteArray &body, const QString &record)
     }
     doc.wellFormed = !reader.hasError();
     return doc;
-}
-
-// The texts of every element of that name, entity references decoded.
-QStringList texts(const QByteArray &body, const QString &element)
-{
-    QStringList list;
-    QXmlStreamReader reader(body);
-    while (!reader.atEnd()) {
-        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == element)
-            list << reader.readElementText(QXmlStreamReader::IncludeChildElements);
-    }
-    return list;
 }
 
 bool isSeparator(const SimulatedReceiver::Channel &c)
@@ -533,7 +522,7 @@ void TestSimulator::escapingFollowsTheFirmware()
     const QList<SimulatedReceiver::Bouquet> bouquets = m_sim->bouquets(); // a copy outlives the loop
     for (const auto &c : bouquets.first().channels)
         names << c.name;
-    QCOMPARE(texts(*e2, "e2servicename"), names);
+    QCOMPARE(KelvaroTest::texts(*e2, "e2servicename"), names);
     QVERIFY(e2->contains("<e2servicename>Travel &amp; Living HD</e2servicename>"));
     QVERIFY(e2->contains(QString(QChar(0x86)).toUtf8())); // emphasis marks travel as they are
 
@@ -610,7 +599,7 @@ void TestSimulator::zapChangesTheCurrentChannel()
         QVERIFY(text);
         QCOMPARE(Answers::enigma2ChannelName(*text), std::optional<QString>(expected));
         if (changes)
-            QCOMPARE(texts(text->toUtf8(), "e2servicereference"), QStringList {reference});
+            QCOMPARE(KelvaroTest::texts(text->toUtf8(), "e2servicereference"), QStringList {reference});
     } else {
         const std::optional<QByteArray> body = Http::sendA(Requests::currentChannel(base(), false));
         QVERIFY(body);
@@ -701,9 +690,9 @@ void TestSimulator::timersAreKeptAndListed()
 
     const std::optional<QByteArray> list = Http::sendA(base() + "/web/timerlist");
     QVERIFY(list);
-    QCOMPARE(texts(*list, "e2name"), QStringList {timer.name});
-    QCOMPARE(texts(*list, "e2servicename"), QStringList {channel.name});
-    QCOMPARE(texts(*list, "e2timebegin"), QStringList {QString::number(event.start)});
+    QCOMPARE(KelvaroTest::texts(*list, "e2name"), QStringList {timer.name});
+    QCOMPARE(KelvaroTest::texts(*list, "e2servicename"), QStringList {channel.name});
+    QCOMPARE(KelvaroTest::texts(*list, "e2timebegin"), QStringList {QString::number(event.start)});
 
     // The same recording again conflicts; the answer is still 200.
     const Http::StatusAndBody again = Http::sendB(Requests::timer(base(), true, timer));
@@ -772,7 +761,7 @@ void TestSimulator::deletedMovieIsGone()
 
     const std::optional<QByteArray> list = Http::sendA(Requests::movieList(base(), isEnigma2));
     QVERIFY(list);
-    const QStringList references = texts(*list, isEnigma2 ? "e2servicereference" : "reference");
+    const QStringList references = KelvaroTest::texts(*list, isEnigma2 ? "e2servicereference" : "reference");
     QVERIFY(!references.contains(movie.reference));
     QCOMPARE(references.size(), isEnigma2 ? before - 1 : before); // Enigma1: the list's own reference too
 
@@ -788,7 +777,7 @@ void TestSimulator::powerStateFollowsCommands()
 {
     auto e2Standby = [&] {
         const std::optional<QByteArray> body = Http::sendA(base() + "/web/powerstate");
-        return body ? texts(*body, "e2instandby").value(0).trimmed() : QString();
+        return body ? KelvaroTest::texts(*body, "e2instandby").value(0).trimmed() : QString();
     };
     QCOMPARE(e2Standby(), "false");
     QVERIFY(Http::sendA(Requests::standby(base(), true)));
@@ -1004,8 +993,8 @@ void TestSimulator::faults()
             const QString start = record == "event" ? "start" : "e2eventstart";
             const QString duration = record == "event" ? "duration" : "e2eventduration";
             const int records = doc.records;
-            const QStringList starts = texts(got.body, start);
-            const QStringList durations = texts(got.body, duration);
+            const QStringList starts = KelvaroTest::texts(got.body, start);
+            const QStringList durations = KelvaroTest::texts(got.body, duration);
             QVERIFY(starts.size() < records && durations.size() < records); // some left out
             QVERIFY(starts.contains(QString()) && durations.contains(QString())); // some empty
             QCOMPARE(records - starts.size() + int(starts.count(QString())) + records - durations.size()
@@ -1025,7 +1014,6 @@ void TestSimulator::faults()
         QCOMPARE(again.body.size(), whole.body.size());
     }
 }
-
 
 void TestSimulator::oversizedListsTakeTheCountSet_data()
 {
@@ -1288,7 +1276,7 @@ void TestSimulator::sessionModeRefusesAsTheReceiversDo()
 
     const Reply session = get(base() + "/web/session", agent);
     QCOMPARE(session.status, 200);
-    const QString id = texts(session.body, "e2sessionid").value(0);
+    const QString id = KelvaroTest::texts(session.body, "e2sessionid").value(0);
     QVERIFY(!id.isEmpty() && id != "0");
 
     QCOMPARE(get(base() + "/web/getservices?sessionid=" + id, agent).status, 200);

@@ -1,7 +1,8 @@
 #pragma once
 
 // Helpers for tests that drive screens through the toolkit: appear a screen, wait for queued work,
-// answer alerts and sheets by index, look at navigation stacks and table rows, click the window.
+// answer alerts and sheets by index, look at navigation stacks and table rows; and for tests of the
+// window: a window of tabs, settle it, click and type into it, read its texts, name screenshots.
 
 #include "alerts.h"
 #include "application.h"
@@ -13,10 +14,12 @@
 #include "viewcontroller.h"
 
 #include <QElapsedTimer>
+#include <QList>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
+#include <memory>
 
 namespace KelvaroTest {
 
@@ -82,6 +85,30 @@ inline T *top(NavigationController *nav)
 
 inline QStringList rowTexts(TableView *table) { return table->rowTexts(); }
 
+// Taps the row as a user would and waits for the work it started; the screen then on top of
+// `nav` as T (nullptr when it is another class).
+template <class T>
+inline T *openRow(NavigationController *nav, TableView *table, int section, int row)
+{
+    table->tapRow(table->flatIndexOf(section, row));
+    waitForIdle();
+    return top<T>(nav);
+}
+
+// Goes back one screen without animation and waits for the work that started.
+inline void goBack(NavigationController *nav)
+{
+    nav->popViewControllerAnimated(false);
+    waitForIdle();
+}
+
+// The text of the label named `label` in the cell at `path` ("" when the cell has none).
+inline QString labelText(TableView *table, const IndexPath &path, const QString &label)
+{
+    return table->cellAt(path).value(QStringLiteral("labels")).toMap().value(label).toMap()
+        .value(QStringLiteral("text")).toString();
+}
+
 // --- the window -----------------------------------------------------------------------------
 
 // Lets the window catch up: queued work runs, the pages follow their stacks, and (if page
@@ -122,5 +149,78 @@ inline bool click(AppWindow &w, const QString &objectName)
     QTest::mouseClick(w.window(), Qt::LeftButton, {}, c.toPoint());
     return true;
 }
+
+// The text the item named objectName shows, or "<no objectName>" when the window has none.
+inline QString textOf(AppWindow &w, const QString &objectName)
+{
+    QQuickItem *it = w.findItem(objectName);
+    return it ? it->property("text").toString() : QStringLiteral("<no %1>").arg(objectName);
+}
+
+// Types `text` into the text field named objectName as a user would: taps it, selects what it
+// holds and deletes it, types. False when the field is missing, takes no focus or ends up
+// holding something else.
+inline bool typeInto(AppWindow &w, const QString &objectName, const QString &text)
+{
+    QQuickItem *field = w.findItem(objectName);
+    if (!field || !click(w, objectName))
+        return false;
+    if (!field->hasActiveFocus())
+        return false;
+    QTest::keyClick(w.window(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w.window(), Qt::Key_Delete);
+    for (const QChar c : text)
+        QTest::keyClick(w.window(), c.toLatin1());
+    return field->property("text").toString() == text;
+}
+
+// The path of screenshot `name` (without suffix) under the build folder's screenshots/ (the
+// window makes the folder when it saves).
+inline QString shot(const QString &name)
+{
+    return QStringLiteral(KELVARO_BUILD_DIR "/screenshots/") + name + QStringLiteral(".png");
+}
+
+// A tab's navigation stack on `root`, its bar item titled and, when given, drawn with `glyph`.
+inline NavigationController *tabStack(ViewController *root, const QString &title, const QString &glyph = {})
+{
+    auto *stack = new NavigationController(root);
+    stack->tabBarItem()->setTitle(title);
+    if (!glyph.isEmpty())
+        stack->tabBarItem()->setGlyph(glyph);
+    return stack;
+}
+
+// The Remote tab of a window under test: a plain screen with no interface file of its own.
+inline NavigationController *remoteStandIn(const QString &glyph = QStringLiteral("remote"))
+{
+    return tabStack(new ViewController(QStringLiteral("MissingInterface")), QStringLiteral("Remote"), glyph);
+}
+
+// A window of these tabs, `selected` the one shown, page transitions off; not shown yet. It owns
+// the tabs, and the window goes before them.
+struct TabsWindow
+{
+    explicit TabsWindow(const QList<ViewController *> &stacks, int selected = 0)
+        : tabs(makeTabs(stacks, selected)), w(tabs.get())
+    {
+        w.setAnimated(false);
+    }
+    static std::unique_ptr<TabBarController> makeTabs(const QList<ViewController *> &stacks, int selected)
+    {
+        auto tabs = std::make_unique<TabBarController>();
+        tabs->setViewControllers(stacks);
+        tabs->setSelectedIndex(selected);
+        return tabs;
+    }
+    std::unique_ptr<TabBarController> tabs;
+    AppWindow w;
+};
+
+// One screen at the root of a one-tab window (its stack untitled).
+struct OneScreenWindow : TabsWindow
+{
+    explicit OneScreenWindow(ViewController *root) : TabsWindow({new NavigationController(root)}) {}
+};
 
 } // namespace KelvaroTest

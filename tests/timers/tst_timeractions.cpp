@@ -4,6 +4,7 @@
 // judged by its e2state, never by the HTTP status or the words.
 #include "listedtimer.h"
 #include "simulatedreceiver.h"
+#include "testreceiver.h"
 #include "threads.h"
 #include "timeractions.h"
 #include "url.h"
@@ -104,10 +105,7 @@ std::unique_ptr<sim::SimulatedReceiver> TestTimerActions::start(Firmware firmwar
         qFatal("the simulated receiver did not start");
     box->setHasTimerToggleStatus(hasToggle);
     *base = Url::baseUrl(options.user, options.password, box->hostAndPort());
-    m_channels.clear();
-    for (const auto &c : box->bouquets().constFirst().channels)
-        if (!c.reference.startsWith(QLatin1String("1:64:")))
-            m_channels << c.reference;
+    m_channels = KelvaroTest::channelReferences(*box);
     return box;
 }
 
@@ -119,14 +117,7 @@ sim::SimulatedReceiver &TestTimerActions::receiver(Firmware firmware, bool hasTo
 
 sim::SimulatedReceiver::Timer TestTimerActions::timer(const QString &name, qint64 begin, qint64 end, int channel) const
 {
-    sim::SimulatedReceiver::Timer t;
-    t.reference = m_channels.at(channel);
-    t.name = name;
-    t.description = name + QStringLiteral(" (short)");
-    t.eit = QStringLiteral("77");
-    t.begin = begin;
-    t.end = end;
-    return t;
+    return KelvaroTest::timerOn(m_channels.at(channel), name, begin, end);
 }
 
 QList<std::shared_ptr<ListedTimer>> TestTimerActions::listed(const QString &base, bool isEnigma2) const

@@ -8,6 +8,7 @@
 #include "kelvarotest.h"
 #include "requests.h"
 #include "simulatedreceiver.h"
+#include "testreceiver.h"
 #include "timeranswers.h"
 #include "timerlistviewcontroller.h"
 #include "timerlistxmlreader.h"
@@ -194,9 +195,7 @@ void TestTimers::initTestCase()
     QLocale::setDefault(QLocale::c());
     m_receiver = std::make_unique<sim::SimulatedReceiver>();
     QVERIFY(m_receiver->start());
-    for (const auto &c : m_receiver->bouquets().constFirst().channels)
-        if (!c.reference.startsWith(QLatin1String("1:64:")))
-            m_channels << c.reference;
+    m_channels = KelvaroTest::channelReferences(*m_receiver);
     QVERIFY(m_channels.size() >= 3);
 }
 
@@ -236,14 +235,7 @@ std::unique_ptr<TestTimers::Screen> TestTimers::openScreen()
 
 sim::SimulatedReceiver::Timer TestTimers::timer(const QString &name, qint64 begin, qint64 end, int channel) const
 {
-    sim::SimulatedReceiver::Timer t;
-    t.reference = m_channels.at(channel);
-    t.name = name;
-    t.description = name + QStringLiteral(" (short)");
-    t.eit = QStringLiteral("77");
-    t.begin = begin;
-    t.end = end;
-    return t;
+    return KelvaroTest::timerOn(m_channels.at(channel), name, begin, end);
 }
 
 QStringList TestTimers::namesOnReceiver() const

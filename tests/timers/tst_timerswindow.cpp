@@ -12,6 +12,7 @@
 #include "movielistviewcontroller.h"
 #include "profilestore.h"
 #include "simulatedreceiver.h"
+#include "testreceiver.h"
 #include "timerlistviewcontroller.h"
 #include "windowtestmain.h"
 
@@ -27,17 +28,6 @@ KELVARO_IMPORT_QML_PLUGINS
 namespace {
 
 const QString TomAndJerry = QStringLiteral("Tom & Jerry");
-
-QString shot(const QString &name)
-{
-    return QStringLiteral(KELVARO_BUILD_DIR "/screenshots/") + name + QStringLiteral(".png");
-}
-
-QString textOf(AppWindow &w, const QString &objectName)
-{
-    QQuickItem *item = w.findItem(objectName);
-    return item ? item->property("text").toString() : QStringLiteral("<no %1>").arg(objectName);
-}
 
 } // namespace
 
@@ -60,7 +50,6 @@ void TestTimersWindow::initTestCase()
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_prefs.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_prefs.path());
     QVERIFY(m_receiver.start());
-    QDir().mkpath(QStringLiteral(KELVARO_BUILD_DIR "/screenshots"));
     QAccessible::setActive(true);
 }
 
@@ -94,10 +83,7 @@ void TestTimersWindow::timerFromTheGuideIsListedAndDeleted()
     QVERIFY(remote);
 
     // The guide of Das Erste HD, pushed as the channel browser does; Tom & Jerry recorded.
-    sim::SimulatedReceiver::Channel channel;
-    for (const auto &c : m_receiver.bouquets().constFirst().channels)
-        if (c.name == QLatin1String("Das Erste HD"))
-            channel = c;
+    const auto channel = KelvaroTest::channelNamed(m_receiver.bouquets().constFirst(), QStringLiteral("Das Erste HD"));
     QVERIFY(!channel.reference.isEmpty());
     auto *guide = new EventViewController;
     guide->setServiceReference(channel.reference);
@@ -136,7 +122,7 @@ void TestTimersWindow::timerFromTheGuideIsListedAndDeleted()
     QVERIFY(KelvaroTest::settle(w));
     auto *timers = KelvaroTest::top<TimerListViewController>(remote);
     QVERIFY(timers);
-    QCOMPARE(textOf(w, "title"), QStringLiteral("Timers"));
+    QCOMPARE(KelvaroTest::textOf(w, "title"), QStringLiteral("Timers"));
     QTRY_COMPARE(timers->tableView()->rowTexts(), (QStringList{TomAndJerry, other.name}));
     QVERIFY(KelvaroTest::settle(w));
     QCOMPARE(w.findItem("timerList")->property("count").toInt(), 3); // the heading and two rows
@@ -161,17 +147,17 @@ void TestTimersWindow::timerFromTheGuideIsListedAndDeleted()
     QCOMPARE(heading->role(), QAccessible::Heading);
     QCOMPARE(heading->text(QAccessible::Name), QStringLiteral("Scheduled"));
     QVERIFY(w.findItem("repeatLabel"));
-    QVERIFY(w.saveScreenshot(shot("timers-list")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("timers-list")));
 
     // Deleted after the menu and the confirmation.
     QVERIFY(KelvaroTest::click(w, "row_0_0"));
     QVERIFY(KelvaroTest::settle(w));
-    QCOMPARE(textOf(w, "popupButton0"), QStringLiteral("Delete Timer"));
-    QVERIFY(w.saveScreenshot(shot("timers-menu")));
+    QCOMPARE(KelvaroTest::textOf(w, "popupButton0"), QStringLiteral("Delete Timer"));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("timers-menu")));
     QVERIFY(KelvaroTest::click(w, "popupButton0"));
     QVERIFY(KelvaroTest::settle(w));
-    QCOMPARE(textOf(w, "popupButton1"), QStringLiteral("Delete"));
-    QVERIFY(w.saveScreenshot(shot("timers-confirm")));
+    QCOMPARE(KelvaroTest::textOf(w, "popupButton1"), QStringLiteral("Delete"));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("timers-confirm")));
     QVERIFY(KelvaroTest::click(w, "popupButton1"));
     QVERIFY(KelvaroTest::settle(w));
     const auto left = m_receiver.timerRecords();
@@ -182,7 +168,7 @@ void TestTimersWindow::timerFromTheGuideIsListedAndDeleted()
     QTRY_COMPARE(timers->tableView()->rowTexts(), QStringList{other.name});
     QVERIFY(KelvaroTest::settle(w));
     QCOMPARE(w.findItem("timerList")->property("count").toInt(), 2);
-    QVERIFY(w.saveScreenshot(shot("timers-after-delete")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("timers-after-delete")));
 
     // The Recordings tab's bar button leads to the same list.
     QVERIFY(KelvaroTest::click(w, "tabRecordings"));
@@ -192,7 +178,7 @@ void TestTimersWindow::timerFromTheGuideIsListedAndDeleted()
     NavigationController *recordings = delegate.tabBarController()->navigationControllerAt(2);
     auto *fromRecordings = KelvaroTest::top<TimerListViewController>(recordings);
     QVERIFY(fromRecordings);
-    QCOMPARE(textOf(w, "title"), QStringLiteral("Timers"));
+    QCOMPARE(KelvaroTest::textOf(w, "title"), QStringLiteral("Timers"));
     QTRY_COMPARE(fromRecordings->tableView()->rowTexts(), QStringList{other.name});
 
     KelvaroTest::waitForIdle();

@@ -129,27 +129,20 @@ class TestToolkitWindow : public QObject
 private slots:
     void pushTapAnswerBack()
     {
-        auto *tabs = new TabBarController;
         auto *root = new DemoRoot;
-        auto *remote = new NavigationController(root);
-        remote->tabBarItem()->setTitle(QStringLiteral("Remote"));
-        remote->tabBarItem()->setGlyph(QStringLiteral("remote"));
+        auto *remote = KelvaroTest::tabStack(root, QStringLiteral("Remote"), QStringLiteral("remote"));
         auto *keypad = new DemoRoot;
         keypad->setTitle(QStringLiteral("Keypad"));
-        auto *keypadNav = new NavigationController(keypad);
-        keypadNav->tabBarItem()->setTitle(QStringLiteral("Keypad"));
-        keypadNav->tabBarItem()->setGlyph(QStringLiteral("keypad"));
-        tabs->setViewControllers({remote, keypadNav});
+        auto *keypadNav = KelvaroTest::tabStack(keypad, QStringLiteral("Keypad"), QStringLiteral("keypad"));
 
-        AppWindow w(tabs);
-        w.setAnimated(false);
+        KelvaroTest::TabsWindow window({remote, keypadNav});
+        AppWindow &w = window.w;
         QVERIFY(w.show());
         QVERIFY(KelvaroTest::settle(w));
         QCOMPARE(w.window()->size(), QSize(390, 844));
         QCOMPARE(root->appearances, 1);
         QCOMPARE(w.findItem("title")->property("text").toString(), QString("Kelvaro"));
-        const QString shots = QStringLiteral(KELVARO_BUILD_DIR "/screenshots/");
-        QVERIFY(w.saveScreenshot(shots + "toolkit-root.png"));
+        QVERIFY(w.saveScreenshot(KelvaroTest::shot("toolkit-root")));
 
         QVERIFY(KelvaroTest::click(w, "editButtonClicked")); // the right bar button
         QVERIFY(KelvaroTest::click(w, "btn352ok"));
@@ -165,14 +158,14 @@ private slots:
         QQuickItem *row = w.findItem("row_1_1");
         QVERIFY(row);
         QCOMPARE(row->property("text").toString(), QString("Bedroom"));
-        QVERIFY(w.saveScreenshot(shots + "toolkit-list.png"));
+        QVERIFY(w.saveScreenshot(KelvaroTest::shot("toolkit-list")));
 
         QVERIFY(KelvaroTest::click(w, "row_1_1"));
         QVERIFY(KelvaroTest::settle(w));
         QCOMPARE(root->list->picked, (QList<IndexPath>{{1, 1}}));
         QCOMPARE(AlertView::visibleAlerts().size(), 1);
         QVERIFY(w.findItem("alertView"));
-        QVERIFY(w.saveScreenshot(shots + "toolkit-alert.png"));
+        QVERIFY(w.saveScreenshot(KelvaroTest::shot("toolkit-alert")));
         QQuickItem *use = w.findItem("popupButton1");
         QVERIFY(use);
         QCOMPARE(use->property("text").toString(), QString("Use"));
@@ -192,7 +185,7 @@ private slots:
 
         QVERIFY(KelvaroTest::click(w, "tabKeypad"));
         QVERIFY(KelvaroTest::settle(w));
-        QCOMPARE(tabs->selectedIndex(), 1);
+        QCOMPARE(window.tabs->selectedIndex(), 1);
         QCOMPARE(w.findItem("title")->property("text").toString(), QString("Keypad"));
         QCOMPARE(keypad->appearances, 1);
 
@@ -210,16 +203,11 @@ private slots:
     // row reloaded as that kind is drawn by the file from then on.
     void cellFilesByReuseIdentifier()
     {
-        auto *tabs = new TabBarController;
         auto *cells = new DemoCells;
         cells->rows = {{QStringLiteral("Demo"), QStringLiteral("Tom"), false},
                        {QStringLiteral("Cell"), QStringLiteral("Jerry"), false}};
-        auto *stack = new NavigationController(cells);
-        stack->tabBarItem()->setTitle(QStringLiteral("Remote"));
-        stack->tabBarItem()->setGlyph(QStringLiteral("remote"));
-        tabs->setViewControllers({stack});
-        AppWindow w(tabs);
-        w.setAnimated(false);
+        KelvaroTest::TabsWindow window({KelvaroTest::tabStack(cells, QStringLiteral("Remote"), QStringLiteral("remote"))});
+        AppWindow &w = window.w;
         QVERIFY(w.show());
         QVERIFY(KelvaroTest::settle(w));
 
@@ -235,7 +223,7 @@ private slots:
         QVERIFY(plainRow);
         QCOMPARE(plainRow->property("text").toString(), QStringLiteral("Jerry"));
         QVERIFY(!inside(plainRow, "demoLabel"));
-        QVERIFY(w.saveScreenshot(QStringLiteral(KELVARO_BUILD_DIR "/screenshots/toolkit-cells.png")));
+        QVERIFY(w.saveScreenshot(KelvaroTest::shot("toolkit-cells")));
 
         // New parts reach the same items: nothing is made anew.
         cells->rows[0] = {QStringLiteral("Demo"), QStringLiteral("Thomas"), true};

@@ -58,10 +58,8 @@ private slots:
             screen = shot;
             web = shot->myWebView();
         }
-        auto tabs = std::make_unique<TabBarController>();
-        tabs->addViewController(new NavigationController(screen));
-        AppWindow w(tabs.get());
-        w.setAnimated(false);
+        KelvaroTest::OneScreenWindow window(screen);
+        AppWindow &w = window.w;
         QVERIFY(w.show());
         QVERIFY(KelvaroTest::settle(w));
 

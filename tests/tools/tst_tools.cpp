@@ -1,7 +1,6 @@
 // The receiver tools through their controllers: power commands in both firmwares against the
 // simulated receiver, the connection check with its single-button alert, the two web views'
 // pages, the activity indicator and the link rule.
-#include "log.h"
 #include "connectionstatus.h"
 #include "credentialstore.h"
 #include "kelvarotest.h"
@@ -14,11 +13,11 @@
 #include "screenshotwebviewcontroller.h"
 #include "settingsviewcontroller.h"
 #include "simulatedreceiver.h"
+#include "testlog.h"
 #include "toast.h"
 #include "application.h"
 #include "url.h"
 
-#include <QMutex>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,26 +26,6 @@ namespace {
 
 const QString User = QStringLiteral("root");
 const QString Password = QStringLiteral("dream:box@1");
-
-QMutex logMutex;
-QStringList logLines;
-QtMessageHandler previousHandler = nullptr;
-
-void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type == QtDebugMsg) {
-        QMutexLocker lock(&logMutex);
-        logLines << message;
-    } else if (previousHandler) {
-        previousHandler(type, context, message);
-    }
-}
-
-QStringList takeLog()
-{
-    QMutexLocker lock(&logMutex);
-    return std::exchange(logLines, {});
-}
 
 QSet<QString> distinct(const QStringList &list) { return QSet<QString>(list.begin(), list.end()); }
 
@@ -89,17 +68,17 @@ private:
     std::unique_ptr<sim::SimulatedReceiver> m_sim;
     std::unique_ptr<NavigationController> m_nav;
     MoreFunctionsViewController *m_tools = nullptr;
+    std::optional<KelvaroTest::LogCapture> m_log; // made in initTestCase
 };
 
 void TestTools::initTestCase()
 {
-    Log::setVerbose(true); // these tests read the diagnostic lines
     QVERIFY(m_dir.isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
     m_store = std::make_unique<ProfileStore>(QStringLiteral("Kelvaro-tools-test"),
                                              std::make_shared<MemoryCredentialStore>());
     ProfileStore::setShared(m_store.get());
-    previousHandler = qInstallMessageHandler(collect);
+    m_log.emplace(); // these tests read the diagnostic lines
     Application::instance()->setUrlOpener([](const QUrl &) { return true; });
 }
 
@@ -111,7 +90,7 @@ void TestTools::init()
     ConnectionStatus::connectionStatus()->setActiveReceiver(m_sim->hostAndPort(), User, Password, true);
     Application::instance()->clearOpenedUrls();
     Toast::instance()->dismiss();
-    takeLog();
+    m_log->clear();
 }
 
 void TestTools::cleanup()
@@ -187,7 +166,7 @@ void TestTools::powerCommandsReachTheReceiver()
     m_sim->setFirmware(isEnigma2 ? sim::Firmware::Enigma2 : sim::Firmware::Enigma1);
     m_sim->setStandby(startInStandby);
     MoreFunctionsViewController *tools = openTools(isEnigma2, true);
-    takeLog();
+    m_log->clear();
 
     // The request is sent inside the handler: it has reached the receiver when the call returns.
     QVERIFY(QMetaObject::invokeMethod(tools, action.toLatin1().constData()));
@@ -202,7 +181,7 @@ void TestTools::powerCommandsReachTheReceiver()
     QCOMPARE(m_sim->inStandby(), inStandby);
     QCOMPARE(m_sim->rebootCount(), reboots);
     QCOMPARE(m_sim->keysPressed(), keys);
-    const QStringList lines = takeLog();
+    const QStringList lines = m_log->take();
     QCOMPARE(lines, logged);
     for (const QString &line : lines)
         QVERIFY2(!line.contains(Password) && !line.contains(QStringLiteral("dream")), qPrintable(line));
@@ -346,7 +325,7 @@ void TestTools::disconnectedShowsTheAlertAndSendsNothing()
         QVERIFY2(m_sim->commandLog().isEmpty(), qPrintable(m_sim->commandLog().join(' ')));
     else
         QCOMPARE(distinct(m_sim->commandLog()), QSet<QString> {target});
-    QVERIFY(takeLog().isEmpty());
+    QVERIFY(m_log->take().isEmpty());
     QCOMPARE(Toast::instance()->isShown(), !target.isEmpty()); // a note only for what was sent
 
     if (!alert) {

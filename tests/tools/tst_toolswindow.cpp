@@ -21,29 +21,6 @@
 
 KELVARO_IMPORT_QML_PLUGINS
 
-namespace {
-QString screenshotPath(const QString &name)
-{
-    const QString dir = QString(KELVARO_BUILD_DIR) + QStringLiteral("/screenshots");
-    QDir().mkpath(dir);
-    return dir + QLatin1Char('/') + name;
-}
-} // namespace
-
-// One screen at the root of a one-tab window, pages switched without animation.
-struct OneScreenWindow
-{
-    explicit OneScreenWindow(ViewController *root) : tabs(makeTabs(root)), w(tabs.get()) { w.setAnimated(false); }
-    static std::unique_ptr<TabBarController> makeTabs(ViewController *root)
-    {
-        auto tabs = std::make_unique<TabBarController>();
-        tabs->addViewController(new NavigationController(root));
-        return tabs;
-    }
-    std::unique_ptr<TabBarController> tabs;
-    AppWindow w; // goes before the tabs it shows
-};
-
 class TestToolsWindow : public QObject
 {
     Q_OBJECT
@@ -66,7 +43,7 @@ private slots:
         tools->setHostName(*ConnectionStatus::connectionStatus()->hostNameDNS());
         tools->setIsEnigma2(true);
         tools->setIsConnected(true);
-        OneScreenWindow window(tools);
+        KelvaroTest::OneScreenWindow window(tools);
         AppWindow &w = window.w;
         QVERIFY(w.show());
         QVERIFY(KelvaroTest::settle(w));
@@ -76,7 +53,7 @@ private slots:
             QVERIFY2(control, name);
             QVERIFY2(control->width() >= 44 && control->height() >= 44, name);
         }
-        QVERIFY(w.saveScreenshot(screenshotPath(QStringLiteral("tools.png"))));
+        QVERIFY(w.saveScreenshot(KelvaroTest::shot("tools")));
 
         QVERIFY(!m_sim->inStandby());
         QVERIFY(KelvaroTest::click(w, QStringLiteral("shutdown")));
@@ -92,7 +69,7 @@ private slots:
         QAccessibleInterface *noteA11y = QAccessible::queryAccessibleInterface(note);
         QVERIFY(noteA11y);
         QCOMPARE(noteA11y->text(QAccessible::Name), QStringLiteral("Wake up sent to %1.").arg(m_sim->hostAndPort()));
-        QVERIFY(w.saveScreenshot(screenshotPath(QStringLiteral("tools-note.png"))));
+        QVERIFY(w.saveScreenshot(KelvaroTest::shot("tools-note")));
 
         // A reboot is asked for first: Cancel sends nothing, Reboot sends it.
         QVERIFY(KelvaroTest::click(w, QStringLiteral("reboot")));
@@ -100,7 +77,7 @@ private slots:
         ActionSheet *sheet = KelvaroTest::lastSheet();
         QVERIFY(sheet);
         QCOMPARE(sheet->title(), QStringLiteral("Are you sure?"));
-        QVERIFY(w.saveScreenshot(screenshotPath(QStringLiteral("tools-reboot-question.png"))));
+        QVERIFY(w.saveScreenshot(KelvaroTest::shot("tools-reboot-question")));
         QVERIFY(KelvaroTest::click(w, QStringLiteral("popupButton%1").arg(sheet->cancelButtonIndex())));
         QVERIFY(KelvaroTest::settle(w));
         QCOMPARE(m_sim->rebootCount(), 0);
@@ -122,7 +99,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!finder->myWebView()->isLoading(), 30000);
         QTest::qWait(300); // let the page paint before the grab
         QVERIFY(KelvaroTest::settle(w));
-        QVERIFY(w.saveScreenshot(screenshotPath(QStringLiteral("satfinder.png"))));
+        QVERIFY(w.saveScreenshot(KelvaroTest::shot("satfinder")));
 
         // Tapping the page's own "Refresh" link (top left, under the meters) opens it outside,
         // without the login; the page stays as it was.
@@ -148,14 +125,14 @@ private slots:
         tools->setHostName(*ConnectionStatus::connectionStatus()->hostNameDNS());
         tools->setIsEnigma2(true);
         tools->setIsConnected(false);
-        OneScreenWindow window(tools);
+        KelvaroTest::OneScreenWindow window(tools);
         AppWindow &w = window.w;
         QVERIFY(w.show());
         QVERIFY(KelvaroTest::settle(w));
         QVERIFY(KelvaroTest::click(w, QStringLiteral("reboot")));
         QVERIFY(KelvaroTest::settle(w));
         QCOMPARE(KelvaroTest::alerts().size(), 1);
-        QVERIFY(w.saveScreenshot(screenshotPath(QStringLiteral("tools-alert.png"))));
+        QVERIFY(w.saveScreenshot(KelvaroTest::shot("tools-alert")));
         QVERIFY(KelvaroTest::answerAlert(0));
         QVERIFY(m_sim->commandLog().isEmpty());
         QCOMPARE(m_sim->rebootCount(), 0);
@@ -166,7 +143,7 @@ private slots:
         auto *shot = new ScreenShotWebViewController;
         shot->setHostName(*ConnectionStatus::connectionStatus()->hostNameDNS());
         shot->setIsEngima2(true);
-        OneScreenWindow window(shot);
+        KelvaroTest::OneScreenWindow window(shot);
         AppWindow &w = window.w;
         QVERIFY(w.show());
         QVERIFY(KelvaroTest::settle(w));
@@ -177,7 +154,7 @@ private slots:
         QVERIFY(w.findItem(QStringLiteral("rightBarButton")));
         QTest::qWait(300); // let the page paint its picture before the grab
         QVERIFY(KelvaroTest::settle(w));
-        QVERIFY(w.saveScreenshot(screenshotPath(QStringLiteral("screenshot.png"))));
+        QVERIFY(w.saveScreenshot(KelvaroTest::shot("screenshot")));
 
         // Refresh asks the receiver for the picture again.
         const int before = int(m_sim->commandLog().count(QStringLiteral("/grab?")));

@@ -1,6 +1,5 @@
 // Watch: the stream address rules of both firmwares, the addresses asked of the simulated
 // receiver and checked at its stream server, and the hand-over to a stand-in player.
-#include "log.h"
 #include "movie.h"
 #include "player.h"
 #include "simulatedreceiver.h"
@@ -8,6 +7,7 @@
 #include "streamaddress.h"
 #include "streamprobe.h"
 #include "streamrequests.h"
+#include "testlog.h"
 #include "thirdpartyserver.h"
 #include "url.h"
 
@@ -24,33 +24,6 @@ const QString Base = QStringLiteral("http://root:pw@192.168.1.5:8080");
 const QString Channel = QStringLiteral("1:0:19:283D:3FB:1:C00000:0:0:0:");
 // An IPTV reference: a URL with "%3a", a blank and "&", and a name after the last colon.
 const QString Iptv = QStringLiteral("4097:0:1:0:0:0:0:0:0:0:http%3a//tv.example/live a&b.m3u8:Live & Co");
-
-// Every line of the diagnostic log while it lives.
-class LogLines
-{
-public:
-    LogLines()
-    {
-        lines().clear();
-        Log::setVerbose(true);
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-            lines() << text;
-        });
-    }
-    ~LogLines()
-    {
-        qInstallMessageHandler(m_previous);
-        Log::setVerbose(false);
-    }
-    static QStringList &lines()
-    {
-        static QStringList all;
-        return all;
-    }
-
-private:
-    QtMessageHandler m_previous = nullptr;
-};
 
 // The address line of a playlist a player was given.
 QString playlistAddress(const QString &content)
@@ -555,7 +528,7 @@ void TestWatch::playlistForms()
     StandInPlayers players;
     QVERIFY(players.isValid());
     QVERIFY(players.install(QStringLiteral("vlc")));
-    LogLines log;
+    KelvaroTest::LogCapture log;
     const Stream s = StreamAddress::channel(receiver, reference, m_e2.currentServiceName());
     QCOMPARE(int(s.status), int(Stream::Ready));
     QVERIFY(s.onReceiver);
@@ -572,8 +545,9 @@ void TestWatch::playlistForms()
     const QString content = players.content();
     QCOMPARE(playlistAddress(content), expected);
     QVERIFY2(!content.contains(QStringLiteral("-sid:")), qPrintable(content));
-    QVERIFY(LogLines::lines().contains(QStringLiteral("Stream %1: 200").arg(Url::withoutUserInfo(expected))));
-    for (const QString &line : LogLines::lines())
+    const QStringList lines = log.lines();
+    QVERIFY(lines.contains(QStringLiteral("Stream %1: 200").arg(Url::withoutUserInfo(expected))));
+    for (const QString &line : lines)
         QVERIFY2(!line.contains(QStringLiteral("-sid:")) && !line.contains(QStringLiteral(":pw@")), qPrintable(line));
     // The receiver's stream server lets the player in with what its playlist holds.
     QCOMPARE(openAsAPlayerWould(playlistAddress(content)), 200);

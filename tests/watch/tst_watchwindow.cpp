@@ -9,6 +9,7 @@
 #include "movie.h"
 #include "simulatedreceiver.h"
 #include "standinplayer.h"
+#include "testchannellists.h"
 #include "watching.h"
 #include "windowtestmain.h"
 
@@ -17,15 +18,6 @@
 #include <QtTest>
 
 KELVARO_IMPORT_QML_PLUGINS
-
-namespace {
-
-QString shot(const QString &name)
-{
-    return QStringLiteral(KELVARO_BUILD_DIR "/screenshots/") + name + QStringLiteral(".png");
-}
-
-} // namespace
 
 class TestWatchWindow : public QObject
 {
@@ -45,11 +37,7 @@ void TestWatchWindow::initTestCase()
     QVERIFY(m_receiver.start());
     // The simulator's stream server is not on 8001.
     QSettings().setValue(StreamAddress::streamPortKey(), m_receiver.streamPort());
-    QDir().mkpath(QStringLiteral(KELVARO_BUILD_DIR "/screenshots"));
-    ConnectionStatus *status = ConnectionStatus::connectionStatus();
-    status->setActiveReceiver(m_receiver.hostAndPort(), QStringLiteral("root"), QStringLiteral("pw"), true);
-    ConnectionStatus::clearCache();
-    status->setCurrentChannel(m_receiver.currentServiceName());
+    KelvaroTest::useAsActiveAtStartUp(m_receiver);
 }
 
 void TestWatchWindow::watchFromTheZapList()
@@ -58,14 +46,10 @@ void TestWatchWindow::watchFromTheZapList()
     QVERIFY(players.isValid());
     QVERIFY(players.install(QStringLiteral("mpv")));
 
-    auto *tabs = new TabBarController;
     auto *bouquets = new BoquetZapViewController;
-    auto *zapStack = new NavigationController(bouquets);
-    zapStack->tabBarItem()->setTitle(QStringLiteral("Zap"));
-    zapStack->tabBarItem()->setGlyph(QStringLiteral("zap"));
-    tabs->setViewControllers({zapStack});
-    AppWindow w(tabs);
-    w.setAnimated(false);
+    auto *zapStack = KelvaroTest::tabStack(bouquets, QStringLiteral("Zap"), QStringLiteral("zap"));
+    KelvaroTest::TabsWindow window({zapStack});
+    AppWindow &w = window.w;
     QVERIFY(w.show());
     QVERIFY(KelvaroTest::settle(w));
 
@@ -78,7 +62,7 @@ void TestWatchWindow::watchFromTheZapList()
     const auto channel = m_receiver.bouquets().first().channels.at(row);
     QCOMPARE(channel.name, QStringLiteral("Travel & Living HD"));
     const QString before = m_receiver.currentServiceReference();
-    QVERIFY(w.saveScreenshot(shot("watch-zap-list")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("watch-zap-list")));
 
     // Watch on the row: the stand-in player gets a playlist with the simulator's stream address;
     // the receiver is not switched.
@@ -103,7 +87,7 @@ void TestWatchWindow::watchFromTheZapList()
     QCOMPARE(alert->title(), Watching::noPlayerTitle());
     QVERIFY(alert->message().contains(address));
     QVERIFY(!alert->message().contains(QStringLiteral("pw")));
-    QVERIFY(w.saveScreenshot(shot("watch-no-player")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("watch-no-player")));
     QVERIFY(KelvaroTest::answerAlert(0));
 
     // No free tuner: the alert says the receiver could not start the stream.
@@ -114,7 +98,7 @@ void TestWatchWindow::watchFromTheZapList()
     QVERIFY(alert);
     QCOMPARE(alert->title(), Watching::cannotWatchTitle());
     QVERIFY(alert->message().contains(QStringLiteral("could not start the stream")));
-    QVERIFY(w.saveScreenshot(shot("watch-no-tuner")));
+    QVERIFY(w.saveScreenshot(KelvaroTest::shot("watch-no-tuner")));
     QVERIFY(KelvaroTest::answerAlert(0));
     m_receiver.setNoFreeTuner(false);
 }
