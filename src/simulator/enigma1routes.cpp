@@ -137,22 +137,8 @@ Answer timers(Receiver &r, const Call &call)
     }
     if (call.oversized) {
         const QString first = r.data.allChannels().constFirst();
-        const QString firstName = r.data.channel(first)->name;
-        return paged(int(list.size()) + call.oversized, [list, names, first, firstName, now = call.now](int from, int to) {
-            QList<Timer> page;
-            QStringList pageNames;
-            for (int i = from; i < to; ++i) {
-                if (i < list.size()) {
-                    page << list.at(i);
-                    pageNames << names.at(i);
-                    continue;
-                }
-                const int n = i - int(list.size());
-                page << Timer {first, QStringLiteral("Timer %1").arg(n), QString(), QString(), now + n * 3600, now + n * 3600 + 1800};
-                pageNames << firstName;
-            }
-            return pages::e1TimerList(page, pageNames, now);
-        }, "");
+        return pagedTimerList(list, names, first, r.data.channel(first)->name, call.now, call.oversized, false,
+                              pages::e1TimerList, "");
     }
     // Sent without a content type, as the receivers do.
     return Answer {200, std::string(), pages::e1TimerList(list, names, call.now)};

@@ -171,23 +171,8 @@ Answer timerList(Receiver &r, const Call &call)
     }
     if (call.oversized) {
         const QString first = r.data.allChannels().constFirst();
-        const QString firstName = r.data.channel(first)->name;
-        return paged(int(list.size()) + call.oversized, [list, names, first, firstName, now = call.now](int from, int to) {
-            QList<Timer> page;
-            QStringList pageNames;
-            for (int i = from; i < to; ++i) {
-                if (i < list.size()) {
-                    page << list.at(i);
-                    pageNames << names.at(i);
-                    continue;
-                }
-                const int n = i - int(list.size());
-                page << Timer {first, QStringLiteral("Timer %1").arg(n), QString(), QString::number(n), now + n * 3600,
-                               now + n * 3600 + 1800};
-                pageNames << firstName;
-            }
-            return pages::e2TimerList(page, pageNames, now);
-        });
+        return pagedTimerList(list, names, first, r.data.channel(first)->name, call.now, call.oversized, true,
+                              pages::e2TimerList, XmlType);
     }
     return xml(pages::e2TimerList(list, names, call.now));
 }

@@ -78,4 +78,27 @@ Answer pagedEventList(const data::DataSet &data, const data::ChannelMeta *meta, 
     });
 }
 
+Answer pagedTimerList(const QList<SimulatedReceiver::Timer> &timers, const QStringList &names, const QString &channel,
+                      const QString &channelName, qint64 now, int extra, bool eventIds, TimerListWriter write,
+                      const char *type)
+{
+    return paged(int(timers.size()) + extra, [=](int from, int to) {
+        QList<SimulatedReceiver::Timer> page;
+        QStringList pageNames;
+        for (int i = from; i < to; ++i) {
+            if (i < timers.size()) {
+                page << timers.at(i);
+                pageNames << names.at(i);
+                continue;
+            }
+            const int n = i - int(timers.size());
+            page << SimulatedReceiver::Timer {channel, QStringLiteral("Timer %1").arg(n), QString(),
+                                              eventIds ? QString::number(n) : QString(), now + n * 3600,
+                                              now + n * 3600 + 1800};
+            pageNames << channelName;
+        }
+        return write(page, pageNames, now);
+    }, type);
+}
+
 } // namespace sim

@@ -36,6 +36,15 @@ private:
     bool m_complete = false;
 };
 
+// A timer list as `write` writes it: the receiver's own `timers` (with their service names), then
+// `extra` made-up ones on `channel`, one an hour from `now`, written as its pages are asked for.
+// `eventIds`: the made-up timers carry event ids, as an Enigma2 list's do.
+using TimerListWriter = QByteArray (*)(const QList<SimulatedReceiver::Timer> &timers, const QStringList &serviceNames,
+                                       qint64 now);
+Answer pagedTimerList(const QList<SimulatedReceiver::Timer> &timers, const QStringList &names, const QString &channel,
+                      const QString &channelName, qint64 now, int extra, bool eventIds, TimerListWriter write,
+                      const char *type);
+
 // One channel's oversized guide as Enigma2 event rows.
 Answer pagedEventList(const data::DataSet &data, const data::ChannelMeta *meta, const QString &reference, qint64 now,
                       int count);
