@@ -207,24 +207,31 @@ Answer timerToggleStatus(Receiver &r, const Call &call)
                                                       : QStringLiteral("Timer '%1' enabled").arg(t.name)));
 }
 
-Answer timerChange(Receiver &r, const Call &call)
+// The timer a timeradd or timerchange query describes: whatever it leaves out goes back to its
+// default, as on the receivers (the two differ in the after-event action a query without one
+// means). False when the service, the start or the end is missing or not a number.
+bool timerOfQuery(const Call &call, int afterEventDefault, Timer *t)
 {
     bool beginOk = false, endOk = false;
+    t->reference = call.param("sRef");
+    t->begin = call.param("begin").toLongLong(&beginOk);
+    t->end = call.param("end").toLongLong(&endOk);
+    t->name = call.param("name");
+    t->description = call.param("description");
+    t->eit = call.param("eit");
+    t->disabled = call.param("disabled") == QLatin1String("1");
+    t->justPlay = call.param("justplay") == QLatin1String("1");
+    t->afterEvent = call.hasParam("afterevent") ? call.param("afterevent").toInt() : afterEventDefault;
+    t->repeated = call.param("repeated").toInt();
+    t->location = call.param("dirname");
+    t->tags = call.param("tags");
+    return !t->reference.isEmpty() && beginOk && endOk;
+}
+
+Answer timerChange(Receiver &r, const Call &call)
+{
     Timer t;
-    t.reference = call.param("sRef");
-    t.begin = call.param("begin").toLongLong(&beginOk);
-    t.end = call.param("end").toLongLong(&endOk);
-    t.name = call.param("name");
-    // Whatever is left out goes back to its default, as on the receivers.
-    t.description = call.param("description");
-    t.eit = call.param("eit");
-    t.disabled = call.param("disabled") == QLatin1String("1");
-    t.justPlay = call.param("justplay") == QLatin1String("1");
-    t.afterEvent = call.hasParam("afterevent") ? call.param("afterevent").toInt() : 3;
-    t.repeated = call.param("repeated").toInt();
-    t.location = call.param("dirname");
-    t.tags = call.param("tags");
-    if (t.reference.isEmpty() || !beginOk || !endOk || t.end <= t.begin)
+    if (!timerOfQuery(call, 3, &t) || t.end <= t.begin)
         return xml(pages::e2SimpleResult(false, QStringLiteral("Missing or invalid parameter (sRef, begin, end)")));
     std::lock_guard lock(r.mutex);
     const qsizetype old = r.findTimerLocked(call.param("channelOld"), call.param("beginOld"), call.param("endOld"));
@@ -256,21 +263,8 @@ Answer zap(Receiver &r, const Call &call)
 
 Answer timerAdd(Receiver &r, const Call &call)
 {
-    bool beginOk = false, endOk = false;
     Timer t;
-    t.reference = call.param("sRef");
-    t.begin = call.param("begin").toLongLong(&beginOk);
-    t.end = call.param("end").toLongLong(&endOk);
-    t.name = call.param("name");
-    t.description = call.param("description");
-    t.eit = call.param("eit");
-    t.disabled = call.param("disabled") == QLatin1String("1");
-    t.justPlay = call.param("justplay") == QLatin1String("1");
-    t.afterEvent = call.param("afterevent").toInt();
-    t.repeated = call.param("repeated").toInt();
-    t.location = call.param("dirname");
-    t.tags = call.param("tags");
-    if (t.reference.isEmpty() || !beginOk || !endOk)
+    if (!timerOfQuery(call, 0, &t))
         return xml(pages::e2SimpleResult(false, QStringLiteral("Missing or invalid parameter (sRef, begin, end)")));
     std::lock_guard lock(r.mutex);
     const QString refused = r.addTimerLocked(t);
