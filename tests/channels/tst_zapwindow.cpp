@@ -80,7 +80,7 @@ void TestZapWindow::openABouquetAndZap()
     zapStack->tabBarItem()->setTitle(QStringLiteral("Zap"));
     zapStack->tabBarItem()->setGlyph(QStringLiteral("zap"));
     // A stand-in for the Remote tab, so the tab bar shows as in the app; it is never selected.
-    auto *remoteStack = new NavigationController(new ViewController(QStringLiteral("MissingInterface")));
+    auto *remoteStack = new NavigationController(new ViewController(QStringLiteral("MissingInterface"), QUrl(QStringLiteral("qrc:/Kelvaro/MissingInterface.qml"))));
     remoteStack->tabBarItem()->setTitle(QStringLiteral("Remote"));
     remoteStack->tabBarItem()->setGlyph(QStringLiteral("remote"));
     tabs->setViewControllers({remoteStack, zapStack});
@@ -302,7 +302,7 @@ void TestZapWindow::hangingBouquetListIsCancelled()
     auto *bouquets = new BoquetZapViewController;
     auto *zapStack = new NavigationController(bouquets);
     zapStack->tabBarItem()->setTitle(QStringLiteral("Zap"));
-    auto *remoteStack = new NavigationController(new ViewController(QStringLiteral("MissingInterface")));
+    auto *remoteStack = new NavigationController(new ViewController(QStringLiteral("MissingInterface"), QUrl(QStringLiteral("qrc:/Kelvaro/MissingInterface.qml"))));
     remoteStack->tabBarItem()->setTitle(QStringLiteral("Remote"));
     tabs->setViewControllers({remoteStack, zapStack});
     AppWindow w(tabs);

@@ -77,7 +77,7 @@ void TestGuideWindow::guideEventRecordAndAlert()
     auto *guide = new EventViewController;
     guide->setServiceReference(channel.reference);
     guide->setServiceName(channel.name);
-    auto *stack = new NavigationController(new ViewController(QStringLiteral("MissingInterface")));
+    auto *stack = new NavigationController(new ViewController(QStringLiteral("MissingInterface"), QUrl(QStringLiteral("qrc:/Kelvaro/MissingInterface.qml"))));
     stack->tabBarItem()->setTitle(QStringLiteral("Remote"));
     stack->tabBarItem()->setGlyph(QStringLiteral("remote"));
     tabs->setViewControllers({stack});

@@ -84,7 +84,7 @@ void TestLogosWindow::logosInTheZapList()
     auto *zapStack = new NavigationController(bouquets);
     zapStack->tabBarItem()->setTitle(QStringLiteral("Zap"));
     zapStack->tabBarItem()->setGlyph(QStringLiteral("zap"));
-    auto *remoteStack = new NavigationController(new ViewController(QStringLiteral("MissingInterface")));
+    auto *remoteStack = new NavigationController(new ViewController(QStringLiteral("MissingInterface"), QUrl(QStringLiteral("qrc:/Kelvaro/MissingInterface.qml"))));
     remoteStack->tabBarItem()->setTitle(QStringLiteral("Remote"));
     remoteStack->tabBarItem()->setGlyph(QStringLiteral("remote"));
     tabs->setViewControllers({remoteStack, zapStack});
@@ -158,7 +158,7 @@ void TestLogosWindow::guideTitleAndNowNext()
     QVERIFY(!shown.reference.isEmpty());
 
     auto *tabs = new TabBarController;
-    auto *stack = new NavigationController(new ViewController(QStringLiteral("MissingInterface")));
+    auto *stack = new NavigationController(new ViewController(QStringLiteral("MissingInterface"), QUrl(QStringLiteral("qrc:/Kelvaro/MissingInterface.qml"))));
     stack->tabBarItem()->setTitle(QStringLiteral("Remote"));
     stack->tabBarItem()->setGlyph(QStringLiteral("remote"));
     tabs->setViewControllers({stack});

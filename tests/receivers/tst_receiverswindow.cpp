@@ -134,7 +134,7 @@ void TestReceiversWindow::receiversSettingsAndKeypad()
     // list resets tabs 1 to 3); they are never selected.
     QList<ViewController *> all;
     for (const char *name : {"Remote", "Zap", "Recordings"}) {
-        auto *stack = new NavigationController(new ViewController(QStringLiteral("MissingInterface")));
+        auto *stack = new NavigationController(new ViewController(QStringLiteral("MissingInterface"), QUrl(QStringLiteral("qrc:/Kelvaro/MissingInterface.qml"))));
         stack->tabBarItem()->setTitle(QString::fromLatin1(name));
         stack->tabBarItem()->setGlyph(QString::fromLatin1(name).toLower());
         all << stack;

@@ -53,9 +53,10 @@ void RootViewController::SharedState::setBase(const QString &base)
 }
 
 RootViewController::RootViewController(QObject *parent)
-    : ViewController(QStringLiteral("RootViewController"), parent), m_state(std::make_shared<SharedState>())
+    : ViewController(QStringLiteral("RootViewController"),
+                     QUrl(QStringLiteral("qrc:/Kelvaro/Remote/RootView.qml")), parent)
+    , m_state(std::make_shared<SharedState>())
 {
-    setInterfaceUrl(QUrl(QStringLiteral("qrc:/Kelvaro/Remote/RootView.qml")));
     setTitle(DefaultTitle);
 }
 
