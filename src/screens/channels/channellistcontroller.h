@@ -57,7 +57,7 @@ public:
     // The row's "Watch": the channel in a player on this device (Watching::watchChannel).
     void rowActionTappedForRowWithIndexPath(const IndexPath &indexPath) override;
 
-    // tabBar:didSelectItem:
+    // A tab was tapped (the tab bar's didSelectItem signal).
     void didSelectItem(TabBarItem *item);
 
 signals:
