@@ -38,8 +38,9 @@ public:
     bool isConnected() const { return m_receiver->isConnected(); }
     void setIsConnected(bool value) { m_receiver->setIsConnected(value); }
     // Writes the five active-receiver values together, the base URL built from the same three
-    // texts.
-    void setActiveReceiver(const QString &host, const QString &user, const QString &password, bool isEnigma2)
+    // texts; an absent text stays absent.
+    void setActiveReceiver(const std::optional<QString> &host, const std::optional<QString> &user,
+                           const std::optional<QString> &password, bool isEnigma2)
     {
         m_receiver->setActiveReceiver(host, user, password, isEnigma2);
     }

@@ -31,7 +31,7 @@ struct Result
     QString text;
 };
 
-// fetchTimerlist:action: — reads the receiver's timer list and hands each timer to `action`
+// Reads the receiver's timer list and hands each timer to `action`
 // while `target` lives, queued to the main thread after this returns, the error record last when
 // the answer failed.
 void fetchTimerlist(const QString &base, bool isEnigma2, QObject *target, const TimerListXMLReader::Action &action);

@@ -77,10 +77,11 @@ void ActiveReceiver::setIsConnected(bool value)
     write(m_isConnected, value, &ActiveReceiver::isConnectedChanged);
 }
 
-void ActiveReceiver::setActiveReceiver(const QString &host, const QString &user, const QString &password,
-                                       bool isEnigma2)
+void ActiveReceiver::setActiveReceiver(const std::optional<QString> &host, const std::optional<QString> &user,
+                                       const std::optional<QString> &password, bool isEnigma2)
 {
-    const std::optional<QString> base = Url::baseUrl(user, password, host);
+    const std::optional<QString> base =
+        Url::baseUrl(user.value_or(QString()), password.value_or(QString()), host.value_or(QString()));
     bool newFirmware, newUser, newPassword, newHost, newBase;
     {
         QMutexLocker lock(&m_mutex);

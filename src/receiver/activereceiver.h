@@ -43,9 +43,10 @@ public:
     void setIsConnected(bool value);
 
     // Writes the five login values in one locked step, the base URL built from the same three
-    // texts, so no reader sees a base URL of one receiver with the firmware flag of another.
-    void setActiveReceiver(const QString &host, const QString &user, const QString &password,
-                           bool isEnigma2);
+    // texts, so no reader sees a base URL of one receiver with the firmware flag of another. A
+    // text that is absent (no stored key) stays absent; the base URL reads it as empty.
+    void setActiveReceiver(const std::optional<QString> &host, const std::optional<QString> &user,
+                           const std::optional<QString> &password, bool isEnigma2);
 
 signals:
     void hostNameDNSChanged();

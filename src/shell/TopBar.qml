@@ -22,7 +22,8 @@ Rectangle {
         objectName: "goBack"
         visible: bar.previous !== null && !(bar.item && bar.item.hidesBackButton)
         anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
-        width: Math.max(Theme.minTouch, backRow.implicitWidth + Theme.spacingS * 2)
+        width: Math.max(Theme.minTouch, back.implicitContentWidth + Theme.spacingS * 2)
+        leftPadding: Theme.spacingXS
         readonly property string previousTitle: bar.previous ? Theme.displayText(bar.previous.title) : ""
         // The previous screen's title when it fits beside this screen's title, else "Back", so a
         // long channel name in the title is not cut short.
@@ -39,21 +40,16 @@ Rectangle {
             color: back.down ? Theme.barPressed : "transparent"
             FocusRing { shown: back.visualFocus; anchors.margins: 3; cornerRadius: 6 }
         }
-        contentItem: Item {
-            Row {
-                id: backRow
+        contentItem: Row {
+            spacing: 2
+            Glyph { name: "back"; width: 22; height: 22; color: Theme.barText; anchors.verticalCenter: parent.verticalCenter }
+            Text {
+                text: back.text
+                color: Theme.barText
+                font.pixelSize: Theme.fontBody
+                elide: Text.ElideRight
+                width: Math.min(implicitWidth, 96)
                 anchors.verticalCenter: parent.verticalCenter
-                x: Theme.spacingXS
-                spacing: 2
-                Glyph { name: "back"; width: 22; height: 22; color: Theme.barText; anchors.verticalCenter: parent.verticalCenter }
-                Text {
-                    text: back.text
-                    color: Theme.barText
-                    font.pixelSize: Theme.fontBody
-                    elide: Text.ElideRight
-                    width: Math.min(implicitWidth, 96)
-                    anchors.verticalCenter: parent.verticalCenter
-                }
             }
         }
     }
@@ -104,12 +100,12 @@ Rectangle {
         objectName: "searchBarCancelButtonClicked"
         visible: bar.search !== null && bar.search.showsCancelButton
         anchors { right: rightButton.left; top: parent.top; bottom: parent.bottom }
-        width: visible ? Math.max(Theme.minTouch, cancelText.implicitWidth + Theme.spacing) : 0
+        width: visible ? Math.max(Theme.minTouch, cancelSearch.implicitContentWidth + Theme.spacing) : 0
         Accessible.role: Accessible.Button
         Accessible.name: qsTr("Cancel")
         onClicked: bar.search.cancelButtonClicked()
         FocusRing { shown: cancelSearch.visualFocus; anchors.margins: 3; cornerRadius: 6 }
-        contentItem: Text { id: cancelText; text: qsTr("Cancel"); color: Theme.barText; font.pixelSize: Theme.fontBody
+        contentItem: Text { text: qsTr("Cancel"); color: Theme.barText; font.pixelSize: Theme.fontBody
                             horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
         background: null
     }
@@ -131,7 +127,7 @@ Rectangle {
         anchors { right: parent.right; rightMargin: Theme.spacingS; verticalCenter: parent.verticalCenter }
         readonly property int kind: bar.rightItem ? bar.rightItem.systemItem : 0
         readonly property string glyphName: kind === BarButtonItem.Search ? "search" : kind === BarButtonItem.Refresh ? "refresh" : ""
-        width: visible ? (glyphName !== "" ? Theme.minTouch : Math.max(Theme.minTouch, label.implicitWidth + 2 * Theme.spacing)) : 0
+        width: visible ? (glyphName !== "" ? Theme.minTouch : Math.max(Theme.minTouch, rightButton.implicitContentWidth + 2 * Theme.spacing)) : 0
         height: Theme.minTouch
         text: bar.rightItem ? (bar.rightItem.title !== "" ? bar.rightItem.title
                            : kind === BarButtonItem.Search ? qsTr("Search")
@@ -148,18 +144,17 @@ Rectangle {
             border.color: done ? "transparent" : Theme.barSecondary
             border.width: rightButton.glyphName === "" ? 1 : 0
         }
-        contentItem: Item {
-            Glyph { anchors.centerIn: parent; visible: rightButton.glyphName !== ""; name: rightButton.glyphName
-                    width: 22; height: 22; color: Theme.barText }
-            Text {
-                id: label
-                anchors.centerIn: parent
-                visible: rightButton.glyphName === ""
-                text: rightButton.text
-                color: Theme.barText
-                font.pixelSize: Theme.fontBody
-                font.bold: bar.rightItem !== null && bar.rightItem.style === BarButtonItem.Done
-            }
+        // A system item draws its glyph in place of the title.
+        Glyph { anchors.centerIn: parent; visible: rightButton.glyphName !== ""; name: rightButton.glyphName
+                width: 22; height: 22; color: Theme.barText }
+        contentItem: Text {
+            visible: rightButton.glyphName === ""
+            text: rightButton.text
+            color: Theme.barText
+            font.pixelSize: Theme.fontBody
+            font.bold: bar.rightItem !== null && bar.rightItem.style === BarButtonItem.Done
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
         }
     }
 }

@@ -78,7 +78,7 @@ bool AppWindow::show()
             Qt::QueuedConnection);
     m_shown = true;
     markPresented();
-    // applicationDidFinishLaunching: the tab bar's view goes on the window.
+    // The app has started: the tab bar goes on the window and its selected tab appears.
     m_tabs->beginAppearanceTransition(true, false);
     m_tabs->endAppearanceTransition();
     return true;

@@ -42,8 +42,8 @@ public:
     explicit AppWindow(TabBarController *tabBarController, QObject *parent = nullptr);
     ~AppWindow() override;
 
-    // Loads the window and puts the tab bar on it (applicationDidFinishLaunching: adding the tab
-    // bar controller's view): the selected tab's top screen loads and appears. False when the QML
+    // Loads the window and puts the tab bar on it, as the application delegate does once the app
+    // has started: the selected tab's top screen loads and appears. False when the QML
     // fails to load (the errors are logged).
     bool show();
 

@@ -70,7 +70,7 @@ Item {
             id: actionButton
             visible: entry.rowAction !== ""
             anchors { right: accessoryBox.left; verticalCenter: parent.verticalCenter }
-            width: visible ? Math.max(Theme.minTouch, actionText.implicitWidth + 2 * Theme.spacingS) : 0
+            width: visible ? Math.max(Theme.minTouch, actionButton.implicitContentWidth + 2 * Theme.spacingS) : 0
             height: Math.min(parent.height - 4, Theme.minTouch)
             objectName: "rowAction_" + entry.section + "_" + entry.row
             text: entry.rowAction
@@ -79,7 +79,7 @@ Item {
             onClicked: entry.table.tapRowAction(entry.index)
             background: Rectangle { radius: 6; color: actionButton.down ? Theme.highlight : "transparent"
                                     border.color: Theme.accent; border.width: 1 }
-            contentItem: Text { id: actionText; text: actionButton.text; color: actionButton.down ? Theme.highlightedText : Theme.accent
+            contentItem: Text { text: actionButton.text; color: actionButton.down ? Theme.highlightedText : Theme.accent
                                 font.pixelSize: Theme.fontSmall; font.bold: true
                                 horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
         }

@@ -106,7 +106,7 @@ ListView {
                 objectName: "tryAgain"
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: list.table !== null && list.table.placeholderActionTitle !== ""
-                implicitWidth: Math.max(160, placeholderLabel.implicitWidth + 2 * Theme.spacingXL)
+                implicitWidth: Math.max(160, placeholderAction.implicitContentWidth + 2 * Theme.spacingXL)
                 implicitHeight: Theme.minTouch
                 text: list.table ? list.table.placeholderActionTitle : ""
                 focusPolicy: Qt.StrongFocus
@@ -121,7 +121,6 @@ ListView {
                     color: placeholderAction.down ? Qt.darker(Theme.accent, 1.25) : Theme.accent
                 }
                 contentItem: Text {
-                    id: placeholderLabel
                     text: placeholderAction.text
                     color: "white"
                     font.pixelSize: Theme.fontBody

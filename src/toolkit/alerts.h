@@ -22,9 +22,9 @@ class AlertViewDelegate
 {
 public:
     virtual ~AlertViewDelegate() = default;
-    // alertView:clickedButtonAtIndex:
+    // A button was tapped; the alert is still shown.
     virtual void clickedButtonAtIndex(AlertView *alertView, int buttonIndex) { Q_UNUSED(alertView); Q_UNUSED(buttonIndex); }
-    // alertView:didDismissWithButtonIndex:
+    // The alert has closed, on that button.
     virtual void didDismissWithButtonIndex(AlertView *alertView, int buttonIndex) { Q_UNUSED(alertView); Q_UNUSED(buttonIndex); }
 };
 
@@ -33,9 +33,9 @@ class ActionSheetDelegate
 {
 public:
     virtual ~ActionSheetDelegate() = default;
-    // actionSheet:clickedButtonAtIndex:
+    // A button was tapped; the sheet is still shown.
     virtual void clickedButtonAtIndex(ActionSheet *actionSheet, int buttonIndex) { Q_UNUSED(actionSheet); Q_UNUSED(buttonIndex); }
-    // actionSheet:didDismissWithButtonIndex:
+    // The sheet has closed, on that button.
     virtual void didDismissWithButtonIndex(ActionSheet *actionSheet, int buttonIndex) { Q_UNUSED(actionSheet); Q_UNUSED(buttonIndex); }
 };
 
@@ -70,8 +70,8 @@ public:
     // then didDismissWithButtonIndex. Tests answer popups with this. An index out of range does
     // nothing.
     Q_INVOKABLE void clickButtonAtIndex(int index);
-    // dismissWithClickedButtonIndex:animated: — closes as if that button had been chosen, but
-    // only didDismissWithButtonIndex is told, not clickedButtonAtIndex.
+    // Closes as if that button had been chosen, but only didDismissWithButtonIndex is told, not
+    // clickedButtonAtIndex.
     Q_INVOKABLE void dismissWithClickedButtonIndex(int index, bool animated = true);
     // Escape: the cancel button's answer, as a tap on it; an alert with one button and no cancel
     // button ("Ok") takes that one. Nothing for several buttons without a cancel button.
@@ -105,7 +105,7 @@ class AlertView : public Popup
     QML_ELEMENT
     QML_UNCREATABLE("made in C++")
 public:
-    // initWithTitle:message:delegate:cancelButtonTitle:otherButtonTitles:
+    // Made hidden; show() puts it up. No cancel title: no cancel button.
     AlertView(const QString &title, const QString &message, AlertViewDelegate *delegate,
               const std::optional<QString> &cancelButtonTitle, const QStringList &otherButtonTitles,
               QObject *parent = nullptr);
@@ -132,13 +132,13 @@ class ActionSheet : public Popup
     QML_ELEMENT
     QML_UNCREATABLE("made in C++")
 public:
-    // initWithTitle:delegate:cancelButtonTitle:destructiveButtonTitle:otherButtonTitles:
+    // Made hidden; showInView() or show() puts it up. A title not given: no such button.
     ActionSheet(const QString &title, ActionSheetDelegate *delegate,
                 const std::optional<QString> &cancelButtonTitle,
                 const std::optional<QString> &destructiveButtonTitle,
                 const QStringList &otherButtonTitles, QObject *parent = nullptr);
     QString kind() const override { return QStringLiteral("sheet"); }
-    // showInView: — the sheet covers the window whatever view it is shown in.
+    // The sheet covers the window whatever screen it is shown for.
     void showInView(ViewController *view) { Q_UNUSED(view); present(); }
     void show() { present(); }
     ActionSheetDelegate *delegate() const { return m_delegate.get(); }

@@ -20,7 +20,7 @@ public:
     static Application *instance();
     static Application *create(QQmlEngine *, QJSEngine *);
 
-    // openURL: — hands a URL, without its user information, to the system (the desktop's
+    // Hands a URL, without its user information, to the system (QDesktopServices: the desktop's
     // browser). Tests replace the opener (setUrlOpener) and read openedUrls().
     Q_INVOKABLE bool openURL(const QUrl &url);
     void setUrlOpener(std::function<bool(const QUrl &)> opener) { m_opener = std::move(opener); }

@@ -5,7 +5,7 @@
 #include <QDebug>
 
 NavigationController::NavigationController(ViewController *root, QObject *parent)
-    : ViewController(QString(), parent)
+    : ViewController(QString(), QUrl(), parent)
 {
     if (root)
         pushViewController(root, false);

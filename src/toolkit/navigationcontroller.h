@@ -24,7 +24,7 @@ class NavigationController : public ViewController
     Q_PROPERTY(int depth READ depth NOTIFY viewControllersChanged)
     Q_PROPERTY(int changes READ changes NOTIFY viewControllersChanged)
 public:
-    // initWithRootViewController:
+    // A stack with `root` (if any) pushed as its bottom screen.
     explicit NavigationController(ViewController *root = nullptr, QObject *parent = nullptr);
     ~NavigationController() override;
 
@@ -34,13 +34,14 @@ public:
     int depth() const { return int(m_stack.size()); }
     int changes() const { return m_changes; }
 
-    // pushViewController:animated: — a screen already on the stack is not pushed again.
+    // Puts `vc` on top (StackView follows with a push); a screen already on the stack is not
+    // pushed again.
     void pushViewController(ViewController *vc, bool animated);
-    // popViewControllerAnimated: — keeps the root; returns the popped screen or nullptr.
+    // Takes the top screen off, never the root; returns it, or nullptr.
     ViewController *popViewControllerAnimated(bool animated);
-    // popToRootViewControllerAnimated: — returns the popped screens, bottom first.
+    // Back to the root; returns the screens taken off, bottom first.
     QList<ViewController *> popToRootViewControllerAnimated(bool animated);
-    // popToViewController:animated:
+    // Back to `vc`, which stays on top; returns the screens taken off, bottom first.
     QList<ViewController *> popToViewController(ViewController *vc, bool animated);
 
     // The back button of the top bar.

@@ -15,7 +15,7 @@ public:
     virtual ~SearchBarDelegate() = default;
     virtual void searchBarSearchButtonClicked(SearchBar *searchBar) { Q_UNUSED(searchBar); }
     virtual void searchBarCancelButtonClicked(SearchBar *searchBar) { Q_UNUSED(searchBar); }
-    // searchBar:textDidChange:
+    // Each edit of the field, with its text as it now stands.
     virtual void textDidChange(SearchBar *searchBar, const QString &text) { Q_UNUSED(searchBar); Q_UNUSED(text); }
 };
 

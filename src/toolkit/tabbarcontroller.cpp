@@ -2,7 +2,7 @@
 
 #include "navigationcontroller.h"
 
-TabBarController::TabBarController(QObject *parent) : ViewController(QString(), parent) {}
+TabBarController::TabBarController(QObject *parent) : ViewController(QString(), QUrl(), parent) {}
 
 QQmlListProperty<ViewController> TabBarController::viewControllerList()
 {

@@ -8,8 +8,7 @@
 // The tab bar. It holds one screen per tab, usually a NavigationController,
 // in the order the app adds them; tabs whose screen does not exist yet are simply not added.
 // A user's tap (selectTab) switches tabs with the life-cycle calls of both sides and then tells
-// whoever asks: connect to didSelectItem (tabBar:didSelectItem:) or didSelectViewController
-// (tabBarController:didSelectViewController:).
+// whoever asks: connect to the didSelectItem or didSelectViewController signal.
 class TabBarController : public ViewController
 {
     Q_OBJECT
@@ -46,9 +45,8 @@ public:
 signals:
     void viewControllersChanged();
     void selectedIndexChanged();
-    // tabBar:didSelectItem:
+    // A tab was tapped: its item, then the screen it holds.
     void didSelectItem(TabBarItem *item);
-    // tabBarController:didSelectViewController:
     void didSelectViewController(ViewController *viewController);
 
 private:

@@ -107,7 +107,7 @@ public:
     using enum TableViewCellEnums::AccessoryType;
     using enum TableViewCellEnums::SelectionStyle;
 
-    // initWithStyle:reuseIdentifier: (the older initWithFrame:reuseIdentifier: is Default style)
+    // A cell of the kind `reuseIdentifier` names, in one of the toolkit row's layouts.
     explicit TableViewCell(const QString &reuseIdentifier = QStringLiteral("Cell"), Style style = Default);
     // Cells with fields of their own (an event they show) go back into the pool as TableViewCell.
     virtual ~TableViewCell() = default;
@@ -166,8 +166,8 @@ private:
     SelectionStyle m_selectionStyle = SelectionBlue;
 };
 
-// The table's data source. The caller (tableView:) is dropped from the
-// names; a screen with two tables compares tableView() of the sender it keeps itself.
+// The table's data source. The calls do not name the asking table; a screen with two tables tells
+// them apart itself.
 class TableViewDataSource
 {
 public:
@@ -181,7 +181,7 @@ public:
     virtual TableViewCell *cellForRowAtIndexPath(const IndexPath &indexPath) = 0;
     virtual bool canEditRowAtIndexPath(const IndexPath &indexPath) { Q_UNUSED(indexPath); return false; }
     enum EditingStyle { EditingStyleNone, EditingStyleDelete, EditingStyleInsert };
-    // tableView:commitEditingStyle:forRowAtIndexPath: (the delete button of edit mode)
+    // The row's delete button in edit mode was tapped (EditingStyleDelete).
     virtual void commitEditingStyle(EditingStyle style, const IndexPath &indexPath) { Q_UNUSED(style); Q_UNUSED(indexPath); }
 };
 
@@ -193,7 +193,7 @@ public:
     // A negative answer means the table's rowHeight.
     virtual double heightForRowAtIndexPath(const IndexPath &indexPath) { Q_UNUSED(indexPath); return -1; }
     virtual void didSelectRowAtIndexPath(const IndexPath &indexPath) { Q_UNUSED(indexPath); }
-    // tableView:accessoryButtonTappedForRowWithIndexPath: (the detail-disclosure button)
+    // The row's detail-disclosure button was tapped (not the row itself).
     virtual void accessoryButtonTappedForRowWithIndexPath(const IndexPath &indexPath) { Q_UNUSED(indexPath); }
     // The row's own action button (a cell whose value "rowAction" names it), beside the row's tap.
     virtual void rowActionTappedForRowWithIndexPath(const IndexPath &indexPath) { Q_UNUSED(indexPath); }
@@ -266,7 +266,7 @@ public:
 
     std::optional<IndexPath> indexPathForSelectedRow() const { return m_selected; }
     void selectRowAtIndexPath(const IndexPath &indexPath, bool animated);
-    // deselectRowAtIndexPath:animated:
+    // Clears the selection when it is that row (the row's SelectedRole changes).
     void deselectRowAtIndexPath(const IndexPath &indexPath, bool animated);
 
     // Inspection (tests, accessibility): the sections and rows as the table shows them.

@@ -1,7 +1,7 @@
 #include "tableviewcontroller.h"
 
-TableViewController::TableViewController(const QString &nibName, QObject *parent)
-    : ViewController(nibName, parent), m_tableView(new TableView(this, this, this))
+TableViewController::TableViewController(const QString &nibName, const QUrl &interfaceUrl, QObject *parent)
+    : ViewController(nibName, interfaceUrl, parent), m_tableView(new TableView(this, this, this))
 {
 }
 

@@ -14,7 +14,7 @@ class TableViewController : public ViewController, public TableViewDataSource, p
     QML_UNCREATABLE("made in C++")
     Q_PROPERTY(TableView *tableView READ tableView CONSTANT)
 public:
-    explicit TableViewController(const QString &nibName, QObject *parent = nullptr);
+    TableViewController(const QString &nibName, const QUrl &interfaceUrl, QObject *parent = nullptr);
 
     TableView *tableView() const { return m_tableView; }
     void viewWillAppear(bool animated) override;

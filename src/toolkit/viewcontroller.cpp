@@ -21,9 +21,8 @@ void TabBarItem::setGlyph(const QString &glyph)
     emit changed();
 }
 
-ViewController::ViewController(const QString &nibName, QObject *parent)
-    : QObject(parent), m_nibName(nibName),
-      m_interfaceUrl(nibName.isEmpty() ? QUrl() : QUrl(QStringLiteral("qrc:/Kelvaro/%1.qml").arg(nibName))),
+ViewController::ViewController(const QString &nibName, const QUrl &interfaceUrl, QObject *parent)
+    : QObject(parent), m_nibName(nibName), m_interfaceUrl(interfaceUrl),
       m_navigationItem(new NavigationItem(this)), m_tabBarItem(new TabBarItem(this))
 {
     // Every live screen hears the low-memory notice; the connection ends with the screen.

@@ -33,9 +33,9 @@ private:
     QString m_glyph;
 };
 
-// The base of every screen controller. nibName is the name the screen's interface file goes by;
-// interfaceUrl is the QML file the window loads for it (the screen's own, beside it in its feature
-// folder, given this object as its `controller`; qrc:/Kelvaro/<nibName>.qml when it names none).
+// The base of every screen controller. nibName is the name the screen goes by; interfaceUrl is the
+// QML file the window loads for it (the screen's own, beside it in its feature folder, given this
+// object as its `controller`). Both are fixed when the screen is made.
 // The containers (navigation stack, tab bar) call the life-cycle in this order: viewDidLoad once,
 // before the first viewWillAppear; then viewWillAppear, viewDidAppear, viewWillDisappear,
 // viewDidDisappear. All of it on the GUI thread.
@@ -52,8 +52,9 @@ class ViewController : public QObject
     Q_PROPERTY(bool viewLoaded READ isViewLoaded NOTIFY viewLoadedChanged)
     Q_PROPERTY(bool onScreen READ isOnScreen NOTIFY onScreenChanged)
 public:
-    // initWithNibName:bundle:
-    explicit ViewController(const QString &nibName, QObject *parent = nullptr);
+    // A screen named `nibName` whose page is `interfaceUrl`; containers (navigation stack, tab
+    // bar) have neither.
+    ViewController(const QString &nibName, const QUrl &interfaceUrl, QObject *parent = nullptr);
     ~ViewController() override;
 
     QString title() const { return m_title; }
@@ -115,10 +116,6 @@ signals:
     void onScreenChanged();
 
 protected:
-    // A screen whose interface file sits in its feature's QML module names it here, once, in its
-    // constructor.
-    void setInterfaceUrl(const QUrl &url) { m_interfaceUrl = url; }
-
     // Containers set these when a screen joins or leaves them.
     friend class NavigationController;
     friend class TabBarController;
@@ -128,7 +125,7 @@ protected:
 private:
     QString m_title;
     QString m_nibName;
-    QUrl m_interfaceUrl;
+    const QUrl m_interfaceUrl;
     NavigationItem *m_navigationItem;
     TabBarItem *m_tabBarItem;
     QPointer<QObject> m_navigationController;

@@ -15,15 +15,15 @@ class WebViewDelegate
 public:
     enum NavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
     virtual ~WebViewDelegate() = default;
-    // webView:shouldStartLoadWithRequest:navigationType: — true: the page loads it; false: it does
-    // not (a screen that wants it opened outside calls Application::instance()->openURL itself).
+    // Asked before the page loads `request`. True: the page loads it; false: it does not (a
+    // screen that wants it opened outside calls Application::instance()->openURL itself).
     virtual bool shouldStartLoadWithRequest(const QUrl &request, NavigationType navigationType)
     {
         Q_UNUSED(request); Q_UNUSED(navigationType); return true;
     }
     virtual void webViewDidStartLoad(WebView *webView) { Q_UNUSED(webView); }
     virtual void webViewDidFinishLoad(WebView *webView) { Q_UNUSED(webView); }
-    // webView:didFailLoadWithError:
+    // A load that did not finish, with the web view's error text.
     virtual void didFailLoadWithError(WebView *webView, const QString &error) { Q_UNUSED(webView); Q_UNUSED(error); }
 };
 
@@ -55,7 +55,7 @@ public:
     QString unavailableReason() const { return pagesUnavailableReason(); }
 
     void setDelegate(WebViewDelegate *delegate);
-    // loadRequest: — asks the delegate (type Other), then loads.
+    // Asks the delegate (type Other), then loads.
     void loadRequest(const QUrl &url);
     Q_INVOKABLE void reload();
     Q_INVOKABLE void stopLoading() { emit stopRequested(); }

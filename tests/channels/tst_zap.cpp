@@ -907,7 +907,7 @@ void TestZap::tabBarChangeIsLogged()
     auto *bouquets = new BoquetZapViewController;
     auto *nav = new NavigationController(bouquets);
     nav->tabBarItem()->setTitle(QStringLiteral("Zap"));
-    auto *other = new NavigationController(new ViewController(QStringLiteral("Other")));
+    auto *other = new NavigationController(new ViewController(QStringLiteral("Other"), QUrl()));
     tabs->setViewControllers({other, nav});
     tabs->setSelectedIndex(1);
     KelvaroTest::appear(tabs.get());

@@ -33,7 +33,7 @@ struct GuideStack
 
     GuideStack(const QString &reference, const QString &name, std::function<double()> clock = {})
     {
-        nav = std::make_unique<NavigationController>(new ViewController(QStringLiteral("MissingInterface")));
+        nav = std::make_unique<NavigationController>(new ViewController(QStringLiteral("MissingInterface"), QUrl()));
         KelvaroTest::appear(nav.get());
         guide = new EventViewController;
         guide->setServiceReference(reference);

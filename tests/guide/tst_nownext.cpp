@@ -51,7 +51,7 @@ struct Stack
     std::unique_ptr<NavigationController> nav;
     Stack()
     {
-        nav = std::make_unique<NavigationController>(new ViewController(QStringLiteral("MissingInterface")));
+        nav = std::make_unique<NavigationController>(new ViewController(QStringLiteral("MissingInterface"), QUrl()));
         KelvaroTest::appear(nav.get());
     }
     template <class T>

@@ -611,7 +611,7 @@ void TestRequests::clearCacheEmptiesBouquetsAndEnigma2Channels()
 namespace {
 
 // "user=root", "password=", "channel=none", "enigma2=1", "connected=0",
-// "receiver=HOST|USER|PASSWORD|ENIGMA2": one write on the active receiver.
+// "receiver=HOST|USER|PASSWORD|ENIGMA2": one write on the active receiver ("none": absent).
 void write(ActiveReceiver &receiver, const QString &step)
 {
     const qsizetype eq = step.indexOf('=');
@@ -634,7 +634,10 @@ void write(ActiveReceiver &receiver, const QString &step)
         receiver.setIsConnected(text == "1");
     else if (key == "receiver") {
         const QStringList parts = text.split('|');
-        receiver.setActiveReceiver(parts.at(0), parts.at(1), parts.at(2), parts.at(3) == "1");
+        const auto part = [&parts](int i) {
+            return parts.at(i) == "none" ? std::nullopt : std::optional<QString>(parts.at(i));
+        };
+        receiver.setActiveReceiver(part(0), part(1), part(2), parts.at(3) == "1");
     } else
         QFAIL(qPrintable("unknown step " + step));
 }
@@ -686,6 +689,13 @@ void TestRequests::activeReceiverSignalsEachChange_data()
     QTest::newRow("a receiver leaves the channel and the flag alone")
         << QStringList{"channel=ZDF", "connected=1"} << QStringList{"receiver=box|root|pw|0"}
         << QStringList{"user=root", "password=pw", "host=box", "base=http://root:pw@box"};
+    QTest::newRow("a receiver of no stored texts keeps them none")
+        << QStringList() << QStringList{"receiver=none|none|none|0"} << QStringList{"base=http://:@"};
+    QTest::newRow("a receiver forgotten: none again, not empty")
+        << QStringList{"receiver=box|root|pw|1"} << QStringList{"receiver=none|none|none|1"}
+        << QStringList{"user=none", "password=none", "host=none", "base=http://:@"};
+    QTest::newRow("a receiver of empty texts is not none")
+        << QStringList() << QStringList{"receiver=|||0"} << QStringList{"user=", "password=", "host=", "base=http://:@"};
 }
 
 void TestRequests::activeReceiverSignalsEachChange()

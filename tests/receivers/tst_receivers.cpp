@@ -108,7 +108,7 @@ QString readAll(const QString &path)
 class Dummy : public ViewController
 {
 public:
-    explicit Dummy(const QString &name) : ViewController(name) {}
+    explicit Dummy(const QString &name) : ViewController(name, QUrl()) {}
 };
 
 // Something in every cache, so a test sees clearCache empty them.

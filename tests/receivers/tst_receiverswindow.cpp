@@ -98,7 +98,7 @@ void TestReceiversWindow::receiversSettingsAndKeypad()
     // list resets tabs 1 to 3); they are never selected.
     QList<ViewController *> all;
     for (const char *name : {"Remote", "Zap", "Recordings"}) {
-        all << KelvaroTest::tabStack(new ViewController(QStringLiteral("MissingInterface")), QString::fromLatin1(name),
+        all << KelvaroTest::tabStack(new ViewController(QStringLiteral("MissingInterface"), QUrl(QStringLiteral("qrc:/Kelvaro/MissingInterface.qml"))), QString::fromLatin1(name),
                                      QString::fromLatin1(name).toLower());
     }
     all << keypadStack << receiverStack;

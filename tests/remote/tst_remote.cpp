@@ -491,6 +491,12 @@ void TestRemote::firstRun()
     QVERIFY(m_log->lines().contains(QStringLiteral("Antall myDreamboxList er 0 ")));
     QVERIFY(m_log->lines().contains(QStringLiteral("Antall myDreamboxList er 1 ")));
     QVERIFY(!m_store->readActiveProfile().host);
+    // What is not stored is none in the connection status too, not an empty text.
+    ConnectionStatus *status = ConnectionStatus::connectionStatus();
+    QCOMPARE(status->ipAddress(), std::nullopt);
+    QCOMPARE(status->userName(), std::nullopt);
+    QCOMPARE(status->password(), std::nullopt);
+    QCOMPARE(status->hostNameDNS(), std::optional<QString>(QStringLiteral("http://:@")));
 
     // Back on the main screen, still without a host: the same settings screen opens again.
     m_nav->popViewControllerAnimated(false);

@@ -194,7 +194,7 @@ inline NavigationController *tabStack(ViewController *root, const QString &title
 // The Remote tab of a window under test: a plain screen with no interface file of its own.
 inline NavigationController *remoteStandIn(const QString &glyph = QStringLiteral("remote"))
 {
-    return tabStack(new ViewController(QStringLiteral("MissingInterface")), QStringLiteral("Remote"), glyph);
+    return tabStack(new ViewController(QStringLiteral("MissingInterface"), QUrl(QStringLiteral("qrc:/Kelvaro/MissingInterface.qml"))), QStringLiteral("Remote"), glyph);
 }
 
 // A window of these tabs, `selected` the one shown, page transitions off; not shown yet. It owns

@@ -56,7 +56,7 @@ class Recorder : public ViewController
 {
     Q_OBJECT
 public:
-    explicit Recorder(const QString &name, QObject *parent = nullptr) : ViewController(name, parent)
+    explicit Recorder(const QString &name, QObject *parent = nullptr) : ViewController(name, QUrl(), parent)
     {
         setTitle(name);
     }
@@ -92,7 +92,7 @@ class Listing : public TableViewController
 {
     Q_OBJECT
 public:
-    explicit Listing(QObject *parent = nullptr) : TableViewController(QStringLiteral("Listing"), parent) {}
+    explicit Listing(QObject *parent = nullptr) : TableViewController(QStringLiteral("Listing"), QUrl(), parent) {}
     struct Section { std::optional<QString> header; QStringList rows; };
     QList<Section> sections;
     int cellCalls = 0;
@@ -144,7 +144,7 @@ class Kinds : public TableViewController
 {
     Q_OBJECT
 public:
-    Kinds() : TableViewController(QStringLiteral("Kinds")) {}
+    Kinds() : TableViewController(QStringLiteral("Kinds"), QUrl()) {}
     struct Row
     {
         QString identifier = QStringLiteral("Cell");

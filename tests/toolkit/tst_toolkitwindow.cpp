@@ -24,7 +24,7 @@ class DemoList : public TableViewController, public AlertViewDelegate
 {
     Q_OBJECT
 public:
-    explicit DemoList(QObject *parent) : TableViewController(QStringLiteral("ToolkitDemoList"), parent)
+    explicit DemoList(QObject *parent) : TableViewController(QStringLiteral("ToolkitDemoList"), QUrl(QStringLiteral("qrc:/Kelvaro/ToolkitDemoList.qml")), parent)
     {
         setTitle(QStringLiteral("Receivers"));
     }
@@ -61,7 +61,7 @@ class DemoRoot : public ViewController
 {
     Q_OBJECT
 public:
-    DemoRoot() : ViewController(QStringLiteral("ToolkitDemoRoot"))
+    DemoRoot() : ViewController(QStringLiteral("ToolkitDemoRoot"), QUrl(QStringLiteral("qrc:/Kelvaro/ToolkitDemoRoot.qml")))
     {
         setTitle(QStringLiteral("Kelvaro"));
         auto *edit = new BarButtonItem(QStringLiteral("Edit"), BarButtonItem::Plain, this, &DemoRoot::pressOk);
@@ -89,7 +89,7 @@ class DemoCells : public TableViewController
 {
     Q_OBJECT
 public:
-    DemoCells() : TableViewController(QStringLiteral("ToolkitDemoCells")) { setTitle(QStringLiteral("Cells")); }
+    DemoCells() : TableViewController(QStringLiteral("ToolkitDemoCells"), QUrl(QStringLiteral("qrc:/Kelvaro/ToolkitDemoCells.qml"))) { setTitle(QStringLiteral("Cells")); }
     struct Row
     {
         QString identifier;

@@ -104,7 +104,7 @@ void TestTools::cleanup()
 
 MoreFunctionsViewController *TestTools::openTools(bool isEnigma2, bool isConnected)
 {
-    auto *root = new ViewController(QStringLiteral("RootViewController"));
+    auto *root = new ViewController(QStringLiteral("RootViewController"), QUrl());
     m_nav = std::make_unique<NavigationController>(root);
     KelvaroTest::appear(m_nav.get());
     m_tools = new MoreFunctionsViewController(root);

@@ -7,7 +7,8 @@
 #include "searchepgviewcontroller.h"
 
 BoquetViewController::BoquetViewController(QObject *parent)
-    : BouquetListController(QStringLiteral("BoquetViewController"), parent)
+    : BouquetListController(QStringLiteral("BoquetViewController"),
+                            QUrl(QStringLiteral("qrc:/Kelvaro/Channels/BouquetListView.qml")), parent)
     , m_searchBar(new SearchBar(this))
 {
 }

@@ -3,7 +3,8 @@
 #include "connectionstatus.h"
 
 BoquetZapViewController::BoquetZapViewController(QObject *parent)
-    : BouquetListController(QStringLiteral("BoquetZapViewController"), parent)
+    : BouquetListController(QStringLiteral("BoquetZapViewController"),
+                            QUrl(QStringLiteral("qrc:/Kelvaro/Channels/BouquetListView.qml")), parent)
 {
 }
 

@@ -11,10 +11,9 @@ const QString CellIdentifier = QStringLiteral("Cell");
 
 } // namespace
 
-BouquetListController::BouquetListController(const QString &nibName, QObject *parent)
-    : TableViewController(nibName, parent)
+BouquetListController::BouquetListController(const QString &nibName, const QUrl &interfaceUrl, QObject *parent)
+    : TableViewController(nibName, interfaceUrl, parent)
 {
-    setInterfaceUrl(QUrl(QStringLiteral("qrc:/Kelvaro/Channels/BouquetListView.qml")));
 }
 
 void BouquetListController::viewDidLoad()

@@ -45,8 +45,9 @@ public:
                              const ServiceLists::Bouquet &bouquet);
 
 protected:
-    // `nibName` names the screen; both browsers' bouquet screens show the same interface file.
-    explicit BouquetListController(const QString &nibName, QObject *parent = nullptr);
+    // As every screen: its name and its page (both browsers' bouquet screens show
+    // BouquetListView.qml).
+    BouquetListController(const QString &nibName, const QUrl &interfaceUrl, QObject *parent = nullptr);
 
     // A new, parentless channel screen for a bouquet choice, on the GUI thread, before it is
     // given its bouquet and list and pushed; `cached` is the list when the cache held it.

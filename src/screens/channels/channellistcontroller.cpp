@@ -17,10 +17,9 @@ const QString HeadingIdentifier = QStringLiteral("Heading");
 
 } // namespace
 
-ChannelListController::ChannelListController(const QString &nibName, QObject *parent)
-    : TableViewController(nibName, parent)
+ChannelListController::ChannelListController(const QString &nibName, const QUrl &interfaceUrl, QObject *parent)
+    : TableViewController(nibName, interfaceUrl, parent)
 {
-    setInterfaceUrl(QUrl(QStringLiteral("qrc:/Kelvaro/Channels/ChannelListView.qml")));
 }
 
 void ChannelListController::viewDidLoad()

@@ -57,7 +57,7 @@ public:
     // The row's "Watch": the channel in a player on this device (Watching::watchChannel).
     void rowActionTappedForRowWithIndexPath(const IndexPath &indexPath) override;
 
-    // tabBar:didSelectItem:
+    // A tab was tapped (the tab bar's didSelectItem signal).
     void didSelectItem(TabBarItem *item);
 
 signals:
@@ -66,8 +66,9 @@ signals:
     void filterTextChanged();
 
 protected:
-    // `nibName` names the screen; both browsers' channel screens show the same interface file.
-    explicit ChannelListController(const QString &nibName, QObject *parent = nullptr);
+    // As every screen: its name and its page (both browsers' channel screens show
+    // ChannelListView.qml).
+    ChannelListController(const QString &nibName, const QUrl &interfaceUrl, QObject *parent = nullptr);
 
     // The table's rows are the entries the filter leaves: the list entry a row shows (-1 for
     // none), and the row that shows an entry (none while the filter hides it).

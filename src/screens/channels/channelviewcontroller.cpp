@@ -7,7 +7,8 @@
 #include "navigationitem.h"
 
 ChannelViewController::ChannelViewController(QObject *parent)
-    : ChannelListController(QStringLiteral("ChannelViewController"), parent)
+    : ChannelListController(QStringLiteral("ChannelViewController"),
+                            QUrl(QStringLiteral("qrc:/Kelvaro/Channels/ChannelListView.qml")), parent)
 {
 }
 

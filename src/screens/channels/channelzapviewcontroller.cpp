@@ -12,7 +12,8 @@ const QString DefaultTitle = QStringLiteral("Kelvaro");
 } // namespace
 
 ChannelZapViewController::ChannelZapViewController(QObject *parent)
-    : ChannelListController(QStringLiteral("ChannelZapViewController"), parent)
+    : ChannelListController(QStringLiteral("ChannelZapViewController"),
+                            QUrl(QStringLiteral("qrc:/Kelvaro/Channels/ChannelListView.qml")), parent)
 {
 }
 

@@ -9,9 +9,9 @@
 #include "zap.h"
 
 CurrentEventViewController::CurrentEventViewController(QObject *parent)
-    : ViewController(QStringLiteral("CurrentEventViewController"), parent)
+    : ViewController(QStringLiteral("CurrentEventViewController"),
+                     QUrl(QStringLiteral("qrc:/Kelvaro/Guide/CurrentEventView.qml")), parent)
 {
-    setInterfaceUrl(QUrl(QStringLiteral("qrc:/Kelvaro/Guide/CurrentEventView.qml")));
 }
 
 CurrentEventViewController::~CurrentEventViewController() = default;

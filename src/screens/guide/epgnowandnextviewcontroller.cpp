@@ -15,9 +15,9 @@ constexpr double RowHeight = 60;
 } // namespace
 
 EpgNowAndNextViewController::EpgNowAndNextViewController(QObject *parent)
-    : EventListViewController(QStringLiteral("EpgNowAndNextViewController"), RowHeight, parent)
+    : EventListViewController(QStringLiteral("EpgNowAndNextViewController"),
+                              QUrl(QStringLiteral("qrc:/Kelvaro/Guide/EpgNowAndNextView.qml")), RowHeight, parent)
 {
-    setInterfaceUrl(QUrl(QStringLiteral("qrc:/Kelvaro/Guide/EpgNowAndNextView.qml")));
 }
 
 void EpgNowAndNextViewController::logoArrived(const QString &reference)

@@ -27,8 +27,9 @@ QString fullDateAndTime(const std::optional<double> &instant)
 
 } // namespace
 
-EventListViewController::EventListViewController(const QString &nibName, double rowHeight, QObject *parent)
-    : TableViewController(nibName, parent)
+EventListViewController::EventListViewController(const QString &nibName, const QUrl &interfaceUrl,
+                                                 double rowHeight, QObject *parent)
+    : TableViewController(nibName, interfaceUrl, parent)
     , m_rowHeight(rowHeight)
 {
 }

@@ -45,7 +45,7 @@ public:
     void didSelectRowAtIndexPath(const IndexPath &indexPath) override;
 
 protected:
-    EventListViewController(const QString &nibName, double rowHeight, QObject *parent);
+    EventListViewController(const QString &nibName, const QUrl &interfaceUrl, double rowHeight, QObject *parent);
 
     // What the table says when the receiver sent no event at all.
     virtual QString emptyListSentence() const = 0;

@@ -14,7 +14,7 @@ class FuzzyDateFormatter;
 class EventTableViewCell : public TableViewCell
 {
 public:
-    // initWithFrame:reuseIdentifier:
+    // A subtitle cell with a disclosure indicator and the two event labels.
     explicit EventTableViewCell(const QString &reuseIdentifier = QStringLiteral("EventTableViewCell"));
 
     // newLabelWithPrimaryColor:selectedColor:fontSize:bold: — an empty label in those colours and
@@ -33,7 +33,7 @@ public:
     Label &eventNameLabel() { return textLabel(); }
     Label &eventTimeLabel() { return detailTextLabel(); }
 
-    // setSelected:animated: — the table draws the labels in their selected colour while selected.
+    // While selected, the table draws the labels in their selected colour.
     void setSelected(bool selected, bool animated);
     bool isSelected() const { return m_selected; }
     // Set when the cell's contents changed and the row has to be drawn again (setNeedsDisplay).

@@ -22,9 +22,9 @@ constexpr double RowHeight = 48;
 } // namespace
 
 EventViewController::EventViewController(QObject *parent)
-    : TableViewController(QStringLiteral("EventViewController"), parent)
+    : TableViewController(QStringLiteral("EventViewController"),
+                          QUrl(QStringLiteral("qrc:/Kelvaro/Guide/EventView.qml")), parent)
 {
-    setInterfaceUrl(QUrl(QStringLiteral("qrc:/Kelvaro/Guide/EventView.qml")));
 }
 
 EventViewController::~EventViewController() = default;

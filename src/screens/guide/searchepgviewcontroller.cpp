@@ -12,9 +12,9 @@ constexpr double RowHeight = 65;
 } // namespace
 
 SearchEPGViewController::SearchEPGViewController(QObject *parent)
-    : EventListViewController(QStringLiteral("SearchEPGViewController"), RowHeight, parent)
+    : EventListViewController(QStringLiteral("SearchEPGViewController"),
+                              QUrl(QStringLiteral("qrc:/Kelvaro/Guide/SearchEPGView.qml")), RowHeight, parent)
 {
-    setInterfaceUrl(QUrl(QStringLiteral("qrc:/Kelvaro/Guide/SearchEPGView.qml")));
 }
 
 void SearchEPGViewController::viewDidLoad()

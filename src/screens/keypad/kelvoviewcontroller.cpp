@@ -11,9 +11,9 @@
 #include "url.h"
 
 KelvoViewController::KelvoViewController(QObject *parent)
-    : ViewController(QStringLiteral("KelvoViewController"), parent)
+    : ViewController(QStringLiteral("KelvoViewController"),
+                     QUrl(QStringLiteral("qrc:/Kelvaro/Keypad/KelvoView.qml")), parent)
 {
-    setInterfaceUrl(QUrl(QStringLiteral("qrc:/Kelvaro/Keypad/KelvoView.qml")));
     setTitle(QStringLiteral("Keypad"));
 }
 

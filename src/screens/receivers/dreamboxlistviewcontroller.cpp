@@ -10,9 +10,9 @@
 #include "tabbarcontroller.h"
 
 DreamboxListViewController::DreamboxListViewController(QObject *parent)
-    : TableViewController(QStringLiteral("DreamboxListViewController"), parent)
+    : TableViewController(QStringLiteral("DreamboxListViewController"),
+                          QUrl(QStringLiteral("qrc:/Kelvaro/Receivers/DreamboxListView.qml")), parent)
 {
-    setInterfaceUrl(QUrl(QStringLiteral("qrc:/Kelvaro/Receivers/DreamboxListView.qml")));
     setTitle(QStringLiteral("Receivers"));
 }
 

@@ -17,9 +17,9 @@ QVariantList profileList()
 } // namespace
 
 SettingsViewController::SettingsViewController(QObject *parent)
-    : ViewController(QStringLiteral("SettingsViewController"), parent)
+    : ViewController(QStringLiteral("SettingsViewController"),
+                     QUrl(QStringLiteral("qrc:/Kelvaro/Receivers/SettingsView.qml")), parent)
 {
-    setInterfaceUrl(QUrl(QStringLiteral("qrc:/Kelvaro/Receivers/SettingsView.qml")));
     setTitle(QStringLiteral("Settings"));
     if (ProfileStore *store = ProfileStore::shared())
         connect(store, &ProfileStore::credentialStoreFailed, this, &SettingsViewController::credentialMessageChanged);

@@ -31,7 +31,7 @@ class SettingsViewController : public ViewController, public ActionSheetDelegate
     // Opened from the demo to add the user's own receiver: saving leaves the demo.
     Q_PROPERTY(bool leavesDemo READ leavesDemo NOTIFY dreamboxListIndexIntChanged)
 public:
-    // initWithNibName:bundle: with "SettingsViewController"; the title is "Settings".
+    // Named "SettingsViewController", shown by SettingsView.qml; the title is "Settings".
     explicit SettingsViewController(QObject *parent = nullptr);
 
     void viewDidLoad() override;
@@ -43,7 +43,7 @@ public:
     Q_INVOKABLE void saveSettings();
     // The delete action: asks "Are you sure?" for an existing profile.
     Q_INVOKABLE void deleteAction();
-    // actionSheet:didDismissWithButtonIndex:
+    // The delete question's answer, once its sheet has closed.
     void didDismissWithButtonIndex(ActionSheet *actionSheet, int buttonIndex) override;
 
     int DreamboxListIndexInt() const { return m_index; }
@@ -78,7 +78,7 @@ signals:
     void hostMessageChanged();
 
 private:
-    // Fills the fields from the profile at the position (viewDidAppear:).
+    // Fills the fields from the profile at the position (in viewDidAppear).
     void showProfile();
     void setHostMessage(const QString &message);
 

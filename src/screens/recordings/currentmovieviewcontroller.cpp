@@ -22,9 +22,9 @@ QVariantMap detail(const QString &name, const QString &value)
 } // namespace
 
 CurrentMovieViewController::CurrentMovieViewController(QObject *parent)
-    : ViewController(QStringLiteral("CurrentMovieViewController"), parent)
+    : ViewController(QStringLiteral("CurrentMovieViewController"),
+                     QUrl(QStringLiteral("qrc:/Kelvaro/Recordings/CurrentMovieView.qml")), parent)
 {
-    setInterfaceUrl(QUrl(QStringLiteral("qrc:/Kelvaro/Recordings/CurrentMovieView.qml")));
     setTitle(QStringLiteral("Recording"));
 }
 

@@ -40,7 +40,7 @@ public:
     // The recording in a player on this device (Watching::watchRecording).
     Q_INVOKABLE void watchButtonAction();
     Q_INVOKABLE void deleteButtonAction();
-    // actionSheet:didDismissWithButtonIndex:
+    // The delete question's answer, once its sheet has closed.
     void didDismissWithButtonIndex(ActionSheet *actionSheet, int buttonIndex) override;
     void deleteEnigma2Movie();
     void deleteEnigma1Movie();

@@ -20,9 +20,9 @@ const QColor DetailColor = QColor::fromRgbF(0.416f, 0.451f, 0.49f, 1.0f);
 } // namespace
 
 MovieListViewController::MovieListViewController(QObject *parent)
-    : TableViewController(QStringLiteral("MovieListViewController"), parent)
+    : TableViewController(QStringLiteral("MovieListViewController"),
+                          QUrl(QStringLiteral("qrc:/Kelvaro/Recordings/MovieListView.qml")), parent)
 {
-    setInterfaceUrl(QUrl(QStringLiteral("qrc:/Kelvaro/Recordings/MovieListView.qml")));
 }
 
 void MovieListViewController::viewDidLoad()

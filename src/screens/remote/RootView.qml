@@ -18,6 +18,7 @@ Rectangle {
     component ActionButton: AbstractButton {
         id: action
         property string glyph
+        readonly property real glyphSize: 18
         implicitHeight: Theme.minTouch
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
@@ -34,12 +35,11 @@ Rectangle {
                 anchors.centerIn: parent
                 spacing: Theme.spacingXS + 2
                 Glyph {
-                    id: actionGlyph
                     anchors.verticalCenter: parent.verticalCenter
                     name: action.glyph
                     color: Theme.text
-                    width: 18
-                    height: 18
+                    width: action.glyphSize
+                    height: action.glyphSize
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
@@ -48,7 +48,7 @@ Rectangle {
                     font.pixelSize: Theme.fontSmall
                     font.bold: true
                     // On a narrow window the caption shrinks to its button instead of overflowing.
-                    width: Math.min(implicitWidth, action.availableWidth - actionGlyph.width - Theme.spacingS - 2)
+                    width: Math.min(implicitWidth, action.availableWidth - action.glyphSize - Theme.spacingS - 2)
                     fontSizeMode: Text.HorizontalFit
                     minimumPixelSize: 9
                     elide: Text.ElideRight

@@ -53,9 +53,10 @@ void RootViewController::SharedState::setBase(const QString &base)
 }
 
 RootViewController::RootViewController(QObject *parent)
-    : ViewController(QStringLiteral("RootViewController"), parent), m_state(std::make_shared<SharedState>())
+    : ViewController(QStringLiteral("RootViewController"),
+                     QUrl(QStringLiteral("qrc:/Kelvaro/Remote/RootView.qml")), parent)
+    , m_state(std::make_shared<SharedState>())
 {
-    setInterfaceUrl(QUrl(QStringLiteral("qrc:/Kelvaro/Remote/RootView.qml")));
     setTitle(DefaultTitle);
 }
 
@@ -105,12 +106,10 @@ void RootViewController::applyActiveProfile(const ProfileStore::ActiveProfile &a
                                       m_ipAddress.value_or(QString()));
     m_state->setBase(base);
 
+    // One write of the five values, as the settings screen's save; keys not stored stay absent
+    // (the receiver list checks no profile while no host is stored).
     ConnectionStatus *status = ConnectionStatus::connectionStatus();
-    status->setIsEnigma2(active.isEnigma2);
-    status->setHostNameDNS(base);
-    status->setUserName(m_userName);
-    status->setPassword(m_password);
-    status->setIpAddress(m_ipAddress);
+    status->setActiveReceiver(m_ipAddress, m_userName, m_password, active.isEnigma2);
     status->setIsConnected(false);
     emit receiverChanged();
 

@@ -106,7 +106,7 @@ public:
                                   const QString &path = QStringLiteral("getcurrent"));
     // presentSheet — the reconnect alert.
     void presentSheet();
-    // alertView:clickedButtonAtIndex: — "Reconnect" (1) starts a new query on a new thread.
+    // The reconnect alert's answer: "Reconnect" (1) starts a new query on a new thread.
     void clickedButtonAtIndex(AlertView *alertView, int buttonIndex) override;
     // applicationWillTerminate: — writes the profile list.
     void applicationWillTerminate();

@@ -34,9 +34,9 @@ bool isEnigma2()
 } // namespace
 
 TimerListViewController::TimerListViewController(QObject *parent)
-    : TableViewController(QStringLiteral("TimerListViewController"), parent)
+    : TableViewController(QStringLiteral("TimerListViewController"),
+                          QUrl(QStringLiteral("qrc:/Kelvaro/Timers/TimerListView.qml")), parent)
 {
-    setInterfaceUrl(QUrl(QStringLiteral("qrc:/Kelvaro/Timers/TimerListView.qml")));
     setTitle(QStringLiteral("Timers"));
     m_dayFormatter = std::make_unique<FuzzyDateFormatter>();
     m_dayFormatter->setDateStyle(FuzzyDateFormatter::MediumStyle);

@@ -17,6 +17,8 @@ Rectangle {
         property color glyphColor: Theme.keyGlyph
         property string caption
         implicitHeight: 120
+        // The glyph and caption sit in the middle of the tile.
+        topPadding: (tile.height - tile.implicitContentHeight) / 2
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
         Accessible.onPressAction: if (tile.enabled) tile.clicked()
@@ -29,7 +31,6 @@ Rectangle {
         }
         contentItem: Column {
             spacing: Theme.spacingS
-            topPadding: (tile.availableHeight - 36 - Theme.spacingS - captionText.height) / 2
             Glyph {
                 anchors.horizontalCenter: parent.horizontalCenter
                 name: tile.glyph
@@ -39,7 +40,6 @@ Rectangle {
                 lineWidth: 2
             }
             Text {
-                id: captionText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: tile.caption
                 color: Theme.keyGlyph
@@ -66,19 +66,22 @@ Rectangle {
             border.color: Qt.darker(Theme.keyFace, 1.4)
             border.width: 1
         }
+        readonly property real iconSize: 32
+        readonly property real chevronSize: 20
+        // The icon box is the row's own child, not the content item's: an id inside the content
+        // item would build it at once instead of deferring it.
+        data: Item {
+            id: iconBox
+            x: row.leftPadding + Theme.spacingS
+            y: row.topPadding + (row.availableHeight - height) / 2
+            width: row.iconSize
+            height: row.iconSize
+        }
         contentItem: Item {
-            Item {
-                id: iconBox
-                width: 32
-                height: 32
-                anchors.left: parent.left
-                anchors.leftMargin: Theme.spacingS
-                anchors.verticalCenter: parent.verticalCenter
-            }
             Column {
-                anchors.left: iconBox.right
-                anchors.leftMargin: Theme.spacingL
-                anchors.right: chevron.left
+                // Between the icon and the chevron.
+                x: Theme.spacingS + row.iconSize + Theme.spacingL
+                width: parent.width - x - row.chevronSize
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
                 Text {
@@ -96,13 +99,12 @@ Rectangle {
                 }
             }
             Glyph {
-                id: chevron
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 name: "disclosure"
                 color: Theme.onKeySecondary
-                width: 20
-                height: 20
+                width: row.chevronSize
+                height: row.chevronSize
             }
         }
     }

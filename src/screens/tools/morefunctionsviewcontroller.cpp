@@ -11,9 +11,9 @@
 #include "toast.h"
 
 MoreFunctionsViewController::MoreFunctionsViewController(QObject *parent)
-    : ViewController(QStringLiteral("MoreFunctionsViewController"), parent)
+    : ViewController(QStringLiteral("MoreFunctionsViewController"),
+                     QUrl(QStringLiteral("qrc:/Kelvaro/Tools/MoreFunctionsView.qml")), parent)
 {
-    setInterfaceUrl(QUrl(QStringLiteral("qrc:/Kelvaro/Tools/MoreFunctionsView.qml")));
     setTitle(QStringLiteral("Tools"));
 }
 

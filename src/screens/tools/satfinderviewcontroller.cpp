@@ -6,9 +6,10 @@
 #include "url.h"
 
 SatFinderViewController::SatFinderViewController(QObject *parent)
-    : ViewController(QStringLiteral("SatFinderViewController"), parent), m_webView(new WebView(this))
+    : ViewController(QStringLiteral("SatFinderViewController"),
+                     QUrl(QStringLiteral("qrc:/Kelvaro/Tools/SatFinderView.qml")), parent)
+    , m_webView(new WebView(this))
 {
-    setInterfaceUrl(QUrl(QStringLiteral("qrc:/Kelvaro/Tools/SatFinderView.qml")));
     setTitle(QStringLiteral("Satfinder"));
     // The page's link taps must reach this screen for the link rule to hold.
     m_webView->setDelegate(this);

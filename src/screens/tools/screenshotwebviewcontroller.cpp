@@ -8,9 +8,10 @@
 #include "url.h"
 
 ScreenShotWebViewController::ScreenShotWebViewController(QObject *parent)
-    : ViewController(QStringLiteral("ScreenShotWebViewController"), parent), m_webView(new WebView(this))
+    : ViewController(QStringLiteral("ScreenShotWebViewController"),
+                     QUrl(QStringLiteral("qrc:/Kelvaro/Tools/ScreenShotWebView.qml")), parent)
+    , m_webView(new WebView(this))
 {
-    setInterfaceUrl(QUrl(QStringLiteral("qrc:/Kelvaro/Tools/ScreenShotWebView.qml")));
     setTitle(QStringLiteral("ScreenShot"));
 }
 
