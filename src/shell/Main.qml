@@ -80,9 +80,34 @@ Window {
         }
     }
 
-    ToastOverlay { bottomGap: window.tabs.viewControllers.length > 1 ? Theme.tabBarHeight : 0 }
-    PopupOverlay { }
-    BusyOverlay { }
+    // Built on first use and kept: most starts show none of them.
+    Loader {
+        id: toastLayer
+        anchors.fill: parent
+        readonly property bool wanted: Toast.shown
+        active: wanted
+        onWantedChanged: if (wanted) active = true
+        // By file, not as an inline component: this file's components are bound to its context,
+        // which a loader does not create in.
+        source: "ToastOverlay.qml"
+        onLoaded: item.bottomGap = Qt.binding(() => window.tabs.viewControllers.length > 1 ? Theme.tabBarHeight : 0)
+    }
+    Loader {
+        id: popupLayer
+        anchors.fill: parent
+        readonly property bool wanted: PopupList.items.length > 0
+        active: wanted
+        onWantedChanged: if (wanted) active = true
+        source: "PopupOverlay.qml"
+    }
+    Loader {
+        id: busyLayer
+        anchors.fill: parent
+        readonly property bool wanted: ProgressHUDList.current !== null
+        active: wanted
+        onWantedChanged: if (wanted) active = true
+        source: "BusyOverlay.qml"
+    }
     }
 
     // Tests wait on this: true while any page transition runs.

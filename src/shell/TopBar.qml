@@ -70,44 +70,17 @@ Rectangle {
         Accessible.name: text
     }
 
-    TextField {
-        id: searchField
-        objectName: "searchField"
-        visible: bar.search !== null
-        anchors { left: back.visible ? back.right : parent.left; leftMargin: Theme.spacingS
-                  right: cancelSearch.left; rightMargin: Theme.spacingXS; verticalCenter: parent.verticalCenter }
-        height: 36
-        placeholderText: bar.search ? bar.search.placeholder : ""
-        inputMethodHints: bar.search && !bar.search.autocorrection ? Qt.ImhNoPredictiveText : Qt.ImhNone
-        Accessible.name: qsTr("Search")
-        onTextEdited: if (bar.search) bar.search.text = text
-        onAccepted: if (bar.search) bar.search.searchButtonClicked()
-        onActiveFocusChanged: if (!activeFocus && bar.search) bar.search.resignFirstResponder()
-        Connections {
-            target: bar.search
-            function onTextChanged() { if (searchField.text !== bar.search.text) searchField.text = bar.search.text }
-            function onFirstResponderChanged() {
-                if (bar.search.firstResponder) searchField.forceActiveFocus(); else searchField.focus = false
-            }
-        }
-        onVisibleChanged: if (visible && bar.search) {
-            text = bar.search.text
-            if (bar.search.firstResponder) forceActiveFocus()
-        }
-    }
-    AbstractButton {
-        id: cancelSearch
-        objectName: "searchBarCancelButtonClicked"
-        visible: bar.search !== null && bar.search.showsCancelButton
-        anchors { right: rightButton.left; top: parent.top; bottom: parent.bottom }
-        width: visible ? Math.max(Theme.minTouch, cancelSearch.implicitContentWidth + Theme.spacing) : 0
-        Accessible.role: Accessible.Button
-        Accessible.name: qsTr("Cancel")
-        onClicked: bar.search.cancelButtonClicked()
-        FocusRing { shown: cancelSearch.visualFocus; anchors.margins: 3; cornerRadius: 6 }
-        contentItem: Text { text: qsTr("Cancel"); color: Theme.barText; font.pixelSize: Theme.fontBody
-                            horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
-        background: null
+    // The search field of a screen that has one, built the first time one is shown.
+    Loader {
+        id: searchArea
+        anchors { left: back.visible ? back.right : parent.left; right: rightButton.left
+                  top: parent.top; bottom: parent.bottom }
+        readonly property bool wanted: bar.search !== null
+        active: wanted
+        onWantedChanged: if (wanted) active = true
+        // By file: made only when a screen first shows a search.
+        source: "TopBarSearch.qml"
+        onLoaded: item.search = Qt.binding(() => bar.search)
     }
 
     Spinner {

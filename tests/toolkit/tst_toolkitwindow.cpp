@@ -5,6 +5,9 @@
 #include "barbuttonitem.h"
 #include "windowtestmain.h"
 #include "navigationitem.h"
+#include "progresshud.h"
+#include "searchbar.h"
+#include "toast.h"
 #include "tableviewcontroller.h"
 
 #include <QGuiApplication>
@@ -119,6 +122,20 @@ public:
 QQuickItem *inside(QQuickItem *item, const QString &name)
 {
     return item ? item->findChild<QQuickItem *>(name) : nullptr;
+}
+
+// Any item of that name under `item`, shown or not, in the visual tree.
+QQuickItem *built(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = built(child, name))
+            return found;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -246,6 +263,60 @@ private slots:
         QCOMPARE(inside(w.findItem("row_0_1"), "demoLabel")->property("text").toString(), QStringLiteral("Spike"));
         QVERIFY(inside(w.findItem("row_0_1"), "demoBadge")->isVisible());
         QCOMPARE(w.findItem("demoCells")->property("count").toInt(), 2);
+    }
+
+    // The overlays and the search field are not built for a start that shows none of them: they
+    // come on first use, take their touches and answers as before, and stay for the next use.
+    void overlaysAndSearchFieldOnFirstUse()
+    {
+        auto *tabs = new TabBarController;
+        auto *root = new DemoRoot;
+        auto *stack = new NavigationController(root);
+        stack->tabBarItem()->setTitle(QStringLiteral("Remote"));
+        stack->tabBarItem()->setGlyph(QStringLiteral("remote"));
+        tabs->setViewControllers({stack});
+        AppWindow w(tabs);
+        w.setAnimated(false);
+        QVERIFY(w.show());
+        QVERIFY(KelvaroTest::settle(w));
+        QQuickItem *content = w.window()->contentItem();
+        for (const char *name : {"busyOverlay", "cancelRequest", "toast", "searchField",
+                                 "searchBarCancelButtonClicked"})
+            QVERIFY2(!built(content, QString::fromLatin1(name)), name);
+
+        ProgressHUD hud;
+        hud.setText(QStringLiteral("Loading"));
+        hud.showInView(root);
+        QTRY_VERIFY(w.findItem("busyOverlay"));
+        QPointer<QQuickItem> busy = w.findItem("busyOverlay");
+        hud.hide();
+        QTRY_VERIFY(!w.findItem("busyOverlay"));
+        QVERIFY(busy); // kept for the next one
+        hud.showInView(root);
+        QTRY_COMPARE(w.findItem("busyOverlay"), busy.data());
+        hud.hide();
+
+        Toast::show(QStringLiteral("Saved"));
+        QTRY_VERIFY(w.findItem("toast"));
+        QCOMPARE(w.findItem("toastText")->property("text").toString(), QStringLiteral("Saved"));
+        QVERIFY(KelvaroTest::click(w, "toast")); // a tap hides it
+        QTRY_VERIFY(!w.findItem("toast"));
+
+        auto *search = new SearchBar(root);
+        search->setText(QStringLiteral("ard"));
+        search->setShowsCancelButton(true);
+        search->becomeFirstResponder();
+        root->navigationItem()->setTitleView(search);
+        QTRY_VERIFY(w.findItem("searchField"));
+        QQuickItem *field = w.findItem("searchField");
+        // Built for the search that shows: its text, and the keyboard focus it asked for.
+        QCOMPARE(field->property("text").toString(), QStringLiteral("ard"));
+        QTRY_VERIFY(field->hasActiveFocus());
+        QVERIFY(!w.findItem("title"));
+        QVERIFY(w.findItem("searchBarCancelButtonClicked"));
+        root->navigationItem()->setTitleView(nullptr);
+        QTRY_VERIFY(!w.findItem("searchField"));
+        QVERIFY(w.findItem("title"));
     }
 };
 
