@@ -10,7 +10,10 @@
 //   screen 1: the keypad's up key.
 // - from 0: timed from the mouse release, which is what clicks the key (the press, while the
 //   finger is down, is not part of the wait); from 1: timed from the mouse press.
-// Run: build-bench/bench/bench_keywindow (--iterations N for fewer pairs than 2,000).
+// Run: build-bench/bench/bench_keywindow (--iterations N for fewer than 2,000). Where the time
+// goes, counted in instructions: `valgrind --tool=callgrind --collect-atstart=no
+// build-bench/bench/bench_keywindow --iterations 200 --collect key` (or bare, or worker) collects
+// only that side's timed stretch, on the thread that starts it.
 #include "appwindow.h"
 #include "credentialstore.h"
 #include "http.h"
@@ -32,6 +35,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -44,6 +52,20 @@
 KELVARO_IMPORT_QML_PLUGINS
 
 namespace {
+
+// The side whose timed stretches callgrind collects (--collect), or none.
+enum class Side { None, Key, Bare, Worker };
+Side g_collect = Side::None;
+
+// Switches callgrind's collection on and off around one side's timed stretch.
+struct Collect
+{
+    explicit Collect(Side side) : on(side == g_collect) { if (on) CALLGRIND_TOGGLE_COLLECT; }
+    ~Collect() { if (on) CALLGRIND_TOGGLE_COLLECT; }
+    Collect(const Collect &) = delete;
+    Collect &operator=(const Collect &) = delete;
+    const bool on;
+};
 
 sim::SimulatedReceiver &receiver()
 {
@@ -134,8 +156,12 @@ void BM_KeyInWindowAgainstBareGet(benchmark::State &state)
             QCoreApplication::processEvents(); // the key drawn down, as while the finger rests
             sent = std::chrono::steady_clock::now();
         }
-        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
-        const double us = usUntilArrival(sent, n);
+        double us;
+        {
+            const Collect collect(Side::Key);
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+            us = usUntilArrival(sent, n);
+        }
         Background::waitForAll();
         QCoreApplication::processEvents();
         return us;
@@ -144,8 +170,12 @@ void BM_KeyInWindowAgainstBareGet(benchmark::State &state)
     auto workerGet = [&]() -> double {
         const qsizetype n = receiver().requestLog().size() + 1;
         const auto sent = std::chrono::steady_clock::now();
-        Background::start(Background::Work::KeyPress, base, [formed] { Http::sendA(formed); });
-        const double us = usUntilArrival(sent, n);
+        double us;
+        {
+            const Collect collect(Side::Worker);
+            Background::start(Background::Work::KeyPress, base, [formed] { Http::sendA(formed); });
+            us = usUntilArrival(sent, n);
+        }
         Background::waitForAll();
         QCoreApplication::processEvents();
         return us;
@@ -153,8 +183,13 @@ void BM_KeyInWindowAgainstBareGet(benchmark::State &state)
     auto bareGet = [&]() -> double {
         const qsizetype n = receiver().requestLog().size() + 1;
         const auto sent = std::chrono::steady_clock::now();
-        QNetworkReply *reply = manager.get(QNetworkRequest(bare));
-        const double us = usUntilArrival(sent, n);
+        QNetworkReply *reply;
+        double us;
+        {
+            const Collect collect(Side::Bare);
+            reply = manager.get(QNetworkRequest(bare));
+            us = usUntilArrival(sent, n);
+        }
         while (!reply->isFinished())
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         delete reply;
@@ -221,16 +256,23 @@ int main(int argc, char **argv)
     });
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
-    // --iterations N: fewer pairs, for a run under callgrind.
+    // --iterations N and --collect SIDE, ahead of Google Benchmark's own flags.
     int iterations = 2000;
-    for (int i = 1; i + 1 < argc; ++i) {
+    for (int i = 1; i + 1 < argc;) {
+        const char *value = argv[i + 1];
         if (std::strcmp(argv[i], "--iterations") == 0) {
-            iterations = std::max(1, std::atoi(argv[i + 1]));
-            for (int j = i; j + 2 <= argc; ++j)
-                argv[j] = argv[j + 2];
-            argc -= 2;
-            break;
+            iterations = std::max(1, std::atoi(value));
+        } else if (std::strcmp(argv[i], "--collect") == 0) {
+            g_collect = std::strcmp(value, "key") == 0 ? Side::Key
+                        : std::strcmp(value, "bare") == 0 ? Side::Bare
+                        : std::strcmp(value, "worker") == 0 ? Side::Worker : Side::None;
+        } else {
+            ++i;
+            continue;
         }
+        for (int j = i; j + 2 <= argc; ++j)
+            argv[j] = argv[j + 2];
+        argc -= 2;
     }
     benchmark::RegisterBenchmark("BM_KeyInWindowAgainstBareGet", BM_KeyInWindowAgainstBareGet)
         ->ArgNames({"screen", "from_press"})
