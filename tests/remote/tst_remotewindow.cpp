@@ -7,6 +7,7 @@
 #include "credentialstore.h"
 #include "kelvaroappdelegate.h"
 #include "kelvoviewcontroller.h"
+#include "log.h"
 #include "navigationcontroller.h"
 #include "profilestore.h"
 #include "rootviewcontroller.h"
@@ -73,6 +74,17 @@ const Node *find(const QList<Node> &nodes, QAccessible::Role role, const QString
     return nullptr;
 }
 
+// The diagnostic lines while a test reads them.
+QStringList g_logLines;
+QtMessageHandler g_previousHandler = nullptr;
+void captureLog(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (qstrcmp(context.category, "kelvaro.diagnostic") == 0)
+        g_logLines << text;
+    else if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
 QString shot(const QString &name)
 {
     return QStringLiteral(KELVARO_BUILD_DIR "/screenshots/") + name + QStringLiteral(".png");
@@ -94,6 +106,8 @@ private slots:
     void keyboardIsTheRemote();
     void keyboardIsTheKeypad_data();
     void keyboardIsTheKeypad();
+    void tappingAKeySendsIt_data();
+    void tappingAKeySendsIt();
     void escapeGoesBackAndAnswersAlerts();
     void tabReachesEveryControlInReadingOrder();
     void listsMoveAndOpenWithKeys();
@@ -257,6 +271,9 @@ void TestRemoteWindow::opensWithinTheScreen()
     const qreal bottom = volume->mapToItem(remote->property("contentItem").value<QQuickItem *>(),
                                            QPointF(0, volume->height())).y();
     QVERIFY2(bottom <= remote->property("contentHeight").toReal(), "the volume keys lie beyond the scrolled area");
+    // It scrolls exactly when its keys are taller than the window.
+    QCOMPARE(remote->property("interactive").toBool(),
+             remote->property("contentHeight").toReal() > remote->height() + 1);
     QVERIFY(m_app->window()->saveScreenshot(shot(QStringLiteral("remote"))));
 }
 
@@ -294,6 +311,74 @@ void TestRemoteWindow::keyboardIsTheRemote()
     QVERIFY(m_receiver.waitForRequests(1, 10000));
     KelvaroTest::waitForIdle();
     QCOMPARE(m_receiver.commandLog().value(0), QStringLiteral("/web/remotecontrol?command=") + code);
+    QVERIFY(KelvaroTest::alerts().isEmpty());
+}
+
+void TestRemoteWindow::tappingAKeySendsIt_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("logLine");
+    QTest::addColumn<bool>("menuBefore");
+    QTest::addColumn<bool>("menuAfter");
+    QTest::newRow("up: UP, menu set") << "btn103up" << "103" << "UP" << false << true;
+    QTest::newRow("OK: OK, menu cleared") << "btn352ok" << "352" << "OK" << true << false;
+    QTest::newRow("volume up: menu as it was") << "btn115volUp" << "115" << "" << true << true;
+    QTest::newRow("red: menu set") << "btn398red" << "398" << "" << false << true;
+}
+
+// A tap on a key of the remote, with the mouse in the window: the key shows pressed while the
+// finger rests, and the release sends its code with its log line and menu state, as the
+// operation alone does. The remote fits the window, so nothing scrolls under the tap.
+void TestRemoteWindow::tappingAKeySendsIt()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, code);
+    QFETCH(QString, logLine);
+    QFETCH(bool, menuBefore);
+    QFETCH(bool, menuAfter);
+    AppWindow &w = *m_app->window();
+    RootViewController *root = m_app->rootViewController();
+    QQuickItem *remote = w.findItem(QStringLiteral("remoteKeys"));
+    QVERIFY(remote);
+    QVERIFY(remote->property("contentHeight").toReal() <= remote->height() + 1);
+    QVERIFY(!remote->property("interactive").toBool());
+
+    // The menu state the key is to change.
+    if (menuBefore != root->isMenu()) {
+        QVERIFY(QMetaObject::invokeMethod(root, menuBefore ? "btnInfo" : "btn1exit"));
+        KelvaroTest::waitForIdle();
+    }
+    QCOMPARE(root->isMenu(), menuBefore);
+    m_receiver.clearRequestLog();
+
+    QQuickItem *button = w.findItem(key);
+    QVERIFY(button && button->isVisible());
+    QQuickItem *face = button->findChild<QQuickItem *>(QStringLiteral("pressedFace"));
+    QVERIFY(face);
+    QVERIFY(!face->isVisible());
+    const QPoint at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    Log::setVerbose(true);
+    g_logLines.clear();
+    g_previousHandler = qInstallMessageHandler(captureLog);
+    QTest::mousePress(w.window(), Qt::LeftButton, {}, at);
+    QVERIFY(button->property("down").toBool());
+    QVERIFY(face->isVisible());
+    QVERIFY(m_receiver.commandLog().isEmpty()); // the press alone sends nothing
+    QTest::mouseRelease(w.window(), Qt::LeftButton, {}, at);
+    QVERIFY(!face->isVisible());
+    QVERIFY(m_receiver.waitForRequests(1, 10000));
+    KelvaroTest::waitForIdle();
+    qInstallMessageHandler(g_previousHandler);
+    Log::setVerbose(false);
+
+    QCOMPARE(m_receiver.commandLog().value(0), QStringLiteral("/web/remotecontrol?command=") + code);
+    QCOMPARE(root->isMenu(), menuAfter);
+    if (!logLine.isEmpty())
+        QCOMPARE(g_logLines.value(0), logLine);
+    else
+        QVERIFY2(!g_logLines.contains(QStringLiteral("UP")) && !g_logLines.contains(QStringLiteral("OK")),
+                 qPrintable(g_logLines.join('|')));
     QVERIFY(KelvaroTest::alerts().isEmpty());
 }
 
