@@ -22,18 +22,39 @@ AbstractButton {
     Accessible.name: text
     Accessible.onPressAction: if (key.enabled) key.clicked()
 
+    // The face's colours, worked out once per colour rather than at every press.
+    readonly property color faceTop: Qt.lighter(faceColor, 1.18)
+    readonly property color downTop: Qt.lighter(faceColor, 1.45)
+    readonly property color downBottom: Qt.lighter(faceColor, 1.3)
+
+    // A soft top light, so keys read as raised; pressed, the face lights up inside a press ring
+    // and sinks a little. The pressed face is a layer of its own that the down state only shows:
+    // a release clicks the key only after every binding on the down state has run, so those
+    // stay few and cheap.
     background: Rectangle {
         radius: key.round ? Math.min(key.width, key.height) / 2 : Theme.radius
         opacity: !key.enabled ? 0.4 : key.dimmed ? 0.55 : 1
-        border.color: key.down ? Theme.pressRing : Theme.keyRim
-        border.width: key.down ? 3 : 1.5
+        border.color: Theme.keyRim
+        border.width: 1.5
         antialiasing: true
-        // A soft top light, so keys read as raised; pressed, the face lights up and sinks a little.
         gradient: Gradient {
-            GradientStop { position: 0; color: key.down ? Qt.lighter(key.faceColor, 1.45) : Qt.lighter(key.faceColor, 1.18) }
-            GradientStop { position: 1; color: key.down ? Qt.lighter(key.faceColor, 1.3) : key.faceColor }
+            GradientStop { position: 0; color: key.faceTop }
+            GradientStop { position: 1; color: key.faceColor }
         }
         scale: key.down ? 0.95 : 1
+        Rectangle {
+            objectName: "pressedFace"
+            anchors.fill: parent
+            visible: key.down
+            radius: parent.radius
+            border.color: Theme.pressRing
+            border.width: 3
+            antialiasing: true
+            gradient: Gradient {
+                GradientStop { position: 0; color: key.downTop }
+                GradientStop { position: 1; color: key.downBottom }
+            }
+        }
         FocusRing { shown: key.visualFocus; cornerRadius: parent.radius }
     }
 

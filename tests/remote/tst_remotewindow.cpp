@@ -7,12 +7,14 @@
 #include "credentialstore.h"
 #include "kelvaroappdelegate.h"
 #include "kelvoviewcontroller.h"
+#include "log.h"
 #include "navigationcontroller.h"
 #include "profilestore.h"
 #include "rootviewcontroller.h"
 #include "connectionstatus.h"
 #include "settingsviewcontroller.h"
 #include "simulatedreceiver.h"
+#include "testlog.h"
 #include "windowtestmain.h"
 
 #include <QAccessible>
@@ -89,6 +91,8 @@ private slots:
     void keyboardIsTheRemote();
     void keyboardIsTheKeypad_data();
     void keyboardIsTheKeypad();
+    void tappingAKeySendsIt_data();
+    void tappingAKeySendsIt();
     void escapeGoesBackAndAnswersAlerts();
     void tabReachesEveryControlInReadingOrder();
     void listsMoveAndOpenWithKeys();
@@ -252,6 +256,9 @@ void TestRemoteWindow::opensWithinTheScreen()
     const qreal bottom = volume->mapToItem(remote->property("contentItem").value<QQuickItem *>(),
                                            QPointF(0, volume->height())).y();
     QVERIFY2(bottom <= remote->property("contentHeight").toReal(), "the volume keys lie beyond the scrolled area");
+    // It scrolls exactly when its keys are taller than the window.
+    QCOMPARE(remote->property("interactive").toBool(),
+             remote->property("contentHeight").toReal() > remote->height() + 1);
     QVERIFY(m_app->window()->saveScreenshot(KelvaroTest::shot(QStringLiteral("remote"))));
 }
 
@@ -289,6 +296,73 @@ void TestRemoteWindow::keyboardIsTheRemote()
     QVERIFY(m_receiver.waitForRequests(1, 10000));
     KelvaroTest::waitForIdle();
     QCOMPARE(m_receiver.commandLog().value(0), QStringLiteral("/web/remotecontrol?command=") + code);
+    QVERIFY(KelvaroTest::alerts().isEmpty());
+}
+
+void TestRemoteWindow::tappingAKeySendsIt_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("logLine");
+    QTest::addColumn<bool>("menuBefore");
+    QTest::addColumn<bool>("menuAfter");
+    QTest::newRow("up: UP, menu set") << "btn103up" << "103" << "UP" << false << true;
+    QTest::newRow("OK: OK, menu cleared") << "btn352ok" << "352" << "OK" << true << false;
+    QTest::newRow("volume up: menu as it was") << "btn115volUp" << "115" << "" << true << true;
+    QTest::newRow("red: menu set") << "btn398red" << "398" << "" << false << true;
+}
+
+// A tap on a key of the remote, with the mouse in the window: the key shows pressed while the
+// finger rests, and the release sends its code with its log line and menu state, as the
+// operation alone does. The remote fits the window, so nothing scrolls under the tap.
+void TestRemoteWindow::tappingAKeySendsIt()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, code);
+    QFETCH(QString, logLine);
+    QFETCH(bool, menuBefore);
+    QFETCH(bool, menuAfter);
+    AppWindow &w = *m_app->window();
+    RootViewController *root = m_app->rootViewController();
+    QQuickItem *remote = w.findItem(QStringLiteral("remoteKeys"));
+    QVERIFY(remote);
+    QVERIFY(remote->property("contentHeight").toReal() <= remote->height() + 1);
+    QVERIFY(!remote->property("interactive").toBool());
+
+    // The menu state the key is to change.
+    if (menuBefore != root->isMenu()) {
+        QVERIFY(QMetaObject::invokeMethod(root, menuBefore ? "btnInfo" : "btn1exit"));
+        KelvaroTest::waitForIdle();
+    }
+    QCOMPARE(root->isMenu(), menuBefore);
+    m_receiver.clearRequestLog();
+
+    QQuickItem *button = w.findItem(key);
+    QVERIFY(button && button->isVisible());
+    QQuickItem *face = button->findChild<QQuickItem *>(QStringLiteral("pressedFace"));
+    QVERIFY(face);
+    QVERIFY(!face->isVisible());
+    const QPoint at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    std::optional<KelvaroTest::LogCapture> log;
+    log.emplace();
+    QTest::mousePress(w.window(), Qt::LeftButton, {}, at);
+    QVERIFY(button->property("down").toBool());
+    QVERIFY(face->isVisible());
+    QVERIFY(m_receiver.commandLog().isEmpty()); // the press alone sends nothing
+    QTest::mouseRelease(w.window(), Qt::LeftButton, {}, at);
+    QVERIFY(!face->isVisible());
+    QVERIFY(m_receiver.waitForRequests(1, 10000));
+    KelvaroTest::waitForIdle();
+    const QStringList logLines = log->lines();
+    log.reset();
+
+    QCOMPARE(m_receiver.commandLog().value(0), QStringLiteral("/web/remotecontrol?command=") + code);
+    QCOMPARE(root->isMenu(), menuAfter);
+    if (!logLine.isEmpty())
+        QVERIFY2(logLines.contains(logLine), qPrintable(logLines.join('|')));
+    else
+        QVERIFY2(!logLines.contains(QStringLiteral("UP")) && !logLines.contains(QStringLiteral("OK")),
+                 qPrintable(logLines.join('|')));
     QVERIFY(KelvaroTest::alerts().isEmpty());
 }
 

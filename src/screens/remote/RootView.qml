@@ -73,6 +73,9 @@ Rectangle {
         contentHeight: Math.max(height, content.implicitHeight + 2 * Theme.spacingL)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
+        // Only a window too short for the keys scrolls; otherwise the flickable stays out of the
+        // keys' presses instead of looking at each one for a drag.
+        interactive: contentHeight > height + 1
         // On a short window the lower keys are a scroll away, and the bar says so.
         ScrollBar.vertical: ScrollBar {
             policy: flick.contentHeight > flick.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
