@@ -197,12 +197,12 @@ void TestRecordings::listsTheRecordingsAfterTheFetchHasReturned()
     auto *list = new MovieListViewController;
     NavigationController nav(list);
     KelvaroTest::appear(&nav);
-    // The fetch is over, the movies are still in the main queue.
-    QCOMPARE(m_receiver->commandLog(), QStringList{listRequest(isEnigma2)});
+    // The fetch runs on a worker: nothing has reached the screen when the appearance returns.
     QVERIFY(list->movies().isEmpty());
     QCOMPARE(list->tableView()->numberOfRowsInSection(0), 0);
 
     KelvaroTest::waitForIdle();
+    QCOMPARE(m_receiver->commandLog(), QStringList{listRequest(isEnigma2)});
     QCOMPARE(list->title(), QStringLiteral("Recordings"));
     QCOMPARE(list->tableView()->numberOfSections(), 1);
     // In the receiver's order; Enigma1 names with their "&" restored.
