@@ -120,6 +120,8 @@ private slots:
     void enigma2RowWithoutShortDescription();
     void everyShowingFetchesAFreshList_data() { addFirmwareRows(); }
     void everyShowingFetchesAFreshList();
+    void aNewerReadingReplacesOneUnderWay_data() { addFirmwareRows(); }
+    void aNewerReadingReplacesOneUnderWay();
     void badAnswersEndInTheErrorRow_data();
     void badAnswersEndInTheErrorRow();
     void misEncodedNameCostsOneLetter_data();
@@ -189,6 +191,19 @@ sim::SimulatedReceiver::Movie TestRecordings::movieTitled(const QString &title) 
         if (m.title == title)
             return m;
     return {};
+}
+
+void TestRecordings::aNewerReadingReplacesOneUnderWay()
+{
+    auto *list = new MovieListViewController;
+    NavigationController nav(list);
+    // Shown, then shown again before the first reading has come back: one list, each movie once.
+    KelvaroTest::appear(&nav);
+    KelvaroTest::disappear(&nav);
+    KelvaroTest::appear(&nav);
+    KelvaroTest::waitForIdle();
+    QCOMPARE(list->tableView()->rowTexts(), titlesOf(m_receiver->movies()));
+    QCOMPARE(list->movies().size(), m_receiver->movies().size());
 }
 
 void TestRecordings::listsTheRecordingsAfterTheFetchHasReturned()
