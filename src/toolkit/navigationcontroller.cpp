@@ -100,13 +100,18 @@ QList<ViewController *> NavigationController::popToViewController(ViewController
     QMetaObject::invokeMethod(this, [this, depth = int(at + 1), animated, change] {
         emit poppedTo(depth, animated, change);
     }, Qt::QueuedConnection);
+    // Set aside before the transition: a screen coming back into view may run a nested event
+    // loop, in which the window drops the popped pages and releases their screens.
+    QList<QPointer<ViewController>> leaving(popped.cbegin(), popped.cend());
+    discard(popped);
     // Only the screen that was on top sees the disappearance; the ones below it never showed.
     transition(from, vc, animated);
-    for (ViewController *p : popped) {
-        p->setNavigationController(nullptr);
-        p->setParentViewController(nullptr);
+    for (const QPointer<ViewController> &p : leaving) {
+        if (p) {
+            p->setNavigationController(nullptr);
+            p->setParentViewController(nullptr);
+        }
     }
-    discard(popped);
     return popped;
 }
 

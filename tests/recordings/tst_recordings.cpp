@@ -89,6 +89,8 @@ private slots:
     void enigma2RowWithoutShortDescription();
     void everyShowingFetchesAFreshList_data() { KelvaroTest::addFirmwareRows(); }
     void everyShowingFetchesAFreshList();
+    void aNewerReadingReplacesOneUnderWay_data() { addFirmwareRows(); }
+    void aNewerReadingReplacesOneUnderWay();
     void badAnswersEndInTheErrorRow_data();
     void badAnswersEndInTheErrorRow();
     void misEncodedNameCostsOneLetter_data();
@@ -160,18 +162,31 @@ sim::SimulatedReceiver::Movie TestRecordings::movieTitled(const QString &title) 
     return {};
 }
 
+void TestRecordings::aNewerReadingReplacesOneUnderWay()
+{
+    auto *list = new MovieListViewController;
+    NavigationController nav(list);
+    // Shown, then shown again before the first reading has come back: one list, each movie once.
+    KelvaroTest::appear(&nav);
+    KelvaroTest::disappear(&nav);
+    KelvaroTest::appear(&nav);
+    KelvaroTest::waitForIdle();
+    QCOMPARE(list->tableView()->rowTexts(), titlesOf(m_receiver->movies()));
+    QCOMPARE(list->movies().size(), m_receiver->movies().size());
+}
+
 void TestRecordings::listsTheRecordingsAfterTheFetchHasReturned()
 {
     QFETCH(bool, isEnigma2);
     auto *list = new MovieListViewController;
     NavigationController nav(list);
     KelvaroTest::appear(&nav);
-    // The fetch is over, the movies are still in the main queue.
-    QCOMPARE(m_receiver->commandLog(), QStringList{listRequest(isEnigma2)});
+    // The fetch runs on a worker: nothing has reached the screen when the appearance returns.
     QVERIFY(list->movies().isEmpty());
     QCOMPARE(list->tableView()->numberOfRowsInSection(0), 0);
 
     KelvaroTest::waitForIdle();
+    QCOMPARE(m_receiver->commandLog(), QStringList{listRequest(isEnigma2)});
     QCOMPARE(list->title(), QStringLiteral("Recordings"));
     QCOMPARE(list->tableView()->numberOfSections(), 1);
     // In the receiver's order; Enigma1 names with their "&" restored.

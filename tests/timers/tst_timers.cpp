@@ -138,6 +138,8 @@ private slots:
 
     void rowsShowAndSayEveryTimer_data();
     void rowsShowAndSayEveryTimer();
+    void aNewerReadingReplacesOneUnderWay_data() { rowsShowAndSayEveryTimer_data(); }
+    void aNewerReadingReplacesOneUnderWay();
     void deleteOnlyAfterConfirmation_data();
     void deleteOnlyAfterConfirmation();
     void enigma1RunningTimerIsDeletedOnlyWhenAskedAgain_data();
@@ -523,6 +525,21 @@ void TestTimers::rowsShowAndSayEveryTimer()
     KelvaroTest::answerSheet(KelvaroTest::lastSheet()->cancelButtonIndex());
     table->tapRow(table->flatIndexOf(1, 0));
     QCOMPARE(KelvaroTest::lastSheet()->buttonTitles(), QStringList({"Delete Timer", "Cancel"}));
+}
+
+void TestTimers::aNewerReadingReplacesOneUnderWay()
+{
+    QVERIFY(m_receiver->addTimer(timer("First", m_now + 3600, m_now + 5400)));
+    QVERIFY(m_receiver->addTimer(timer("Second", m_now + 7200, m_now + 9000, 1)));
+    auto screen = openScreen();
+    // Refresh tapped twice in a row: both readings run, the list shows one of them, once.
+    screen->list->fetchTimers();
+    screen->list->fetchTimers();
+    QCOMPARE(screen->table()->rowTexts(), QStringList());
+    KelvaroTest::waitForIdle();
+    QCOMPARE(screen->table()->rowTexts(), (QStringList{"First", "Second"}));
+    QCOMPARE(screen->list->pendingTimers().size(), 2);
+    QVERIFY(!screen->list->footerText().isEmpty());
 }
 
 void TestTimers::deleteOnlyAfterConfirmation_data()

@@ -54,12 +54,23 @@ void MovieListViewController::viewDidAppear(bool animated)
 void MovieListViewController::fetchMovies()
 {
     clearListState();
-    fetchMovielist(this, [this](const std::shared_ptr<Movie> &movie) { addMovie(movie); });
-    // Queued behind the movies of this reading: only then is an empty table an empty answer (a
-    // failed read brings its error row).
-    MainQueue::post([screen = QPointer<MovieListViewController>(this)] {
-        if (screen)
+    const int reading = ++m_reading;
+    // On a worker, so the tap that asked returns at once. The movies come back through the GUI
+    // thread's queue in the answer's order and are only collected; the table is built once,
+    // behind the last of them. A newer reading makes the older one's movies moot.
+    const QPointer<MovieListViewController> screen(this);
+    Background::start(Background::Work::Other, [screen, reading] {
+        fetchMovielist(screen.data(), [screen, reading](const std::shared_ptr<Movie> &movie) {
+            if (screen && screen->m_reading == reading && movie)
+                screen->m_movies.append(movie);
+        });
+        MainQueue::post([screen, reading] {
+            if (!screen || screen->m_reading != reading)
+                return;
+            screen->tableView()->reloadData();
+            // Only now is an empty table an empty answer (a failed read brings its error row).
             screen->showEmptyList(tr("There are no recordings on the receiver."));
+        });
     });
 }
 

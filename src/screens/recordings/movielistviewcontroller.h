@@ -5,6 +5,7 @@
 #include "tableviewcontroller.h"
 
 #include <QList>
+#include <QPointer>
 #include <memory>
 
 class TimerListViewController;
@@ -22,8 +23,8 @@ public:
     explicit MovieListViewController(QObject *parent = nullptr);
 
     void viewDidLoad() override;
-    // A new empty list, then the fetch on the GUI thread; the movies arrive through the main
-    // queue once this has returned.
+    // A new empty list, then the fetch on a worker; the movies arrive through the main queue
+    // once this has returned, and the rows show once the last of them is in.
     void viewDidAppear(bool animated) override;
 
     void fetchMovies();
@@ -48,4 +49,5 @@ public:
 private:
     QList<std::shared_ptr<Movie>> m_movies;
     TimerListViewController *m_timerListViewController = nullptr; // child of this screen
+    int m_reading = 0; // the newest reading of the list; older ones' movies are dropped
 };

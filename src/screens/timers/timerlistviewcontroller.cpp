@@ -63,34 +63,58 @@ void TimerListViewController::viewDidAppear(bool animated)
 
 void TimerListViewController::fetchTimers()
 {
+    fetchTimersThen({});
+}
+
+void TimerListViewController::fetchTimersThen(std::function<void()> done)
+{
     m_pending.clear();
     m_finished.clear();
     m_fetched = false;
+    const int reading = ++m_reading;
     // "Today" is taken afresh with every reading of the list.
     m_dayFormatter->resetReferenceDate();
     tableView()->reloadData();
-    TimerActions::fetchTimerlist(base(), isEnigma2(), this,
-                                 [this](const std::shared_ptr<ListedTimer> &timer) { addTimer(timer); });
-    // Runs after every timer of this reading: the queue keeps the order of posting.
-    MainQueue::post([self = QPointer<TimerListViewController>(this)] {
-        if (self) {
-            self->m_fetched = true;
-            self->updateFooter();
-        }
-    });
     updateFooter();
+    // On a worker, so the tap that asked returns at once. The timers come back through the GUI
+    // thread's queue in the receiver's order and are only collected; the table is built once,
+    // behind the last of them. A newer reading makes the older one's timers moot.
+    const QString url = base();
+    const bool enigma2 = isEnigma2();
+    const QPointer<TimerListViewController> screen(this);
+    Background::start(Background::Work::TimerList, [screen, reading, url, enigma2, done = std::move(done)] {
+        TimerActions::fetchTimerlist(url, enigma2, screen.data(), [screen, reading](const std::shared_ptr<ListedTimer> &timer) {
+            if (screen && screen->m_reading == reading)
+                screen->collect(timer);
+        });
+        MainQueue::post([screen, reading, done] {
+            if (!screen || screen->m_reading != reading)
+                return;
+            screen->m_fetched = true;
+            screen->tableView()->reloadData();
+            screen->updateFooter();
+            if (done)
+                done();
+        });
+    });
 }
 
-void TimerListViewController::addTimer(const std::shared_ptr<ListedTimer> &timer)
+bool TimerListViewController::collect(const std::shared_ptr<ListedTimer> &timer)
 {
     if (!timer)
-        return;
+        return false;
     // The receiver lists pending timers first; an error record goes with them, where it is seen.
     if (timer->valid() && !timer->isPending())
         m_finished.append(timer);
     else
         m_pending.append(timer);
-    tableView()->reloadData();
+    return true;
+}
+
+void TimerListViewController::addTimer(const std::shared_ptr<ListedTimer> &timer)
+{
+    if (collect(timer))
+        tableView()->reloadData();
 }
 
 std::shared_ptr<ListedTimer> TimerListViewController::timerAt(const IndexPath &indexPath) const
@@ -345,8 +369,7 @@ QString TimerListViewController::refusalText(const TimerActions::Result &result)
 
 void TimerListViewController::refetchThen(std::function<void()> check)
 {
-    fetchTimers();
-    MainQueue::post([self = QPointer<TimerListViewController>(this), check] {
+    fetchTimersThen([self = QPointer<TimerListViewController>(this), check] {
         if (self)
             check();
     });

@@ -31,9 +31,10 @@ public:
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
 
-    // An empty list, then the fetch on the GUI thread; the timers arrive through the main queue
-    // once this has returned.
+    // An empty list, then the fetch on a worker; the timers arrive through the main queue once
+    // this has returned, and the rows show once the last of them is in.
     void fetchTimers();
+    // One timer more, shown at once.
     void addTimer(const std::shared_ptr<ListedTimer> &timer);
 
     const QList<std::shared_ptr<ListedTimer>> &pendingTimers() const { return m_pending; }
@@ -72,6 +73,9 @@ private:
     void showRefusal(const QString &title, const QString &text);
     // Reads the list again, then runs `check` once every timer of the new list has arrived.
     void refetchThen(std::function<void()> check);
+    void fetchTimersThen(std::function<void()> done);
+    // Files a delivered timer under its section, without touching the table; false for none.
+    bool collect(const std::shared_ptr<ListedTimer> &timer);
     bool isListed(const ListedTimer &timer) const;
     // The receiver's words, or that it gave none to judge by.
     static QString refusalText(const TimerActions::Result &result);
@@ -79,6 +83,7 @@ private:
     QList<std::shared_ptr<ListedTimer>> m_pending;
     QList<std::shared_ptr<ListedTimer>> m_finished;
     bool m_fetched = false;
+    int m_reading = 0; // the newest reading of the list; older ones' timers are dropped
     QString m_footerText;
     std::shared_ptr<ListedTimer> m_chosen;
     QPointer<ActionSheet> m_menu;
