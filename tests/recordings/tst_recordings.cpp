@@ -89,7 +89,7 @@ private slots:
     void enigma2RowWithoutShortDescription();
     void everyShowingFetchesAFreshList_data() { KelvaroTest::addFirmwareRows(); }
     void everyShowingFetchesAFreshList();
-    void aNewerReadingReplacesOneUnderWay_data() { addFirmwareRows(); }
+    void aNewerReadingReplacesOneUnderWay_data() { KelvaroTest::addFirmwareRows(); }
     void aNewerReadingReplacesOneUnderWay();
     void badAnswersEndInTheErrorRow_data();
     void badAnswersEndInTheErrorRow();
@@ -171,7 +171,7 @@ void TestRecordings::aNewerReadingReplacesOneUnderWay()
     KelvaroTest::disappear(&nav);
     KelvaroTest::appear(&nav);
     KelvaroTest::waitForIdle();
-    QCOMPARE(list->tableView()->rowTexts(), titlesOf(m_receiver->movies()));
+    QCOMPARE(list->tableView()->rowTexts(), KelvaroTest::titlesOf(m_receiver->movies()));
     QCOMPARE(list->movies().size(), m_receiver->movies().size());
 }
 
