@@ -7,6 +7,9 @@
 // - StartAgainstMinimal: the two starts interleaved (the order swapped every iteration), with the
 //   median and spread of the per-iteration ratios of time to first frame and of peak RSS.
 //   KELVARO_START_PROGRAM names another kelvaro build to time in place of this one.
+// - StartKeyringAgainstNoBus: under scripts/with-keyring.sh, the app's start on the session bus
+//   with its live Secret Service against the same start with no session bus (no credential store),
+//   interleaved the same way: what the credential store adds before the first frame.
 // Run: build/bench/bench_app (QT_QPA_PLATFORM=offscreen is set for the children when unset).
 #include "connectionstatus.h"
 #include "credentialstore.h"
@@ -46,8 +49,9 @@ struct StartResult
     double peakRssMb = 0;
 };
 
+// `withoutBus`: the child gets no session bus address, so it has no credential store to reach.
 StartResult spawnUntilFirstFrame(const std::string &program, const std::vector<std::string> &args,
-                                 const QString &configDir, const QString &cacheDir)
+                                 const QString &configDir, const QString &cacheDir, bool withoutBus = false)
 {
     StartResult result;
     int out[2];
@@ -67,6 +71,8 @@ StartResult spawnUntilFirstFrame(const std::string &program, const std::vector<s
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("XDG_CONFIG_HOME", configDir.toLocal8Bit().constData(), 1);
         setenv("XDG_CACHE_HOME", cacheDir.toLocal8Bit().constData(), 1);
+        if (withoutBus)
+            unsetenv("DBUS_SESSION_BUS_ADDRESS");
         std::vector<char *> argv{const_cast<char *>(program.c_str())};
         for (const std::string &a : args)
             argv.push_back(const_cast<char *>(a.c_str()));
@@ -180,6 +186,60 @@ void BM_StartAgainstMinimal(benchmark::State &state)
     state.counters["minimal_MB_median"] = bench::quantile(minimalMb, 0.5);
 }
 BENCHMARK(BM_StartAgainstMinimal)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+void BM_StartKeyringAgainstNoBus(benchmark::State &state)
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        state.SkipWithError("no session bus: run it under scripts/with-keyring.sh");
+        return;
+    }
+    QTemporaryDir home;
+    const QByteArray other = qgetenv("KELVARO_START_PROGRAM");
+    const std::string kelvaro = other.isEmpty() ? std::string(KELVARO_BIN_DIR "/kelvaro") : other.toStdString();
+    const std::vector<std::string> args{"--demo", "--exit-after-first-frame"};
+    // Each side keeps preferences of its own: with the store they name passwords it holds, without
+    // it they are what a run that could not reach it leaves.
+    const QString busConfig = home.filePath("config-bus"), noBusConfig = home.filePath("config-nobus");
+    const QString cache = home.filePath("cache");
+    auto start = [&](bool withoutBus) {
+        return spawnUntilFirstFrame(kelvaro, args, withoutBus ? noBusConfig : busConfig, cache, withoutBus);
+    };
+    start(false);
+    start(true);
+    std::vector<double> ratios, busMs, noBusMs, busSelf, noBusSelf;
+    bool busFirst = true;
+    for (auto _ : state) {
+        StartResult b, n;
+        if (busFirst) {
+            b = start(false);
+            n = start(true);
+        } else {
+            n = start(true);
+            b = start(false);
+        }
+        busFirst = !busFirst;
+        if (!b.ok || !n.ok) {
+            state.SkipWithError("a start did not draw a first frame");
+            return;
+        }
+        state.SetIterationTime(b.toFirstFrameMs / 1000.0);
+        busMs.push_back(b.toFirstFrameMs);
+        noBusMs.push_back(n.toFirstFrameMs);
+        busSelf.push_back(b.selfReportedMs);
+        noBusSelf.push_back(n.selfReportedMs);
+        ratios.push_back(b.toFirstFrameMs / n.toFirstFrameMs);
+    }
+    if (ratios.empty())
+        return;
+    state.counters["ratio_median"] = bench::quantile(ratios, 0.5);
+    state.counters["ratio_p10"] = bench::quantile(ratios, 0.1);
+    state.counters["ratio_p90"] = bench::quantile(ratios, 0.9);
+    state.counters["keyring_ms_median"] = bench::quantile(busMs, 0.5);
+    state.counters["nobus_ms_median"] = bench::quantile(noBusMs, 0.5);
+    state.counters["keyring_main_to_frame_ms"] = bench::quantile(busSelf, 0.5);
+    state.counters["nobus_main_to_frame_ms"] = bench::quantile(noBusSelf, 0.5);
+}
+BENCHMARK(BM_StartKeyringAgainstNoBus)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 sim::SimulatedReceiver &receiver()
 {

@@ -108,6 +108,11 @@ ProfileStore::ProfileStore(const QString &applicationName, std::shared_ptr<Crede
     removeStaleLock();
 }
 
+ProfileStore::~ProfileStore()
+{
+    putLaterReceiver(); // QSettings writes it as it ends
+}
+
 ProfileStore *ProfileStore::shared()
 {
     return sharedStore;
@@ -207,6 +212,8 @@ ProfileStore::ActiveProfile ProfileStore::readActiveProfile()
 
 ProfileStore::ActiveProfile ProfileStore::readActiveReceiver()
 {
+    if (m_laterReceiver)
+        return *m_laterReceiver;
     ActiveProfile active;
     active.host = optionalText(m_settings, HostKey);
     active.user = optionalText(m_settings, UserKey);
@@ -257,11 +264,19 @@ void ProfileStore::saveProfile(int position, const QVariantMap &profile)
 
 void ProfileStore::writeActiveReceiver(const QString &host, const QString &user, bool isEnigma2, Write write)
 {
-    m_settings.setValue(HostKey, host);
-    m_settings.setValue(UserKey, user);
-    m_settings.setValue(FirmwareKey, isEnigma2);
+    m_laterReceiver = ActiveProfile{host, user, std::nullopt, isEnigma2};
     if (write == Write::Through)
         syncSettings();
+}
+
+void ProfileStore::putLaterReceiver()
+{
+    if (!m_laterReceiver)
+        return;
+    const ActiveProfile active = *std::exchange(m_laterReceiver, std::nullopt);
+    m_settings.setValue(HostKey, active.host.value_or(QString()));
+    m_settings.setValue(UserKey, active.user.value_or(QString()));
+    m_settings.setValue(FirmwareKey, active.isEnigma2);
 }
 
 QString ProfileStore::activeSecretKey() const
@@ -290,7 +305,10 @@ void ProfileStore::putActiveProfile(const QString &host, const QString &user, co
     m_settings.remove(PasswordKey); // a plain password of an older version, and the key under it
     if (secretKey != PasswordKey)
         m_settings.setValue(ActiveSecretKey, secretKey);
+    // In QSettings at once, beside the key: a credential store call's loop may write the file
+    // before this change's sync, and then the host and user go with the key they belong to.
     writeActiveReceiver(host, user, isEnigma2, Write::Later);
+    putLaterReceiver();
 }
 
 void ProfileStore::placeProfile(int position, const QVariantMap &profile)
@@ -441,6 +459,7 @@ void ProfileStore::setPendingSecrets(const QStringList &keys)
 
 void ProfileStore::syncSettings()
 {
+    putLaterReceiver();
     removeStaleLock();
     m_settings.sync();
 }

@@ -65,6 +65,7 @@ public:
     // credential store's service. Without a credential store, the platform's is used.
     explicit ProfileStore(const QString &applicationName = QStringLiteral("Kelvaro"),
                           std::shared_ptr<CredentialStore> credentials = nullptr, QObject *parent = nullptr);
+    ~ProfileStore() override;
 
     // The store the screens use; set once by the application at start-up.
     static ProfileStore *shared();
@@ -89,9 +90,10 @@ public:
     // The settings screen's save: `profile` becomes the active profile and replaces the entry at
     // `position` (appended when the position names no entry), both in one write.
     void saveProfile(int position, const QVariantMap &profile);
-    // The part of writeActiveProfile kept in the preferences. `Later` keeps it in memory (what this
-    // store reads) and leaves the file to the next write or sync: a start that rewrites the same
-    // keys after its first frame need not wait for the disk before it.
+    // The part of writeActiveProfile kept in the preferences. `Later` keeps it in this store (what
+    // it reads) and leaves the file to the next write or sync, or the store's end: a start that
+    // rewrites the same keys after its first frame need not wait for the disk before it. Not in
+    // QSettings meanwhile, which would write the file from the very next pass of the event loop.
     enum class Write { Through, Later };
     void writeActiveReceiver(const QString &host, const QString &user, bool isEnigma2, Write write = Write::Through);
 
@@ -153,6 +155,8 @@ private:
 
     // Writes the preferences file, first removing a lock file no running process holds.
     void syncSettings();
+    // Puts an active receiver written `Later` into the preferences.
+    void putLaterReceiver();
     void removeStaleLock();
 
     QSettings m_settings;
@@ -161,4 +165,5 @@ private:
     QHash<QString, QString> m_storedSecrets;  // what the credential store is known to hold
     QHash<QString, QString> m_plainPasswords; // by identifier: still in the plain list, not yet moved
     QString m_credentialError;
+    std::optional<ActiveProfile> m_laterReceiver; // written `Later`, not yet in m_settings
 };

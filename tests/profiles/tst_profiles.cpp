@@ -98,6 +98,8 @@ private slots:
     void theActivePasswordOfTheVersionBeforeIsReadAndReplaced();
     void aStaleLockDoesNotHoldASave_data();
     void aStaleLockDoesNotHoldASave();
+    void aReceiverWrittenLaterWaitsForTheNextWrite_data();
+    void aReceiverWrittenLaterWaitsForTheNextWrite();
 
 private:
     std::unique_ptr<ProfileStore> makeStore(const QString &app, bool realKeychain);
@@ -582,6 +584,38 @@ void TestProfiles::aStaleLockDoesNotHoldASave()
 }
 
 // The child of aStaleLockDoesNotHoldASave: leaves the lock file, then saves.
+void TestProfiles::aReceiverWrittenLaterWaitsForTheNextWrite_data()
+{
+    QTest::addColumn<bool>("endTheStore"); // else the next write of the list takes it along
+    QTest::newRow("next write") << false;
+    QTest::newRow("end of the store") << true;
+}
+
+void TestProfiles::aReceiverWrittenLaterWaitsForTheNextWrite()
+{
+    QFETCH(bool, endTheStore);
+    auto store = makeStore(m_app, false);
+    const QString file = store->settingsFile();
+    store->writeActiveReceiver("192.168.1.40", "root", true, ProfileStore::Write::Later);
+    // What QSettings holds it writes from the event loop: at start, that would be before the
+    // first frame.
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!readAll(file).contains("192.168.1.40"));
+    const ProfileStore::ActiveProfile active = store->readActiveReceiver();
+    QCOMPARE(active.host, std::optional<QString>("192.168.1.40"));
+    QCOMPARE(active.user, std::optional<QString>("root"));
+    QVERIFY(active.isEnigma2);
+
+    if (endTheStore)
+        store.reset();
+    else
+        store->writeList();
+    QVERIFY(readAll(file).contains("192.168.1.40"));
+    store = makeStore(m_app, false);
+    QCOMPARE(store->readActiveReceiver().host, std::optional<QString>("192.168.1.40"));
+    QVERIFY(store->readActiveReceiver().isEnigma2);
+}
+
 static int lockChild(const QString &dir, const QString &app, const QString &lock, const QString &deadPid)
 {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir);
