@@ -176,9 +176,7 @@ void BM_StartAgainstMinimal(benchmark::State &state)
     }
     if (frameRatios.empty())
         return;
-    state.counters["frame_ratio_median"] = bench::quantile(frameRatios, 0.5);
-    state.counters["frame_ratio_p10"] = bench::quantile(frameRatios, 0.1);
-    state.counters["frame_ratio_p90"] = bench::quantile(frameRatios, 0.9);
+    bench::reportSpread(state, "frame_ratio", frameRatios);
     state.counters["kelvaro_ms_median"] = bench::quantile(kelvaroMs, 0.5);
     state.counters["minimal_ms_median"] = bench::quantile(minimalMs, 0.5);
     state.counters["rss_ratio_median"] = bench::quantile(rssRatios, 0.5);
@@ -231,9 +229,7 @@ void BM_StartKeyringAgainstNoBus(benchmark::State &state)
     }
     if (ratios.empty())
         return;
-    state.counters["ratio_median"] = bench::quantile(ratios, 0.5);
-    state.counters["ratio_p10"] = bench::quantile(ratios, 0.1);
-    state.counters["ratio_p90"] = bench::quantile(ratios, 0.9);
+    bench::reportSpread(state, "ratio", ratios);
     state.counters["keyring_ms_median"] = bench::quantile(busMs, 0.5);
     state.counters["nobus_ms_median"] = bench::quantile(noBusMs, 0.5);
     state.counters["keyring_main_to_frame_ms"] = bench::quantile(busSelf, 0.5);
@@ -321,11 +317,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The screens' log lines would drown the table.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-        if (type != QtDebugMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(text));
-    });
+    bench::printWarningsOnly(); // the screens' log lines are made but not printed
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

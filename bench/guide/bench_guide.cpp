@@ -3,6 +3,7 @@
 // and the reload queued behind them, against the simulated receiver in both firmwares; with the
 // channel's own guide and with a 10,000-event answer, which the reader cuts at its record limit.
 // Beside them, the simulated receiver's own share: how long it takes to start the same answer.
+#include "benchreceiver.h"
 #include "boquetviewcontroller.h"
 #include "channelviewcontroller.h"
 #include "connectionstatus.h"
@@ -156,23 +157,5 @@ BENCHMARK(BM_SimulatorFirstByte_Enigma1_Oversized)->Unit(benchmark::kMillisecond
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    // The receiver settings go to a folder of their own, not the user's.
-    QTemporaryDir prefs;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, prefs.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, prefs.path());
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type != QtDebugMsg) // the diagnostic log would drown the figures
-            fprintf(stderr, "%s\n", qPrintable(message));
-    });
-    sim::SimulatedReceiver simulated;
-    if (!simulated.start())
-        return 1;
-    receiver = &simulated;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Background::waitForAll();
-    return 0;
+    return bench::runAgainstSimulatedReceiver(argc, argv, receiver);
 }

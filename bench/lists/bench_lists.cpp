@@ -4,6 +4,7 @@
 // answer read through QXmlStreamReader's token loop. The two alternate within each iteration
 // (which goes first alternates too); the figures are the medians of the per-pair ratios with
 // p10 and p90, and the growth of the resident set over the run.
+#include "benchreceiver.h"
 #include "benchstats.h"
 #include "connectionstatus.h"
 #include "kelvarotest.h"
@@ -192,22 +193,5 @@ BENCHMARK(recordings)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillise
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QTemporaryDir prefs;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, prefs.path());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, prefs.path());
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type != QtDebugMsg)
-            fprintf(stderr, "%s\n", qPrintable(message));
-    });
-    sim::SimulatedReceiver simulated;
-    if (!simulated.start())
-        return 1;
-    receiver = &simulated;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Background::waitForAll();
-    return 0;
+    return bench::runAgainstSimulatedReceiver(argc, argv, receiver);
 }

@@ -234,9 +234,7 @@ void BM_KeyInWindowAgainstBareGet(benchmark::State &state)
         return;
     state.counters["key_median_us"] = bench::quantile(keyUs, 0.5);
     state.counters["bare_median_us"] = bench::quantile(bareUs, 0.5);
-    state.counters["ratio_median"] = bench::quantile(ratios, 0.5);
-    state.counters["ratio_p10"] = bench::quantile(ratios, 0.1);
-    state.counters["ratio_p90"] = bench::quantile(ratios, 0.9);
+    bench::reportSpread(state, "ratio", ratios);
     state.counters["ratio_of_means"] = bench::mean(keyUs) / bench::mean(bareUs);
     state.counters["worker_median_us"] = bench::quantile(workerUs, 0.5);
     state.counters["over_worker_median"] = bench::quantile(workerRatios, 0.5);
@@ -249,11 +247,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The screens' log lines are made (the press path includes them) but not printed.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-        if (type != QtDebugMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(text));
-    });
+    bench::printWarningsOnly(); // the screens' log lines are made but not printed
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
     // --iterations N and --collect SIDE, ahead of Google Benchmark's own flags.

@@ -170,15 +170,8 @@ void BM_KeyPressAgainstBareGet(benchmark::State &state)
         return;
     state.counters["key_median_us"] = bench::quantile(keyUs, 0.5);
     state.counters["bare_median_us"] = bench::quantile(bareUs, 0.5);
-    state.counters["ratio_median"] = bench::quantile(ratios, 0.5);
-    state.counters["ratio_p10"] = bench::quantile(ratios, 0.1);
-    state.counters["ratio_p90"] = bench::quantile(ratios, 0.9);
-    double keySum = 0, bareSum = 0;
-    for (size_t i = 0; i < keyUs.size(); ++i) {
-        keySum += keyUs[i];
-        bareSum += bareUs[i];
-    }
-    state.counters["ratio_of_means"] = keySum / bareSum;
+    bench::reportSpread(state, "ratio", ratios);
+    state.counters["ratio_of_means"] = bench::mean(keyUs) / bench::mean(bareUs);
 }
 BENCHMARK(BM_KeyPressAgainstBareGet)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 

@@ -160,9 +160,7 @@ void BM_ParseAgainstTokenLoop(benchmark::State &state)
         return;
     state.counters["parse_median_ms"] = bench::quantile(parseMs, 0.5);
     state.counters["loop_median_ms"] = bench::quantile(loopMs, 0.5);
-    state.counters["ratio_median"] = bench::quantile(ratios, 0.5);
-    state.counters["ratio_p10"] = bench::quantile(ratios, 0.1);
-    state.counters["ratio_p90"] = bench::quantile(ratios, 0.9);
+    bench::reportSpread(state, "ratio", ratios);
 }
 BENCHMARK(BM_ParseAgainstTokenLoop)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 

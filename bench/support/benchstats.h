@@ -3,11 +3,14 @@
 // What the benchmarks share: figures from per-iteration samples, and the bare token loop that is
 // the floor of every list-reading figure.
 #include <QXmlStreamReader>
+#include <QtGlobal>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -47,6 +50,23 @@ inline void readTokens(QXmlStreamReader &reader, int &elements, qsizetype &chara
             break;
         }
     }
+}
+
+// The spread of per-iteration samples as the benchmarks report it: `<name>_median`, `_p10`, `_p90`.
+inline void reportSpread(benchmark::State &state, const std::string &name, const std::vector<double> &samples)
+{
+    state.counters[name + "_median"] = quantile(samples, 0.5);
+    state.counters[name + "_p10"] = quantile(samples, 0.1);
+    state.counters[name + "_p90"] = quantile(samples, 0.9);
+}
+
+// The diagnostic log would drown the figures: only warnings and worse are printed.
+inline void printWarningsOnly()
+{
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type != QtDebugMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
 }
 
 } // namespace bench

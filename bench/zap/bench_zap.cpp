@@ -4,6 +4,7 @@
 // parse; Enigma1: the cut from the service list) and filled (no request). Then a tap on a
 // 10,000-channel (and a 100,000-channel) bouquet against a bare fetch and token loop of the same
 // list, with the memory the list takes per channel.
+#include "benchreceiver.h"
 #include "boquetzapviewcontroller.h"
 #include "channelzapviewcontroller.h"
 #include "connectionstatus.h"
@@ -243,14 +244,10 @@ void BM_TapToRowsAgainstFetchAndLoop(benchmark::State &state)
     state.counters["tap_mean_ms"] = bench::mean(ms[0]);
     state.counters["floor_median_ms"] = bench::quantile(ms[1], 0.5);
     state.counters["floor_mean_ms"] = bench::mean(ms[1]);
-    state.counters["ratio_median"] = bench::quantile(ratios, 0.5);
-    state.counters["ratio_p10"] = bench::quantile(ratios, 0.1);
-    state.counters["ratio_p90"] = bench::quantile(ratios, 0.9);
+    bench::reportSpread(state, "ratio", ratios);
     state.counters["ratio_of_means"] = bench::mean(ms[0]) / bench::mean(ms[1]);
     state.counters["stream_floor_median_ms"] = bench::quantile(ms[2], 0.5);
-    state.counters["stream_ratio_median"] = bench::quantile(streamRatios, 0.5);
-    state.counters["stream_ratio_p10"] = bench::quantile(streamRatios, 0.1);
-    state.counters["stream_ratio_p90"] = bench::quantile(streamRatios, 0.9);
+    bench::reportSpread(state, "stream_ratio", streamRatios);
     state.counters["held_bytes_per_channel"] = bench::quantile(heldBytes, 0.5);
     state.counters["peak_rss_bytes_per_channel"] = bench::quantile(peakBytes, 0.5);
 }
@@ -289,19 +286,5 @@ BENCHMARK(BM_SimulatorFirstByte_LongChannelList)->Arg(10000)->Arg(100000)->Unit(
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type != QtDebugMsg) // the diagnostic log would drown the figures
-            fprintf(stderr, "%s\n", qPrintable(message));
-    });
-    sim::SimulatedReceiver simulated;
-    if (!simulated.start())
-        return 1;
-    receiver = &simulated;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Background::waitForAll();
-    return 0;
+    return bench::runAgainstSimulatedReceiver(argc, argv, receiver);
 }
