@@ -7,16 +7,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Only XML's blanks: space, tab, line feed, carriage return.
-bool isBlank(const QByteArray &data)
-{
-    return std::all_of(data.cbegin(), data.cend(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
-}
-
-} // namespace
-
 // The state of one parse: the stream reader and what it has been fed.
 class BaseXMLReader::Session
 {
@@ -92,23 +82,10 @@ private:
         return !broken;
     }
 
-    // What follows the root waits for its verdict once the input is over. A run of blanks there
-    // is kept as one (blanks only separate what may stand there, so the verdict stays), and an
-    // answer padded with blanks to its limit is not held whole; more than MaxFieldCharacters bytes
-    // of anything else fails the answer.
+    // What follows the root waits for its verdict once the input is over.
     void keepAfterRoot(const QByteArray &data)
     {
-        if (isBlank(data)) {
-            if (data.isEmpty() || std::exchange(m_blankKept, true))
-                return;
-            m_afterRoot.append(QByteArrayLiteral(" "));
-            ++m_keptAfterRoot;
-        } else {
-            m_blankKept = false;
-            m_afterRoot.append(data);
-            m_keptAfterRoot += data.size();
-        }
-        if (m_keptAfterRoot > MaxFieldCharacters)
+        if (!m_afterRoot.keep(data))
             fail(tr("The answer goes on after its document has ended."));
     }
 
@@ -153,15 +130,8 @@ private:
         }
         if (parser.hasError() && parser.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
             fail(parser.errorString());
-        } else if (!complete) {
-            // The reader holds the token it is in whole until it ends: one that has not ended
-            // since the last slice that ended one is at least this long. Judged per slice, so a
-            // field just within the bound is never taken for one past it.
-            const qint64 at = parser.characterOffset();
-            if (read)
-                m_tokenEndedBy = at;
-            else if (at - m_tokenEndedBy > MaxFieldCharacters)
-                fail(tr("The answer holds a text longer than %1 characters.").arg(MaxFieldCharacters));
+        } else if (!complete && !m_progress.withinBound(parser.characterOffset(), read, MaxFieldCharacters)) {
+            fail(tr("The answer holds a text longer than %1 characters.").arg(MaxFieldCharacters));
         }
     }
 
@@ -170,9 +140,7 @@ private:
     XmlAfterRoot m_afterRoot;
     qsizetype m_total = 0;
     int m_depth = 0; // elements open
-    qint64 m_tokenEndedBy = 0; // the parser's character offset after the last slice that ended a token
-    qsizetype m_keptAfterRoot = 0; // bytes kept of what came in after the root's last slice
-    bool m_blankKept = false;      // the last of them stands for a run of blanks
+    XmlTokenProgress m_progress;
 };
 
 BaseXMLReader::~BaseXMLReader() = default;

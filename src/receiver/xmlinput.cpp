@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 
 namespace {
@@ -235,6 +236,23 @@ void XmlAfterRoot::rootClosed(qint64 characterOffset)
     const qint64 unit = std::max<qint64>(0, characterOffset - pieceStart);
     m_after = m_piece.mid(byteOfUnit(m_piece, unit));
     m_piece.clear();
+}
+
+bool XmlAfterRoot::keep(const QByteArray &utf8)
+{
+    const bool blank = std::all_of(utf8.cbegin(), utf8.cend(),
+                                   [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+    if (blank) {
+        if (utf8.isEmpty() || std::exchange(m_blankKept, true))
+            return m_kept <= MaxKeptBytes;
+        m_after += ' ';
+        ++m_kept;
+    } else {
+        m_blankKept = false;
+        m_after += utf8;
+        m_kept += utf8.size();
+    }
+    return m_kept <= MaxKeptBytes;
 }
 
 bool XmlAfterRoot::holdsNothingMore() const

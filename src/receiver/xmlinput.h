@@ -60,8 +60,11 @@ public:
     // The root element has just closed, the reader standing at `characterOffset`: the rest of the
     // last piece added is the start of what follows.
     void rootClosed(qint64 characterOffset);
-    // Input that comes after the root's end.
-    void append(const QByteArray &utf8) { m_after += utf8; }
+    // Input that comes after the root's end. A run of blanks is kept as one (blanks only separate
+    // what may stand there, so the verdict stays), so an answer padded with blanks to its limit is
+    // not held whole. False once more than MaxKeptBytes of anything else have come.
+    bool keep(const QByteArray &utf8);
+    static constexpr qsizetype MaxKeptBytes = 1024 * 1024;
 
     bool isRootClosed() const { return m_rootClosed; }
     // Only blanks, comments and processing instructions follow the root.
@@ -79,4 +82,27 @@ private:
     qint64 m_pieceUnits = 0; // its length in characters
     bool m_rootClosed = false;
     QByteArray m_after;
+    qsizetype m_kept = 0;     // bytes kept of what came in after the root's last piece
+    bool m_blankKept = false; // the last of them stands for a run of blanks
+};
+
+// Whether the reader is caught in one token past a bound. QXmlStreamReader holds the token it is
+// in whole until it ends, handing none of it on, so a text without end would grow in the reader
+// unseen: a token that has not ended since the last piece that ended one is at least as long as
+// what came in since. Judged per piece, so a token just within the bound is never taken for one
+// past it.
+class XmlTokenProgress
+{
+public:
+    // After the reader has read what it could of a piece, standing at `characterOffset`;
+    // `tokenRead`: a token came out of it. False when the token it is in is longer than `bound`.
+    bool withinBound(qint64 characterOffset, bool tokenRead, qint64 bound)
+    {
+        if (tokenRead)
+            m_endedBy = characterOffset;
+        return characterOffset - m_endedBy <= bound;
+    }
+
+private:
+    qint64 m_endedBy = 0; // the reader's character offset after the last piece that ended a token
 };

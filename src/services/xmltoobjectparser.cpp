@@ -2,18 +2,6 @@
 
 #include "http.h"
 
-#include <algorithm>
-
-namespace {
-
-// Only XML's blanks: space, tab, line feed, carriage return.
-bool isBlank(const QByteArray &data)
-{
-    return std::all_of(data.cbegin(), data.cend(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
-}
-
-} // namespace
-
 XMLToObjectParser &XMLToObjectParser::parseXMLAtURL(const QString &url, const QString &className,
                                                     QString *parseError)
 {
@@ -45,9 +33,7 @@ void XMLToObjectParser::beginParse(const QString &className)
     m_texts = TextBlocks();
     m_broken = false;
     m_depth = 0;
-    m_tokenEndedBy = 0;
-    m_keptAfterRoot = 0;
-    m_blankKept = false;
+    m_progress = XmlTokenProgress();
     m_afterRoot = XmlAfterRoot();
     m_names.clear();
     m_input = XmlInput();
@@ -103,22 +89,9 @@ void XMLToObjectParser::feed(const QByteArray &utf8)
     readTokens();
 }
 
-// A run of blanks after the root is kept as one (blanks only separate what may stand there, so
-// the verdict stays), and an answer padded with blanks to its limit is not held whole; more than
-// MaxFieldCharacters bytes of anything else fails the parse.
 void XMLToObjectParser::keepAfterRoot(const QByteArray &utf8)
 {
-    if (isBlank(utf8)) {
-        if (utf8.isEmpty() || std::exchange(m_blankKept, true))
-            return;
-        m_afterRoot.append(QByteArrayLiteral(" "));
-        ++m_keptAfterRoot;
-    } else {
-        m_blankKept = false;
-        m_afterRoot.append(utf8);
-        m_keptAfterRoot += utf8.size();
-    }
-    if (m_keptAfterRoot > MaxFieldCharacters) {
+    if (!m_afterRoot.keep(utf8)) {
         m_reader->raiseError(QStringLiteral("Extra content at end of document."));
         m_broken = true;
     }
@@ -160,13 +133,7 @@ void XMLToObjectParser::readTokens()
         }
         read = true;
     }
-    // The reader holds the token it is in whole until it ends: one that has not ended since the
-    // last piece that ended one is at least this long. Judged per piece, so a field just within
-    // the bound is never taken for one past it.
-    const qint64 at = reader.characterOffset();
-    if (read) {
-        m_tokenEndedBy = at;
-    } else if (at - m_tokenEndedBy > MaxFieldCharacters) {
+    if (!m_progress.withinBound(reader.characterOffset(), read, MaxFieldCharacters)) {
         reader.raiseError(QStringLiteral("The answer holds a text longer than %1 characters.").arg(MaxFieldCharacters));
         m_broken = true;
     }

@@ -104,10 +104,8 @@ private:
     XmlInput m_input;
     bool m_broken = false; // an error other than "more data needed"
     int m_depth = 0;
-    qint64 m_tokenEndedBy = 0; // the reader's character offset after the last piece that ended a token
+    XmlTokenProgress m_progress; // a text without end is not held in the reader unseen
     XmlAfterRoot m_afterRoot; // what came after the root element
-    qsizetype m_keptAfterRoot = 0; // bytes kept of what came in after the root's last piece
-    bool m_blankKept = false;      // the last of them stands for a run of blanks
     QList<QString> m_names;
     QString m_unlistedName; // a name past the first sixteen
 };
